@@ -1,17 +1,20 @@
-// Test helpers on a JACK server: virtual ports that stand for an external keyboard and a
-// synthesizer, opened with RtMidi directly (not through the layer under test).
+// Test helpers on a JACK server: ports that stand for an external keyboard, a synthesizer and a
+// board, as clients of the test's own (libjack directly, not through the layer under test).
 #pragma once
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,18 +26,82 @@ using Message = std::vector<uint8_t>;
 /// by side collide on equal client names.
 inline std::string ClientName(const char* role) { return std::string("Test ") + role + " " + std::to_string(getpid()); }
 
-/// A virtual input port that keeps every message it receives.
+/// A client with an input port, an output port or both (an empty name means none); throws when
+/// the server refuses it. Each message
+/// that arrives goes to `onMessage` on JACK's process thread; queued messages go out in the next
+/// cycle, in order. The ports are registered before the client runs and unregistered only once
+/// it is deactivated: libjack's notification thread walks the port list of a running client.
+class TestClient {
+ public:
+  using Handler = std::function<void(const Message&)>;
+
+  TestClient(const char* role, const std::string& inPort, const std::string& outPort, Handler onMessage)
+      : m_onMessage(std::move(onMessage)) {
+    m_client = jack_client_open(ClientName(role).c_str(), JackNoStartServer, nullptr);
+    if (!m_client) throw std::runtime_error(std::string("the test's JACK client \"") + role + "\" could not open");
+    if (!inPort.empty()) m_in = jack_port_register(m_client, inPort.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!outPort.empty())
+      m_out = jack_port_register(m_client, outPort.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    const bool ported = (inPort.empty() || m_in) && (outPort.empty() || m_out);
+    if (!ported || jack_set_process_callback(m_client, &TestClient::OnProcess, this) != 0 || jack_activate(m_client) != 0) {
+      jack_client_close(m_client);
+      throw std::runtime_error(std::string("the test's JACK client \"") + role + "\" could not start");
+    }
+  }
+  ~TestClient() {
+    jack_deactivate(m_client);
+    for (jack_port_t* port : {m_in, m_out})
+      if (port) jack_port_unregister(m_client, port);
+    jack_client_close(m_client);
+  }
+  TestClient(const TestClient&) = delete;
+  TestClient& operator=(const TestClient&) = delete;
+
+  void Queue(const Message& message) {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queue.push_back(message);
+  }
+
+ private:
+  static int OnProcess(jack_nframes_t frames, void* self) {
+    auto* client = static_cast<TestClient*>(self);
+    if (client->m_in) client->Receive(jack_port_get_buffer(client->m_in, frames));
+    if (client->m_out) client->Play(jack_port_get_buffer(client->m_out, frames));
+    return 0;
+  }
+
+  void Receive(void* buffer) {
+    if (!buffer || !m_onMessage) return;
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t event{};
+      if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
+        m_onMessage(Message(event.buffer, event.buffer + event.size));
+    }
+  }
+
+  void Play(void* buffer) {
+    if (!buffer) return;
+    jack_midi_clear_buffer(buffer);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    while (!m_queue.empty() &&
+           jack_midi_event_write(buffer, 0, m_queue.front().data(), m_queue.front().size()) == 0)
+      m_queue.pop_front();
+  }
+
+  Handler m_onMessage;
+  std::mutex m_queueMutex;
+  std::deque<Message> m_queue;
+  jack_client_t* m_client = nullptr;
+  jack_port_t* m_in = nullptr;
+  jack_port_t* m_out = nullptr;
+};
+
+/// An input port that keeps every message it receives.
 class VirtualSynth {
  public:
-  explicit VirtualSynth(const std::string& port) : m_in(RtMidi::UNIX_JACK, ClientName("synth")) {
-    m_in.ignoreTypes(false, false, false);
-    m_in.setCallback(&VirtualSynth::OnMessage, this);
-    m_in.openVirtualPort(port);
-  }
-  ~VirtualSynth() {
-    m_in.cancelCallback();
-    m_in.closePort();
-  }
+  explicit VirtualSynth(const std::string& port)
+      : m_client("synth", port, "", [this](const Message& message) { Keep(message); }) {}
 
   /// Waits up to `ms` for at least `count` messages; all received so far.
   std::vector<Message> WaitFor(size_t count, int ms = 10000) {
@@ -48,35 +115,30 @@ class VirtualSynth {
   }
 
  private:
-  static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
-    auto* synth = static_cast<VirtualSynth*>(self);
-    std::lock_guard<std::mutex> lock(synth->m_mutex);
-    synth->m_messages.emplace_back(message->begin(), message->end());
-    synth->m_arrived.notify_all();
+  void Keep(const Message& message) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.push_back(message);
+    m_arrived.notify_all();
   }
 
-  RtMidiIn m_in;
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<Message> m_messages;
+  TestClient m_client;  // last: its callback uses the members above
 };
 
-/// A virtual output port that plays messages as an external keyboard would.
+/// An output port that plays messages as an external keyboard would.
 class VirtualKeyboard {
  public:
-  explicit VirtualKeyboard(const std::string& port) : m_out(RtMidi::UNIX_JACK, ClientName("keyboard")) {
-    m_out.openVirtualPort(port);
-  }
-  ~VirtualKeyboard() { m_out.closePort(); }
+  explicit VirtualKeyboard(const std::string& port) : m_client("keyboard", "", port, nullptr) {}
 
-  void Play(const Message& message) { m_out.sendMessage(message.data(), message.size()); }
+  void Play(const Message& message) { m_client.Queue(message); }
 
  private:
-  RtMidiOut m_out;
+  TestClient m_client;
 };
 
-/// Counts the cycles in which the server found a client late (an xrun). The messages of such a
-/// cycle may be lost on the server itself, whatever the sending side does.
+/// Counts the cycles in which the server found a client late (an xrun).
 class XrunCounter {
  public:
   XrunCounter() {
@@ -86,7 +148,9 @@ class XrunCounter {
     jack_activate(m_client);
   }
   ~XrunCounter() {
-    if (m_client) jack_client_close(m_client);
+    if (!m_client) return;
+    jack_deactivate(m_client);
+    jack_client_close(m_client);
   }
   int Count() const { return m_count.load(); }
 
@@ -99,31 +163,25 @@ class XrunCounter {
   std::atomic<int> m_count{0};
 };
 
-/// What one attempt of a delivery test sent, what arrived, and how many xruns the server had
-/// from the first send until the output was closed.
+/// What a delivery test sent, what arrived (within VirtualSynth::WaitFor's bound), and how many
+/// xruns the server had from the first send until the output was closed.
 struct Delivery {
   std::vector<Message> sent;
   std::vector<Message> received;
   int xruns = 0;
 };
 
-/// Runs `attempt(xruns)` (which sets up its ports, sends, and gives a Delivery) until one
-/// attempt can be judged: one that delivered everything, or one with no xrun while it sent,
-/// whose losses are ours. A loss with xruns is tried again, at most three times, then skipped.
+/// Runs `attempt(xruns)` once (it sets up its ports, sends, and gives a Delivery) and expects
+/// every message sent to have arrived, whole and in order. The server runs in synchronous mode
+/// (scripts/with-jack), where a late client holds a cycle up instead of losing what it carried,
+/// so a loss is the program's own; the xruns are named in the failure all the same.
 template <typename Attempt>
-void ExpectDeliveredBarringXruns(Attempt attempt) {
-  constexpr int kAttempts = 3;
-  for (int i = 0; i < kAttempts; ++i) {
-    XrunCounter xruns;
-    const Delivery delivery = attempt(xruns);
-    if (::testing::Test::HasFailure() || delivery.received == delivery.sent) return;
-    if (delivery.xruns == 0) {
-      ASSERT_EQ(delivery.received.size(), delivery.sent.size());
-      for (size_t k = 0; k < delivery.sent.size(); ++k) ASSERT_EQ(delivery.received[k], delivery.sent[k]) << "message " << k;
-      return;
-    }
-  }
-  GTEST_SKIP() << "the server was late in cycles (xruns) while every attempt sent; delivery cannot be judged";
+void ExpectDelivered(Attempt attempt) {
+  XrunCounter xruns;
+  const Delivery delivery = attempt(xruns);
+  if (::testing::Test::HasFailure()) return;
+  ASSERT_EQ(delivery.received.size(), delivery.sent.size()) << "the server had " << delivery.xruns << " xruns";
+  for (size_t k = 0; k < delivery.sent.size(); ++k) ASSERT_EQ(delivery.received[k], delivery.sent[k]) << "message " << k;
 }
 
 /// The index of the first name that contains `part`; -1 when none does.
