@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     return frame;
   };
   options.whenRunning = [&hookStatus](CTrillotApp& app) {
+    // The modeless dialogs wait for the loop: a batch run, which never shows them, never builds them.
+    if (auto* frame = dynamic_cast<CMainFrame*>(app.GetMainFrame())) frame->BuildToolDialogs();
     ScheduleTestHooks(app, hookStatus);
     const int status = QApplication::exec();
     return status != 0 ? status : hookStatus;

@@ -28,6 +28,7 @@
 #include "app/ui/MainFrameAppCommands.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/NumberEdit.h"
+#include "app/ui/SongWindowSetup.h"
 #include "app/ui/TimeEdit.h"
 #include "app/ui/ValueEdit.h"
 #include "song/Voice2.h"
@@ -134,7 +135,9 @@ CMainFrame::CMainFrame(CTrillotApp& app, MainFrameHooks* hooks, OutputEngineFact
   views.SetFrameSlots(this);
   views.SetDeviceIdle([this] { return IsDeviceIdle(); });
   views.SetPlayPosition([] { return PlayPositionRefresh(); }, [] { return CurrentPlayPosition(); });
-  CreateToolDialogs();
+  // The modeless dialogs wait until they are asked for (BuildToolDialogs); the song windows'
+  // host, which their making would have attached, comes now.
+  AttachSongWindowHost(this);
   m_eventFilter = new FrameEventFilter(this);
   qApp->installEventFilter(m_eventFilter);
   if (m_hooks) m_hooks->SetWindowHooks(this);
@@ -178,6 +181,59 @@ void CMainFrame::CreateToolDialogs() {
       w->ShowWindow(false);
     }
   }
+}
+
+ui::IToolWindow* CMainFrame::GetSlot(int slot) const {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  if (IsToolDialogSlot(slot) && !m_toolDialogsBuilt) const_cast<CMainFrame*>(this)->BuildToolDialogs();
+  return m_slots[slot];
+}
+
+void CMainFrame::BuildToolDialogs() {
+  if (m_toolDialogsBuilt) return;
+  m_toolDialogsBuilt = true;
+  CreateToolDialogs();
+  // The calls the dialogs missed, in their order.
+  const std::vector<DialogCall> calls = std::move(m_dialogCalls);
+  m_dialogCalls.clear();
+  for (const DialogCall& call : calls) {
+    switch (call.kind) {
+      case DialogCall::kRefresh: RefreshSlots({kMixer4, kMixer16}); break;
+      case DialogCall::kEnable:
+        for (int slot : {kMixer4, kMixer16})
+          if (ui::IToolWindow* w = m_slots[slot]) w->EnableControls(call.value != 0);
+        break;
+      case DialogCall::kReset:
+        for (int slot : {kMixer4, kMixer16, kVelocityChange}) {
+          if (ui::IToolWindow* w = m_slots[slot]) {
+            w->Reset();
+            w->ShowWindow(false);
+          }
+        }
+        break;
+      case DialogCall::kChipMode:
+        for (int slot : {kMixer4, kMixer16, kVelocityChange})
+          if (ui::IToolWindow* w = m_slots[slot]) w->SetChipMode(call.value);
+        break;
+      case DialogCall::kChannelMode:
+        if (ui::IToolWindow* w = m_slots[kVelocityChange]) w->SetChannelMode(call.value);
+        break;
+    }
+  }
+}
+
+bool CMainFrame::DeferDialogCall(DialogCall call) {
+  if (m_toolDialogsBuilt) return false;
+  // A call repeated at once changes nothing more.
+  if (!m_dialogCalls.empty() && m_dialogCalls.back() == call) return true;
+  // A long-lived frame whose dialogs were never asked for builds them rather than keep a log.
+  constexpr size_t kMostKept = 64;
+  if (m_dialogCalls.size() >= kMostKept) {
+    BuildToolDialogs();
+    return false;
+  }
+  m_dialogCalls.push_back(call);
+  return true;
 }
 
 int CMainFrame::ApplyChipMode(int m) {
@@ -247,10 +303,13 @@ int CMainFrame::OnCreate() {
   UpdateReportBar();
   // Step 13.
   LoadToolBarState();
-  // Step 14: the modeless dialogs exist; the velocity dialog takes the voice mode.
-  if (ui::IToolWindow* velocity = m_slots[kVelocityChange]) {
-    velocity->SetChannelMode(ReadProfileSetting(profile_keys::kModeSetting));
-    velocity->ShowWindow(false);
+  // Step 14: the velocity dialog takes the voice mode (kept for it until it is built).
+  const int channelMode = ReadProfileSetting(profile_keys::kModeSetting);
+  if (!DeferDialogCall({DialogCall::kChannelMode, channelMode})) {
+    if (ui::IToolWindow* velocity = m_slots[kVelocityChange]) {
+      velocity->SetChannelMode(channelMode);
+      velocity->ShowWindow(false);
+    }
   }
   // Step 15: only MV, the preset combo and "Set" stay.
   for (int id : {1389, 1381, 1379, 1390, 1382, 1380, 2507, 2508, 2509})
@@ -492,10 +551,21 @@ bool CMainFrame::HasTimeRange() const { return m_playTime && m_playTime->IsRange
 
 int CMainFrame::SaveWindowState() {
   platform::profile().DeleteSection(profile_keys::kWindowState);
-  for (ui::IToolWindow* w : m_slots) {
-    if (!w) continue;
-    if (!platform::profile().WriteProfileInt(profile_keys::kWindowState, w->ClassName(), w->IsWindowVisible() ? 1 : 0))
-      return 0;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const ui::IToolWindow* w = m_slots[slot];
+    std::string name;
+    bool visible = false;
+    if (w) {
+      name = w->ClassName();
+      visible = w->IsWindowVisible();
+    } else if (IsToolDialogSlot(slot) && !m_toolDialogsBuilt &&
+               ui::ToolWindowRegistry::Instance().Has(SlotClassNames()[slot])) {
+      // A dialog not built yet was never shown.
+      name = SlotClassNames()[slot];
+    } else {
+      continue;
+    }
+    if (!platform::profile().WriteProfileInt(profile_keys::kWindowState, name, visible ? 1 : 0)) return 0;
   }
   return 1;
 }

@@ -146,7 +146,12 @@ class CMainFrame final : public QMainWindow,
   const std::array<uint32_t, 16>& ChannelProgram() const { return m_program; }
 
   // --- Tool windows -------------------------------------------------------------------------
-  ui::IToolWindow* GetSlot(int slot) const { return slot >= 0 && slot < kSlotCount ? m_slots[slot] : nullptr; }
+  /// The window in a slot; a modeless dialog not built yet is built here.
+  ui::IToolWindow* GetSlot(int slot) const;
+  /// Builds the modeless dialogs (mixers, velocity change) if they are not built yet, and
+  /// brings them to the state the frame's calls so far would have left them in. A batch run
+  /// never shows them and never builds them; the window program builds them before its loop.
+  void BuildToolDialogs();
   void SetSlot(int slot, ui::IToolWindow* window);
   void SetFrameSlot(const std::string& stateName, ui::MdiFrame* frame) override;
   /// Opens a registered class (activating the window in its slot when there is one); the
@@ -311,7 +316,16 @@ class CMainFrame final : public QMainWindow,
   bool BuildControlBar();
   bool BuildVolumeBar();
   void BuildReportBar();
+  /// A call that reaches the modeless dialogs, kept until they are built.
+  struct DialogCall {
+    enum Kind { kRefresh, kEnable, kReset, kChipMode, kChannelMode } kind;
+    int value;
+    bool operator==(const DialogCall&) const = default;
+  };
   void CreateToolDialogs();
+  /// True when the modeless dialogs are still to be built: the call is kept for them.
+  bool DeferDialogCall(DialogCall call);
+  static bool IsToolDialogSlot(int slot) { return slot == kMixer4 || slot == kMixer16 || slot == kVelocityChange; }
   void RebuildMenuBar(int resource);
   /// The menus 1008, 1013 and 1014 from the main menu as it stands.
   void BuildToolMenus();
@@ -373,6 +387,8 @@ class CMainFrame final : public QMainWindow,
   int m_reportBlink = 0;
   int m_blinkPhase = 0;
   std::array<ui::IToolWindow*, kSlotCount> m_slots{};
+  bool m_toolDialogsBuilt = false;
+  std::vector<DialogCall> m_dialogCalls;
   std::array<uint32_t, 16> m_bankMsb{};
   std::array<uint32_t, 16> m_bankLsb{};
   std::array<uint32_t, 16> m_program{};

@@ -190,6 +190,7 @@ void CMainFrame::OnSTMSize() {
 }
 
 void CMainFrame::ToggleDialog(int slot) {
+  BuildToolDialogs();
   if (ui::IToolWindow* w = m_slots[slot]) w->ShowWindow(!w->IsWindowVisible());
 }
 

@@ -118,12 +118,14 @@ void CMainFrame::RefreshSlots(std::initializer_list<int> slotList) {
 
 void CMainFrame::UpdateSongWindows() {
   RefreshChannelTables();
+  DeferDialogCall({DialogCall::kRefresh, 0});
   RefreshSlots({kSongWindow, kPianoRoll, kEventList, kMixer4, kMixer16, kVoiceAssignMap, kStreamPcmAssignMap,
                 kEventDensity, kStmSize, kAccessLog});
 }
 
 void CMainFrame::UpdateVoiceWindows() {
   RefreshChannelTables();
+  DeferDialogCall({DialogCall::kRefresh, 0});
   RefreshSlots({kSongWindow, kPianoRoll, kVoiceList1, kVoiceList2, kVoiceList3, kMixer4, kMixer16, kVoiceAssignMap,
                 kStreamPcmAssignMap});
 }
@@ -159,6 +161,7 @@ void CMainFrame::ResetEditorDialogs() {
       m_slots[slot] = nullptr;
     }
   }
+  DeferDialogCall({DialogCall::kReset, 0});
   for (int slot : {kMixer4, kMixer16, kVelocityChange}) {
     if (ui::IToolWindow* w = m_slots[slot]) {
       w->Reset();
@@ -192,6 +195,7 @@ void CMainFrame::SetFrameSlot(const std::string& stateName, ui::MdiFrame* frame)
 
 ui::IToolWindow* CMainFrame::OpenToolWindow(int slot, int resourceId, int setting) {
   if (slot < 0 || slot >= kSlotCount) return nullptr;
+  if (IsToolDialogSlot(slot)) BuildToolDialogs();
   if (ui::IToolWindow* open = m_slots[slot]) {
     open->ShowWindow(true);
     if (auto* sub = dynamic_cast<QMdiSubWindow*>(open->Widget()); sub && m_mdiArea) m_mdiArea->setActiveSubWindow(sub);
@@ -255,11 +259,13 @@ void CMainFrame::AccessLogChanged() {
 
 void CMainFrame::ChipModeChanged(int chipMode) {
   ApplyChipMode(chipMode);
+  DeferDialogCall({DialogCall::kChipMode, chipMode});
   for (ui::IToolWindow* w : m_slots)
     if (w) w->SetChipMode(chipMode);
 }
 
 void CMainFrame::SetVelocityChannelMode(int mode) {
+  DeferDialogCall({DialogCall::kChannelMode, mode});
   if (ui::IToolWindow* w = m_slots[kVelocityChange]) w->SetChannelMode(mode);
 }
 

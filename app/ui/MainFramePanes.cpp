@@ -53,6 +53,7 @@ void CMainFrame::UpdateStatusPanes() {
     const bool needsSong = id == 1377 || id == 1395 || id == 1396;
     w->setEnabled(idle && active && (!needsSong || doc));
   }
+  DeferDialogCall({DialogCall::kEnable, idle ? 1 : 0});
   for (int slot : {kMixer4, kMixer16, kTextScore})
     if (ui::IToolWindow* w = m_slots[slot]) w->EnableControls(idle);
   if (m_fmmMode != 0) Enable(BarControl(1377), false);

@@ -188,6 +188,11 @@ void RegisterSongWindows(CTrillotApp& app) {
 
 MainFrameSongWindowHost* SongWindowHostOf() { return g_host.get(); }
 
+void AttachSongWindowHost(CMainFrame* frame) {
+  const ui::ToolWindowRegistry& registry = ui::ToolWindowRegistry::Instance();
+  if (g_host && (registry.Has(CMixerDlg::kClassName) || registry.Has(CMixer16Dlg::kClassName))) g_host->Attach(frame);
+}
+
 QWidget* OpenSongWindowForScreenshot() {
   if (!g_host) return nullptr;
   static ScreenshotHost host(*g_host);

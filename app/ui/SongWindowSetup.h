@@ -58,6 +58,9 @@ class MainFrameSongWindowHost : public ISongWindowHost, public ui::ICommandTarge
 void RegisterSongWindows(CTrillotApp& app);
 /// The host of the registered windows; null before RegisterSongWindows.
 MainFrameSongWindowHost* SongWindowHostOf();
+/// A new main frame takes the host (and its Edit commands) while the mixers are registered,
+/// before its first window is built.
+void AttachSongWindowHost(CMainFrame* frame);
 
 /// The song window, both mixers and the dialogs as the screenshot run opens them.
 QWidget* OpenSongWindowForScreenshot();
