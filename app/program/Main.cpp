@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
   RunOptions options;
   options.presenter = presenter.get();
   options.notify = &sink;
-  options.setUpHooks = [](MainFrameHooks& hooks) {
-    hooks.SetBusyPictureFactory([](int kind) { return std::make_unique<BusyPictureToken>(kind); });
+  // A batch run without a screen has nobody to see the busy picture: it is not drawn.
+  const bool busyPicture = !(batch && ui::IsHeadlessPlatform());
+  options.setUpHooks = [busyPicture](MainFrameHooks& hooks) {
+    if (busyPicture)
+      hooks.SetBusyPictureFactory([](int kind) { return std::make_unique<BusyPictureToken>(kind); });
     hooks.SetWaitCursorFactory([] { return std::make_unique<ui::WaitCursor>(); });
   };
   // In batch conversion without a screen every file dialog answers Cancel at once.
