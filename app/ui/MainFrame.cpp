@@ -8,6 +8,8 @@
 #include <tuple>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIconEngine>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -75,6 +77,62 @@ class FrameEventFilter final : public QObject {
 
  private:
   CMainFrame* m_frame;
+};
+
+/// A toolbar strip painted when the first of its buttons is drawn: a batch run, whose window
+/// never shows, never paints it.
+class LazyStrip {
+ public:
+  explicit LazyStrip(int resource) : m_resource(resource) {}
+  QPixmap Button(int index) {
+    if (m_strip.isNull()) m_strip = ui::PictureStore::Instance().Pixmap(m_resource);
+    QPixmap icon = m_strip.copy(16 * index, 0, 16, 15);
+    icon.setMask(icon.createMaskFromColor(kToolbarMaskColour));
+    return icon;
+  }
+
+ private:
+  int m_resource;
+  QPixmap m_strip;
+};
+
+/// A button's icon: the icon of its cut-out picture, made on first use; every question is
+/// answered by that icon, so it draws as if it had been made at once.
+class StripIconEngine final : public QIconEngine {
+ public:
+  StripIconEngine(std::shared_ptr<LazyStrip> strip, int index) : m_strip(std::move(strip)), m_index(index) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size / scale, scale, mode, state);
+  }
+  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+    Icon().addPixmap(pixmap, mode, state);
+  }
+  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    Icon().addFile(fileName, size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new StripIconEngine(*this); }
+
+ private:
+  QIcon& Icon() {
+    if (m_icon.isNull()) m_icon = QIcon(m_strip->Button(m_index));
+    return m_icon;
+  }
+  std::shared_ptr<LazyStrip> m_strip;
+  int m_index;
+  QIcon m_icon;
 };
 
 }  // namespace
@@ -352,7 +410,7 @@ void CMainFrame::BuildToolBar() {
   m_toolBar = new QToolBar(ui::T("toolbar.caption"), this);
   m_toolBar->setObjectName(QStringLiteral("bar%1").arg(kToolBarId));
   m_toolBar->setIconSize(QSize(16, 15));
-  const QPixmap strip = ui::PictureStore::Instance().Pixmap(layout.resource);
+  auto strip = std::make_shared<LazyStrip>(layout.resource);
   int index = 0;
   for (int id : layout.buttons) {
     if (id == 0) {
@@ -360,9 +418,7 @@ void CMainFrame::BuildToolBar() {
       continue;
     }
     QAction* action = m_actions->Action(id);
-    QPixmap icon = strip.copy(16 * index++, 0, 16, 15);
-    icon.setMask(icon.createMaskFromColor(kToolbarMaskColour));
-    action->setIcon(QIcon(icon));
+    action->setIcon(QIcon(new StripIconEngine(strip, index++)));
     m_toolBar->addAction(action);
     m_router->TrackOnIdle(id);
   }
