@@ -682,7 +682,12 @@ PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(geo
 
 void CMainFrame::SetPlacement(const WindowPlacement& placement) {
   const PlacementRect& r = placement.rcNormalPosition;
-  if (r.Width() > 0 && r.Height() > 0) setGeometry(FitToScreen(ui::ToQRect(r)));
+  if (r.Width() > 0 && r.Height() > 0) {
+    // The window never goes below the size its bars need, so that is the size to fit.
+    QRect wanted = ui::ToQRect(r);
+    wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    setGeometry(FitToScreen(wanted));
+  }
   if (placement.showCmd == kShowHidden) hide();
 }
 

@@ -421,6 +421,20 @@ TEST_F(MainFrameTest, RestoredPlacementLiesWithinTheScreen) {
   EXPECT_TRUE(room.contains(moved));
 }
 
+TEST_F(MainFrameTest, APlacementNarrowerThanTheBarsIsFittedAtTheWidthTheyNeed) {
+  CMainFrame& f = Make();
+  const QRect room = f.screen()->availableGeometry();
+  WindowPlacement placement;
+  placement.showCmd = 1;
+  // Narrower than the bars' lines, near the right edge of the screen.
+  placement.rcNormalPosition = {room.right() - 300, room.top() + 10, room.right() - 100, room.top() + 300};
+  f.SetPlacement(placement);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(room.contains(f.geometry())) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+  EXPECT_GE(f.width(), f.minimumSizeHint().width());
+}
+
 TEST_F(MainFrameTest, CloseCancelledAtTheSaveQuestionHasSavedItsState) {
   CMainFrame& f = Make();
   OpenSong().AddModifiedFlags(1);
