@@ -544,6 +544,7 @@ std::vector<BarPlace> CMainFrame::BarPlaces() const {
     place.visible = !bar->isHidden();
     if (bar->isFloating()) {
       floating.push_back(place);
+      ids.erase(it);
       continue;
     }
     switch (toolBarArea(bar)) {
@@ -557,6 +558,9 @@ std::vector<BarPlace> CMainFrame::BarPlaces() const {
     docked.push_back(place);
     ids.erase(it);
   }
+  // A bar the layout no longer holds counts as floating.
+  for (auto [id, bar] : Bars())
+    if (bar && ids.count(bar)) floating.push_back({id, BarPlace::kTop, 0, !bar->isHidden()});
   // A floating bar docks at the end of the top, as the close docks it.
   int topLine = 0;
   for (const BarPlace& p : docked)
