@@ -40,7 +40,10 @@ void MenuBuilder::Fill(QMenu* menu, const std::vector<MenuItem>& items) const {
 void MenuBuilder::Build(QMenuBar* bar, const MenuModel& model) const {
   const QList<QMenu*> old = bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
   bar->clear();
-  qDeleteAll(old);
+  // A menu command may rebuild the bar (a window it opens has a menu of its own) while the
+  // menu that fired it is still inside its own key or mouse handler: the old menus go once
+  // that handler has returned.
+  for (QMenu* menu : old) menu->deleteLater();
   for (const MenuItem& item : model.items) {
     if (item.kind == MenuItem::Kind::Popup) {
       Fill(bar->addMenu(Label(item.text)), item.items);

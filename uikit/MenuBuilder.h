@@ -16,7 +16,7 @@ class MenuBuilder {
   MenuBuilder(ActionRegistry& actions, const CommandRouter* router = nullptr) : m_actions(actions), m_router(router) {}
 
   /// Empties the bar and fills it from the model. Every separator of the model is added; Qt
-  /// hides leading and doubled ones.
+  /// hides leading and doubled ones. The menus replaced are deleted later, from the event loop.
   void Build(QMenuBar* bar, const MenuModel& model) const;
   /// Fills a popup (a context menu) from items.
   void Fill(QMenu* menu, const std::vector<MenuItem>& items) const;

@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QBitmap>
 #include <algorithm>
+#include <climits>
+#include <set>
 #include <tuple>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QIconEngine>
 #include <QPainter>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -57,6 +60,12 @@ QToolBar* MakeBar(QMainWindow* frame, int id, const char* captionKey) {
   bar->setObjectName(QStringLiteral("bar%1").arg(id));
   bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
   return bar;
+}
+
+/// A bar's controls keep their own width: the window grows rather than cut them.
+void AddBody(QToolBar* bar, QWidget* body) {
+  body->setSizePolicy(QSizePolicy::Fixed, body->sizePolicy().verticalPolicy());
+  bar->addWidget(body);
 }
 
 /// The up-down controls show their arrows only: their buddy edits show the value.
@@ -423,8 +432,6 @@ void CMainFrame::BuildToolBar() {
     m_router->TrackOnIdle(id);
   }
   addToolBar(Qt::TopToolBarArea, m_toolBar);
-  // The toolbar keeps a row of its own, so the wide dialog bars never push it into its overflow.
-  addToolBarBreak(Qt::TopToolBarArea);
 }
 
 bool CMainFrame::BuildStatusBar() {
@@ -458,7 +465,7 @@ bool CMainFrame::BuildControlBar() {
       default: return nullptr;
     }
   });
-  m_controlBar->addWidget(body);
+  AddBody(m_controlBar, body);
   addToolBar(Qt::TopToolBarArea, m_controlBar);
   if (!ui::item<CTimeEdit>(body, 1397) || !ui::item<CNumberEdit>(body, 1395)) return false;
   // The play time shows "mm . ss . mmm" whole.
@@ -494,6 +501,11 @@ bool CMainFrame::BuildControlBar() {
   section->addItem(QString::fromUtf8(Sections()[0].name));
   section->setCurrentIndex(0);
   section->setMinimumWidth(90);
+  // As wide as the longest section name whatever the song holds, so the bar keeps its width.
+  size_t longest = 0;
+  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
+  section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  section->setMinimumContentsLength(static_cast<int>(longest));
   FillSectionCombo();
   auto* kc = ui::item<QComboBox>(body, 2152);
   for (const std::string& t : KeyChangeTexts()) kc->addItem(ui::Q(t));
@@ -519,7 +531,7 @@ bool CMainFrame::BuildVolumeBar() {
     }
     return nullptr;
   });
-  m_volumeBar->addWidget(body);
+  AddBody(m_volumeBar, body);
   addToolBar(Qt::TopToolBarArea, m_volumeBar);
   for (QPushButton* button : body->findChildren<QPushButton*>()) button->setFixedWidth(ui::TextFitCheck::ButtonWidthFor(button, 4));
   m_mvEdit = ui::item<CValueEdit>(body, 1384);
@@ -549,7 +561,7 @@ bool CMainFrame::BuildVolumeBar() {
 void CMainFrame::BuildReportBar() {
   m_reportBarHost = MakeBar(this, kReportBarId, "T2529.caption");
   m_reportBar = new CReportBar(m_reportBarHost);
-  m_reportBarHost->addWidget(m_reportBar);
+  AddBody(m_reportBarHost, m_reportBar);
   addToolBar(Qt::TopToolBarArea, m_reportBarHost);
 }
 
@@ -632,18 +644,129 @@ void CMainFrame::DockFloatingBarsAtTop() {
   }
 }
 
+std::vector<std::pair<int, QToolBar*>> CMainFrame::Bars() const {
+  return {{kToolBarId, m_toolBar}, {kControlBarId, m_controlBar}, {kVolumeBarId, m_volumeBar},
+          {kReportBarId, m_reportBarHost}};
+}
+
+int CMainFrame::ScreenRoom() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry().width() : INT_MAX;
+}
+
+std::vector<BarPlace> CMainFrame::BarPlaces() const {
+  std::map<QToolBar*, int> ids;
+  for (auto [id, bar] : Bars())
+    if (bar) ids[bar] = id;
+  // The window's layout holds the docked bars side by side, line by line, in order.
+  std::vector<BarPlace> docked;
+  std::vector<BarPlace> floating;
+  for (int i = 0; QLayoutItem* item = layout() ? layout()->itemAt(i) : nullptr; ++i) {
+    auto* bar = qobject_cast<QToolBar*>(item->widget());
+    auto it = ids.find(bar);
+    if (it == ids.end()) continue;
+    BarPlace place;
+    place.id = it->second;
+    place.visible = !bar->isHidden();
+    if (bar->isFloating()) {
+      floating.push_back(place);
+      ids.erase(it);
+      continue;
+    }
+    switch (toolBarArea(bar)) {
+      case Qt::BottomToolBarArea: place.side = BarPlace::kBottom; break;
+      case Qt::LeftToolBarArea: place.side = BarPlace::kLeft; break;
+      case Qt::RightToolBarArea: place.side = BarPlace::kRight; break;
+      default: place.side = BarPlace::kTop; break;
+    }
+    const bool sameSide = !docked.empty() && docked.back().side == place.side;
+    place.line = !sameSide ? 0 : docked.back().line + (toolBarBreak(bar) ? 1 : 0);
+    docked.push_back(place);
+    ids.erase(it);
+  }
+  // A bar the layout no longer holds counts as floating.
+  for (auto [id, bar] : Bars())
+    if (bar && ids.count(bar)) floating.push_back({id, BarPlace::kTop, 0, !bar->isHidden()});
+  // A floating bar docks at the end of the top, as the close docks it.
+  int topLine = 0;
+  for (const BarPlace& p : docked)
+    if (p.side == BarPlace::kTop) topLine = p.line;
+  std::vector<BarPlace> out;
+  for (char side : {BarPlace::kTop, BarPlace::kBottom, BarPlace::kLeft, BarPlace::kRight}) {
+    for (const BarPlace& p : docked)
+      if (p.side == side) out.push_back(p);
+    if (side != BarPlace::kTop) continue;
+    for (BarPlace p : floating) {
+      p.line = topLine;
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+std::vector<BarPlace> CMainFrame::DefaultBarPlaces() const {
+  std::vector<BarPlace> places;
+  std::vector<int> widths;
+  for (auto [id, bar] : Bars()) {
+    if (!bar) continue;
+    places.push_back({id, BarPlace::kTop, 0, true});
+    widths.push_back(bar->sizeHint().width());
+  }
+  const std::vector<int> lines = FitBarLines(widths, std::min(kDefaultWidth, ScreenRoom()));
+  for (size_t i = 0; i < places.size(); ++i) places[i].line = lines[i];
+  return places;
+}
+
+void CMainFrame::ApplyBarPlaces(const std::vector<BarPlace>& places) {
+  std::map<int, QToolBar*> byId;
+  for (auto [id, bar] : Bars())
+    if (bar) byId[id] = bar;
+  for (auto [id, bar] : byId) removeToolBar(bar);
+  const int room = ScreenRoom();
+  std::set<int> placed;
+  for (char side : {BarPlace::kTop, BarPlace::kBottom, BarPlace::kLeft, BarPlace::kRight}) {
+    const Qt::ToolBarArea area = side == BarPlace::kBottom ? Qt::BottomToolBarArea
+                                 : side == BarPlace::kLeft ? Qt::LeftToolBarArea
+                                 : side == BarPlace::kRight ? Qt::RightToolBarArea
+                                                            : Qt::TopToolBarArea;
+    const bool across = side == BarPlace::kTop || side == BarPlace::kBottom;
+    int line = -1;
+    int used = 0;
+    for (const BarPlace& place : places) {
+      auto it = byId.find(place.id);
+      if (place.side != side || it == byId.end() || placed.count(place.id)) continue;
+      QToolBar* bar = it->second;
+      const int width = across && place.visible ? bar->sizeHint().width() : 0;
+      const bool newLine = line >= 0 && (place.line != line || (used > 0 && width > 0 && used + width > room));
+      if (newLine) {
+        addToolBarBreak(area);
+        used = 0;
+      }
+      line = place.line;
+      used += width;
+      addToolBar(area, bar);
+      bar->setVisible(place.visible);
+      placed.insert(place.id);
+    }
+  }
+  // A bar the layout does not name goes to the top, as at creation.
+  for (auto [id, bar] : byId) {
+    if (placed.count(id)) continue;
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->show();
+  }
+}
+
 void CMainFrame::SaveToolBarState() {
-  const QByteArray state = saveState().toBase64();
-  platform::profile().WriteProfileString(profile_keys::kToolBarState, "State", state.toStdString());
+  platform::profile().WriteProfileString(profile_keys::kToolBarState, "State", FormatBarLayout(BarPlaces()));
 }
 
 void CMainFrame::LoadToolBarState() {
+  // Only sides, lines, order and visibility come back, so a start lays the bars out as the last
+  // one left them. A damaged or older layout leaves the first one.
   const std::string stored = platform::profile().GetProfileString(profile_keys::kToolBarState, "State", "");
-  if (stored.empty()) return;
-  // A damaged state leaves the default layout.
-  const QByteArray state = QByteArray::fromBase64(QByteArray::fromStdString(stored));
-  const QByteArray before = saveState();
-  if (!restoreState(state)) restoreState(before);
+  const auto places = ParseBarLayout(stored);
+  ApplyBarPlaces(places ? *places : DefaultBarPlaces());
 }
 
 bool CMainFrame::OnClose() {
@@ -689,7 +812,12 @@ PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(geo
 
 void CMainFrame::SetPlacement(const WindowPlacement& placement) {
   const PlacementRect& r = placement.rcNormalPosition;
-  if (r.Width() > 0 && r.Height() > 0) setGeometry(FitToScreen(ui::ToQRect(r)));
+  if (r.Width() > 0 && r.Height() > 0) {
+    // The window never goes below the size its bars need, so that is the size to fit.
+    QRect wanted = ui::ToQRect(r);
+    wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    setGeometry(FitToScreen(wanted));
+  }
   if (placement.showCmd == kShowHidden) hide();
 }
 

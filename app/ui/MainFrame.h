@@ -14,6 +14,7 @@
 
 #include "app/core/MainFrame.h"
 #include "app/core/MenuModel.h"
+#include "app/ui/BarLayout.h"
 #include "platform/host/HostServices.h"
 #include "uikit/CommandRouter.h"
 #include "uikit/MdiFrame.h"
@@ -99,6 +100,16 @@ class CMainFrame final : public QMainWindow,
   void StopPlayback() { OnStop(); }
   /// 1, or 0 at the first failed write.
   int SaveWindowState();
+  /// The width of the main window's default placement, which the bars' first layout fits.
+  static constexpr int kDefaultWidth = 800;
+  /// Where the bars are docked now, side by side and line by line in order (a floating bar
+  /// counts as docked at the end of the top).
+  std::vector<BarPlace> BarPlaces() const;
+  /// The first layout: every bar on top, as many to a line as fit the default width.
+  std::vector<BarPlace> DefaultBarPlaces() const;
+  /// Docks the bars anew in that order, each at its own width. A line of the top or bottom
+  /// that the screen cannot hold goes on over more lines.
+  void ApplyBarPlaces(const std::vector<BarPlace>& places);
   void SaveToolBarState();
   void LoadToolBarState();
   int GetChannelCount() const { return m_channelCount; }
@@ -329,6 +340,10 @@ class CMainFrame final : public QMainWindow,
   void RebuildMenuBar(int resource);
   /// The menus 1008, 1013 and 1014 from the main menu as it stands.
   void BuildToolMenus();
+  /// The four bars by id: toolbar, control bar, volume bar, report bar.
+  std::vector<std::pair<int, QToolBar*>> Bars() const;
+  /// The width of the screen the frame shows on, for the bar lines.
+  int ScreenRoom() const;
   void SetPaneText(int paneId, const QString& text);
   void StartBlinkTimer();
   void StopBlinkTimer();

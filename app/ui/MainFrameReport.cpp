@@ -43,7 +43,9 @@ void ReportItems(QTextStream& out, CMainFrame& frame, const std::vector<MenuItem
 
 void ReportBar(QTextStream& out, QToolBar* bar, int id) {
   if (!bar) return;
-  out << "bar " << id << " visible=" << (bar->isHidden() ? 0 : 1) << "\n";
+  const QRect g = bar->geometry();
+  out << "bar " << id << " visible=" << (bar->isHidden() ? 0 : 1) << " rect=" << g.x() << " " << g.y() << " "
+      << g.width() << " " << g.height() << "\n";
   const QList<QWidget*> controls = bar->findChildren<QWidget*>(QRegularExpression("^c\\d+$"));
   for (QWidget* w : controls) {
     const int controlId = w->objectName().mid(1).toInt();

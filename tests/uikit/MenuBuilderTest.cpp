@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 
 #include "uikit/ActionRegistry.h"
 
@@ -48,6 +51,35 @@ TEST(MenuBuilder, RebuildingReplacesTheBar) {
   builder.Build(&bar, {1002, {MenuItem::Popup("&Song", {MenuItem::Command(1387, "&Play")})}});
   ASSERT_EQ(bar.actions().size(), 1);
   EXPECT_EQ(bar.actions()[0]->text(), QStringLiteral("&Song"));
+}
+
+TEST(MenuBuilder, AMenuCommandThatRebuildsTheBarLeavesItsMenuAliveUntilItsHandlerEnds) {
+  // The command opens a window with a menu of its own, so the bar is rebuilt from inside the
+  // key handler of the menu that fired it.
+  QObject owner;
+  QMenuBar bar;
+  ui::MenuBuilder* builder = nullptr;
+  QPointer<QMenu> file;
+  bool aliveAfterRebuild = false;
+  ui::ActionRegistry actions(&owner, [&](int id) {
+    if (id != 57600) return;
+    builder->Build(&bar, {1002, {MenuItem::Popup("&Song", {MenuItem::Command(1387, "&Play")})}});
+    aliveAfterRebuild = !file.isNull();
+  });
+  ui::MenuBuilder built(actions);
+  builder = &built;
+  built.Build(&bar, Sample());
+  bar.show();
+  file = bar.actions()[0]->menu();
+  ASSERT_FALSE(file.isNull());
+  file->popup(QPoint(0, 0));
+  QTest::keyClick(file.data(), Qt::Key_N);
+  EXPECT_TRUE(aliveAfterRebuild);
+  ASSERT_EQ(bar.actions().size(), 1);
+  EXPECT_EQ(bar.actions()[0]->text(), QStringLiteral("&Song"));
+  // Gone once the event loop has run.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(file.isNull());
 }
 
 TEST(MenuModel, FindsCommandsAnywhereInTheTree) {

@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include "app/core/MainFrameTables.h"
@@ -183,11 +185,31 @@ void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text
   if (g_warnings && type != QtDebugMsg && type != QtInfoMsg) g_warnings->push_back(text.toStdString());
 }
 
+/// Chooses an item of a popup of the bar by its mnemonic, as a user does with the keyboard.
+/// The popup outlives its own key handler, whatever the command did to the bar.
+void ChooseFromMenu(QMenuBar* bar, const QString& popup, Qt::Key key) {
+  for (QAction* top : bar->actions()) {
+    if (top->text().remove('&') != popup || !top->menu()) continue;
+    QPointer<QMenu> menu = top->menu();
+    menu->popup(QPoint(0, 0));
+    QTest::keyClick(menu.data(), key);
+    EXPECT_FALSE(menu.isNull()) << popup.toStdString();
+    return;
+  }
+  ADD_FAILURE() << "no popup " << popup.toStdString();
+}
+
 TEST_F(MainFrameMenus, ASessionWithMixerVoiceListAndVoiceEditorEndsWithEveryObjectOwnedOnce) {
   std::vector<std::string> warnings;
   g_warnings = &warnings;
   const QtMessageHandler before = qInstallMessageHandler(KeepWarnings);
-  frame->OnCommand(32797);  // the mixer
+  // From the menus, as a user opens them: the voice list brings its own menu into the bar
+  // while the Tool menu that opened it is still handling its key.
+  QApplication::setActiveWindow(frame.get());
+  ChooseFromMenu(frame->menuBar(), QStringLiteral("Tool"), Qt::Key_L);
+  ASSERT_NE(frame->GetSlot(CMainFrame::kVoiceList3), nullptr);
+  ChooseFromMenu(frame->menuBar(), QStringLiteral("Tool"), Qt::Key_M);
+  QApplication::processEvents();
   ASSERT_NE(Activate(CMainFrame::kVoiceList3, 1008), nullptr);
   CVoiceItem* voice = app.GetVoiceLibrary().FindOrCreateVoice(124, 1, 0, 255);
   ASSERT_NE(voice, nullptr);

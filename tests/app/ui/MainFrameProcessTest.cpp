@@ -40,6 +40,8 @@ struct Report {
   std::string toolbar;
   std::vector<std::string> panes;
   std::map<int, Control> controls;
+  /// Bar id -> its line as the report writes it.
+  std::map<int, std::string> bars;
 };
 
 std::string Quoted(const std::string& line) {
@@ -77,6 +79,10 @@ Report Parse(const std::string& text) {
       r.toolbar = line;
     } else if (word == "pane") {
       r.panes.push_back(line);
+    } else if (word == "bar") {
+      int id = 0;
+      words >> id;
+      r.bars[id] = line;
     } else if (word == "control") {
       int id = 0;
       words >> id;
@@ -145,6 +151,29 @@ TEST(MainFrameProcess, WindowProgramShowsTheStartUpPictureAndEveryToolMenu) {
     EXPECT_THAT(Popup(r, menu, 57665), ElementsAre(32772, 32771, 32781, 32783, 32832, 57665));
     EXPECT_THAT(Popup(r, menu, items.front()), ElementsAreArray(items));
   }
+}
+
+TEST(MainFrameProcess, SecondStartKeepsTheFrameAndBarsAsTheFirstLeftThem) {
+  ProgramFolder folder;
+  std::vector<Report> starts;
+  for (int start = 0; start < 3; ++start) {
+    const auto run = RunProgram(folder, {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    starts.push_back(Parse(folder.ReadReport()));
+    ASSERT_EQ(starts.back().frame.size(), 4u) << start;
+    ASSERT_EQ(starts.back().bars.size(), 3u) << start;
+  }
+  // The first start takes the default width; the layout the program saved itself brings back
+  // the same frame and bars, start after start (the first start's place may be moved into the
+  // screen once).
+  EXPECT_EQ(starts[0].frame[2], 800);
+  for (int start = 1; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(starts[start].frame[2], starts[0].frame[2]);
+    EXPECT_EQ(starts[start].frame[3], starts[0].frame[3]);
+    EXPECT_EQ(starts[start].bars, starts[0].bars);
+  }
+  EXPECT_EQ(starts[2].frame, starts[1].frame);
 }
 
 TEST(MainFrameProcess, ChineseHelpMenuHoldsTheChineseManual) {

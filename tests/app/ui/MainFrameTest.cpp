@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -314,6 +315,98 @@ TEST_F(MainFrameTest, BarLayoutComesBackAndADamagedOneGivesTheDefault) {
   EXPECT_EQ(damaged.toolBarArea(damaged.ControlBar()), Qt::TopToolBarArea);
 }
 
+/// Every bar's geometry, by id, once the shown frame has laid itself out.
+std::map<int, QRect> BarGeometries(CMainFrame& f) {
+  f.show();
+  QApplication::processEvents();
+  std::map<int, QRect> out;
+  for (QToolBar* bar : {f.ToolBar(), f.ControlBar(), f.VolumeBar(), f.ReportBar()})
+    out[bar->objectName().mid(3).toInt()] = bar->isHidden() ? QRect() : bar->geometry();
+  return out;
+}
+
+/// The dialog bars that show and are narrower than their own width.
+std::vector<int> SqueezedBars(CMainFrame& f) {
+  std::vector<int> out;
+  for (QToolBar* bar : {f.ControlBar(), f.VolumeBar(), f.ReportBar()})
+    if (!bar->isHidden() && bar->width() < bar->sizeHint().width()) out.push_back(bar->objectName().mid(3).toInt());
+  return out;
+}
+
+TEST_F(MainFrameTest, FirstBarLayoutFitsTheDefaultWidthWithoutSqueezingABar) {
+  CMainFrame& f = Make();
+  f.resize(CMainFrame::kDefaultWidth, 500);
+  const std::map<int, QRect> bars = BarGeometries(f);
+  EXPECT_EQ(f.width(), CMainFrame::kDefaultWidth);
+  EXPECT_LE(f.minimumSizeHint().width(), CMainFrame::kDefaultWidth);
+  EXPECT_THAT(SqueezedBars(f), ElementsAre());
+  // The toolbar and the control bar each take a line; the volume and report bars share one.
+  EXPECT_LT(bars.at(59392).bottom(), bars.at(2006).top());
+  EXPECT_LT(bars.at(2006).bottom(), bars.at(2554).top());
+  EXPECT_EQ(bars.at(2554).top(), bars.at(2529).top());
+  EXPECT_LT(bars.at(2554).left(), bars.at(2529).left());
+}
+
+TEST_F(MainFrameTest, SavedBarLayoutComesBackWithTheSameGeometry) {
+  // The first layout; the control bar moved to the bottom with the volume bar hidden; the
+  // report bar moved up beside the toolbar.
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    host.profile.WriteProfileString("ToolBarState", "State", "");
+    std::map<int, QRect> before;
+    std::vector<BarPlace> places;
+    int minimumWidth = 0;
+    {
+      CMainFrame& f = Make();
+      f.resize(CMainFrame::kDefaultWidth, 500);
+      if (variant == 1) {
+        f.addToolBar(Qt::BottomToolBarArea, f.ControlBar());
+        f.VolumeBar()->hide();
+      } else if (variant == 2) {
+        f.insertToolBar(f.ControlBar(), f.ReportBar());
+        f.insertToolBarBreak(f.ControlBar());
+      }
+      before = BarGeometries(f);
+      places = f.BarPlaces();
+      minimumWidth = f.minimumSizeHint().width();
+      EXPECT_THAT(SqueezedBars(f), ElementsAre());
+      f.SaveToolBarState();
+    }
+    frame.reset();
+    // Saved and restored twice over: nothing moves or grows from one start to the next.
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      CMainFrame& again = Make();
+      again.resize(CMainFrame::kDefaultWidth, 500);
+      EXPECT_EQ(BarGeometries(again), before);
+      EXPECT_EQ(again.BarPlaces(), places);
+      EXPECT_EQ(again.minimumSizeHint().width(), minimumWidth);
+      again.SaveToolBarState();
+      frame.reset();
+    }
+  }
+}
+
+TEST_F(MainFrameTest, RestoredBarLinesWiderThanTheScreenGoOnOverMoreLines) {
+  // All four bars on one line, as a wider screen held them.
+  host.profile.WriteProfileString("ToolBarState", "State", "59392:T:0:1;2006:T:0:1;2554:T:0:1;2529:T:0:1");
+  CMainFrame& f = Make();
+  const int room = f.screen()->availableGeometry().width();
+  f.resize(200, 500);
+  BarGeometries(f);
+  EXPECT_LE(f.minimumSizeHint().width(), room);
+  EXPECT_LE(f.width(), room);
+  EXPECT_THAT(SqueezedBars(f), ElementsAre());
+  // The order along the top stays.
+  const std::vector<BarPlace> places = f.BarPlaces();
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0].id, 59392);
+  EXPECT_EQ(places[1].id, 2006);
+  EXPECT_EQ(places[2].id, 2554);
+  EXPECT_EQ(places[3].id, 2529);
+  EXPECT_GT(places[3].line, 0);
+}
+
 TEST_F(MainFrameTest, RestoredPlacementLiesWithinTheScreen) {
   const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect wanted(room.right() - 100, room.top() + 20, room.width() + 600, room.height() + 50);
@@ -326,6 +419,20 @@ TEST_F(MainFrameTest, RestoredPlacementLiesWithinTheScreen) {
   const QRect moved = CMainFrame::FitToScreen(QRect(room.right() - 100, room.bottom() - 50, 400, 300));
   EXPECT_EQ(moved.size(), QSize(400, 300));
   EXPECT_TRUE(room.contains(moved));
+}
+
+TEST_F(MainFrameTest, APlacementNarrowerThanTheBarsIsFittedAtTheWidthTheyNeed) {
+  CMainFrame& f = Make();
+  const QRect room = f.screen()->availableGeometry();
+  WindowPlacement placement;
+  placement.showCmd = 1;
+  // Narrower than the bars' lines, near the right edge of the screen.
+  placement.rcNormalPosition = {room.right() - 300, room.top() + 10, room.right() - 100, room.top() + 300};
+  f.SetPlacement(placement);
+  f.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(room.contains(f.geometry())) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+  EXPECT_GE(f.width(), f.minimumSizeHint().width());
 }
 
 TEST_F(MainFrameTest, CloseCancelledAtTheSaveQuestionHasSavedItsState) {
