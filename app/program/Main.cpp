@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
-  std::unique_ptr<IMessagePresenter> presenter = ui::MakeMessagePresenter(stderr);
+  std::unique_ptr<IMessagePresenter> presenter = ui::MakeMessagePresenter(stderr, batch);
   ui::QtNotifySink sink;
   int hookStatus = 0;
   RunOptions options;
