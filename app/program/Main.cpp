@@ -28,7 +28,7 @@
 #include "app/ui/SplashWnd.h"
 #include "platform/strings/StringTable.h"
 #include "uikit/InterfaceLanguage.h"
-#include "uikit/PoolThreadsEnd.h"
+#include "uikit/QtThreadsEnd.h"
 #include "uikit/QtMessagePresenter.h"
 #include "uikit/QtNotifySink.h"
 #include "uikit/WaitCursor.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
   if (batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal"))
     qInstallMessageHandler(QuietMessages);
-  const ui::PoolThreadsEnd poolThreadsEnd;
+  ui::AwaitQtThreadsAtExit();
   QApplication qapp(argc, argv);
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));

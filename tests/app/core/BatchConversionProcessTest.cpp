@@ -457,11 +457,13 @@ class VirtualDisplay {
   std::string m_name;
 };
 
-/// Dismisses every window that comes up on the display with Escape, as a user would, until it
-/// is destroyed; remembers the titles of the windows it dismissed.
+/// Dismisses the windows of the given titles that come up on the display with Escape, as a user
+/// would, until it is destroyed; remembers the titles of the windows it dismissed. Others (the
+/// busy picture) are left alone.
 class WindowDismisser {
  public:
-  explicit WindowDismisser(std::string display) : m_display(std::move(display)), m_thread([this] { Run(); }) {}
+  WindowDismisser(std::string display, std::set<std::string> titles)
+      : m_display(std::move(display)), m_titles(std::move(titles)), m_thread([this] { Run(); }) {}
   ~WindowDismisser() { Stop(); }
   WindowDismisser(const WindowDismisser&) = delete;
   WindowDismisser& operator=(const WindowDismisser&) = delete;
@@ -470,7 +472,7 @@ class WindowDismisser {
   std::vector<std::string> Stop() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    return m_titles;
+    return m_dismissed;
   }
 
  private:
@@ -492,10 +494,9 @@ class WindowDismisser {
     std::set<std::string> seen;
     while (!m_stop) {
       for (const std::string& id : Output("xdotool search --onlyvisible --name .")) {
-        if (seen.insert(id).second) {
-          const std::vector<std::string> title = Output("xdotool getwindowname " + id);
-          m_titles.push_back(title.empty() ? std::string() : title[0]);
-        }
+        const std::vector<std::string> title = Output("xdotool getwindowname " + id);
+        if (title.empty() || !m_titles.count(title[0])) continue;
+        if (seen.insert(id).second) m_dismissed.push_back(title[0]);
         Output("xdotool windowfocus " + id + " key --window " + id + " Escape");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -503,8 +504,9 @@ class WindowDismisser {
   }
 
   std::string m_display;
+  std::set<std::string> m_titles;
   std::atomic<bool> m_stop{false};
-  std::vector<std::string> m_titles;
+  std::vector<std::string> m_dismissed;
   std::thread m_thread;
 };
 
@@ -515,6 +517,9 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   const VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   folder.SetEnv("DISPLAY", display.Name());
+  // No D-Bus session on this display: Qt's look for one ends at once, where without an
+  // address libdbus would try to launch a bus of its own.
+  folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
   WriteBytes(Song(), TuneSmf());
   WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
@@ -523,7 +528,7 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
     const char* plugin;  // taken away for the run, or null
     std::string output;
     std::string err;
-    std::vector<std::string> windows;  // the titles of the windows the run shows
+    std::vector<std::string> windows;  // the boxes and dialogs the run shows, by title
   };
   const Case cases[] = {
       {"a write that fails", nullptr, Out("gone/x.mmf"),
@@ -544,7 +549,7 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
     SCOPED_TRACE(c.what);
     const std::string plugin = c.plugin ? folder.AppDir() + c.plugin : std::string();
     if (c.plugin) fs::rename(plugin, plugin + ".away");
-    WindowDismisser dismisser(display.Name());
+    WindowDismisser dismisser(display.Name(), {"Trillot", "Save As"});
     RunResult run = Convert(Song(), c.output);
     const std::vector<std::string> windows = dismisser.Stop();
     if (c.plugin) fs::rename(plugin + ".away", plugin);
