@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFont>
 
+#include "uikit/QtThreadsEnd.h"
+
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ui::AwaitQtThreadsAtExit();
   QApplication app(argc, argv);
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QApplication::setStyle("Fusion");

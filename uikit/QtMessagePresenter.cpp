@@ -65,6 +65,7 @@ std::unique_ptr<QMessageBox> QtMessagePresenter::BuildBox(const QString& text, u
 }
 
 int QtMessagePresenter::Present(const std::string& text, unsigned style, int) {
+  if (m_batchLines) PrintMessageLines(m_batchLines, text);
   const QString qtext = Q(text);
   if (QThread::currentThread() != qApp->thread()) {
     QMetaObject::invokeMethod(
@@ -85,6 +86,10 @@ int QtMessagePresenter::Present(const std::string& text, unsigned style, int) {
   return clicked ? AnswerOf(box->standardButton(clicked)) : DefaultAnswer(style);
 }
 
+void QtMessagePresenter::Note(const std::string& text) {
+  if (m_batchLines) PrintMessageLines(m_batchLines, text);
+}
+
 void QtMessagePresenter::Beep() { QApplication::beep(); }
 
 bool IsHeadlessPlatform() {
@@ -92,9 +97,9 @@ bool IsHeadlessPlatform() {
   return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
-std::unique_ptr<IMessagePresenter> MakeMessagePresenter(std::FILE* err) {
+std::unique_ptr<IMessagePresenter> MakeMessagePresenter(std::FILE* err, bool batch) {
   if (IsHeadlessPlatform()) return std::make_unique<HeadlessPresenter>(err);
-  return std::make_unique<QtMessagePresenter>();
+  return std::make_unique<QtMessagePresenter>(nullptr, batch ? err : nullptr);
 }
 
 }  // namespace ui

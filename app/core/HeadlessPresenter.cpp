@@ -4,21 +4,20 @@
 #include "app/core/MessageStyle.h"
 
 int HeadlessPresenter::Present(const std::string& text, unsigned style, int /*helpId*/) {
-  Print(text);
+  PrintMessageLines(m_out, text);
   return DefaultAnswer(style);
 }
 
-void HeadlessPresenter::Note(const std::string& text) { Print(text); }
+void HeadlessPresenter::Note(const std::string& text) { PrintMessageLines(m_out, text); }
 
-void HeadlessPresenter::Print(const std::string& text) {
-  // Every line carries the prefix, so a reader of a shared log can tell whose lines they are.
-  std::string out;
+void PrintMessageLines(std::FILE* out, const std::string& text) {
+  std::string lines;
   size_t start = 0;
   do {
     const size_t end = text.find('\n', start);
-    out += "Trillot: " + text.substr(start, end == std::string::npos ? std::string::npos : end - start) + '\n';
+    lines += "Trillot: " + text.substr(start, end == std::string::npos ? std::string::npos : end - start) + '\n';
     start = end == std::string::npos ? text.size() : end + 1;
   } while (start < text.size());
-  std::fputs(out.c_str(), m_out);
-  std::fflush(m_out);
+  std::fputs(lines.c_str(), out);
+  std::fflush(out);
 }

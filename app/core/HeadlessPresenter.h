@@ -5,6 +5,10 @@
 
 #include "app/core/MessagePresenter.h"
 
+/// Prints every line of the text with "Trillot: " in front, so that a reader of a shared log
+/// can tell whose lines they are.
+void PrintMessageLines(std::FILE* out, const std::string& text);
+
 /// For batch runs without a display: a box would wait for ever with nobody to answer it.
 class HeadlessPresenter final : public IMessagePresenter {
  public:
@@ -15,7 +19,5 @@ class HeadlessPresenter final : public IMessagePresenter {
   void Note(const std::string& text) override;
 
  private:
-  void Print(const std::string& text);
-
   std::FILE* m_out;
 };

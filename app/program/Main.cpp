@@ -28,6 +28,7 @@
 #include "app/ui/SplashWnd.h"
 #include "platform/strings/StringTable.h"
 #include "uikit/InterfaceLanguage.h"
+#include "uikit/QtThreadsEnd.h"
 #include "uikit/QtMessagePresenter.h"
 #include "uikit/QtNotifySink.h"
 #include "uikit/WaitCursor.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
   if (batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal"))
     qInstallMessageHandler(QuietMessages);
+  ui::AwaitQtThreadsAtExit();
   QApplication qapp(argc, argv);
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
-  std::unique_ptr<IMessagePresenter> presenter = ui::MakeMessagePresenter(stderr);
+  std::unique_ptr<IMessagePresenter> presenter = ui::MakeMessagePresenter(stderr, batch);
   ui::QtNotifySink sink;
   int hookStatus = 0;
   RunOptions options;

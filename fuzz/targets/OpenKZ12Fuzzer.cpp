@@ -4,13 +4,10 @@
 // mode's own VELK writer and that image opened once more. The first byte picks the chip mode,
 // the file kind, the output profile and the QX cue switch; the rest is the file, written to a
 // file of this process first, since the readers work on files.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ProcessFile.h"
 #include "platform/host/testing/FakeHost.h"
 #include "song/MemStream.h"
 #include "song/SongSetup.h"
@@ -19,27 +16,11 @@
 
 namespace {
 
-const char* const kEndings[4] = {".mmf", ".K3N", ".kz1", ".mid"};
-
-struct InputFiles {
-  std::string base = (std::filesystem::temp_directory_path() /
-                      ("trillot_fuzz_kz12_" + std::to_string(getpid()))).string();
-  ~InputFiles() {
-    for (const char* ending : kEndings) std::remove((base + ending).c_str());
-    std::remove((base + "_again.mmf").c_str());
-  }
-};
-
-const std::string& BasePath() {
-  static const InputFiles files;
-  return files.base;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+// One file of each kind, as the loader picks its reader by the ending.
+const fuzz::ProcessFile& InputFile(int kind) {
+  static const fuzz::ProcessFile files[4] = {fuzz::ProcessFile("_kz12.mmf"), fuzz::ProcessFile("_kz12.K3N"),
+                                             fuzz::ProcessFile("_kz12.kz1"), fuzz::ProcessFile("_kz12.mid")};
+  return files[kind];
 }
 
 }  // namespace
@@ -52,20 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.settings.outputProfile = 1 + ((data[0] >> 3) & 7);
   host.ui.qxCue = (data[0] & 0x40) != 0;
   host.settings.batchMode = true;
-  const std::string path = BasePath() + kEndings[(data[0] >> 1) & 3];
-  if (!WriteFile(path, data + 1, size - 1)) return 0;
+  const fuzz::ProcessFile& input = InputFile((data[0] >> 1) & 3);
+  if (!input.Write(data + 1, size - 1)) return 0;
   try {
     CKZ1Doc doc;
-    if (doc.OpenWithChannelMask(path, (data[0] & 0x80) ? 0x0005 : 0xFFFF, 24) != 1) return 0;
+    if (doc.OpenWithChannelMask(input.Path(), (data[0] & 0x80) ? 0x0005 : 0xFFFF, 24) != 1) return 0;
     SongOutputRecord setup;
     doc.BuildOutputSetup(setup, 1);
     CMemStream image;
     const int written = chip == 1 ? WriteVelkKZ1(doc, image, setup) : WriteVelkKZ2(doc, image, setup);
     if (!written || image.GetSize() == 0) return 0;
-    const std::string again = BasePath() + "_again.mmf";
-    if (!WriteFile(again, image.GetData(), static_cast<size_t>(image.GetSize()))) return 0;
+    static const fuzz::ProcessFile again("_kz12_again.mmf");
+    if (!again.Write(image.GetData(), static_cast<size_t>(image.GetSize()))) return 0;
     CKZ1Doc reopened;
-    reopened.OpenWithChannelMask(again, 0xFFFF, 24);
+    reopened.OpenWithChannelMask(again.Path(), 0xFFFF, 24);
   } catch (int) {
     // -108 without memory
   }

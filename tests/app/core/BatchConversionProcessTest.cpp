@@ -1,24 +1,32 @@
-// Batch conversion by the built program as a process, without a display: what it writes, what
-// it prints and the status it ends with.
+// Batch conversion by the built program as a process, without a display and with one of the
+// test's own: what it writes, what it prints and the status it ends with.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "SmfBytes.h"
 #include "platform/sys/SingleInstanceLock.h"
 #include "velk/Crc16.h"
 
@@ -28,28 +36,16 @@ namespace fs = std::filesystem;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
+using startuptest::Bytes;
+using startuptest::Format0Smf;
+using startuptest::PutVarLen;
+using startuptest::ReadBytes;
+using startuptest::WriteBytes;
 using ::testing::HasSubstr;
-using Bytes = std::vector<uint8_t>;
 
 const char kNothingWritten[] = "Trillot: Nothing was written to ";
 const char kSaveFailed[] = "Trillot: Can not save VELK(SMF) file.\nTrillot: - Illegal output stream.\n";
 const char kAlreadyRunning[] = "Trillot: Can not open application.\nTrillot: - Application is already running.\n";
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutVarLen(Bytes& out, uint32_t v) {
-  Bytes groups = {static_cast<uint8_t>(v & 0x7F)};
-  while ((v >>= 7) != 0) groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
-  out.insert(out.end(), groups.begin(), groups.end());
-}
 
 struct Note {
   int key;
@@ -75,11 +71,7 @@ Bytes TuneSmf() {
   }
   Bytes end = {0x00, 0xFF, 0x2F, 0x00};
   track.insert(track.end(), end.begin(), end.end());
-  Bytes smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-  const auto n = static_cast<uint32_t>(track.size());
-  for (int shift : {24, 16, 8, 0}) smf.push_back(static_cast<uint8_t>(n >> shift));
-  smf.insert(smf.end(), track.begin(), track.end());
-  return smf;
+  return Format0Smf(480, track);
 }
 
 uint32_t BE(const Bytes& b, size_t at, int bytes) {
@@ -153,11 +145,11 @@ class TrillotBatchProcess : public ::testing::Test {
 };
 
 TEST_F(TrillotBatchProcess, SmfToVelkAndBack) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   RunResult toVelk = Convert(Song(), Out("song.mmf"));
   ASSERT_EQ(toVelk.status, 0) << toVelk.err;
   EXPECT_EQ(toVelk.err, "");
-  const Bytes image = ReadFile(Out("song.mmf"));
+  const Bytes image = ReadBytes(Out("song.mmf"));
   ASSERT_GT(image.size(), 10u);
   EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "MMMD");
   const auto n = static_cast<uint32_t>(image.size());
@@ -166,14 +158,14 @@ TEST_F(TrillotBatchProcess, SmfToVelkAndBack) {
   RunResult toSmf = Convert(Out("song.mmf"), Out("back.MID"));
   ASSERT_EQ(toSmf.status, 0) << toSmf.err;
   EXPECT_EQ(toSmf.err, "");
-  const Bytes smf = ReadFile(Out("back.MID"));
+  const Bytes smf = ReadBytes(Out("back.MID"));
   ASSERT_GE(smf.size(), 14u);
   EXPECT_EQ(BE(smf, 8, 2), 0u);  // format 0
   EXPECT_EQ(NoteOns(smf), kTune);
 }
 
 TEST_F(TrillotBatchProcess, OutputNamesWithoutAKnownEndingWriteNothing) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   for (const char* name : {"song.txt", "abc"}) {
     SCOPED_TRACE(name);
     RunResult run = Convert(Song(), Out(name));
@@ -187,30 +179,30 @@ TEST_F(TrillotBatchProcess, KZ1ExportRunsAndSaysWhyItFails) {
   // The batch run exports KZ-1 data in the chip mode it starts in (3), where it once wrote
   // nothing without a word: the conversion job refuses the chip-mode-3 image, and the run
   // says so and keeps the old file.
-  WriteFile(Song(), TuneSmf());
-  WriteFile(Out("song.kz1"), {'o', 'l', 'd'});
+  WriteBytes(Song(), TuneSmf());
+  WriteBytes(Out("song.kz1"), {'o', 'l', 'd'});
   RunResult run = Convert(Song(), Out("song.kz1"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Trillot: File Format Error\n" + std::string(kNothingWritten) + Out("song.kz1") + ".\n");
-  EXPECT_EQ(ReadFile(Out("song.kz1")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadBytes(Out("song.kz1")), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(TrillotBatchProcess, MissingSongLeavesTheOldOutput) {
-  WriteFile(Out("old.mmf"), {'o', 'l', 'd'});
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   const std::string missing = folder.AppDir() + "missing.mid";
   RunResult run = Convert(missing, Out("old.mmf"));
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("Trillot: Can not open " + missing + ".\n"));
   EXPECT_THAT(run.err, ::testing::EndsWith(kNothingWritten + Out("old.mmf") + ".\n"));
-  EXPECT_EQ(ReadFile(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(TrillotBatchProcess, ReadOnlyFolderKeepsItsOldFiles) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   const std::string locked = folder.AppDir() + "locked/";
   fs::create_directories(locked);
-  WriteFile(locked + "old.mmf", {'o', 'l', 'd', '1'});
-  WriteFile(locked + "old.mid", {'o', 'l', 'd', '2'});
+  WriteBytes(locked + "old.mmf", {'o', 'l', 'd', '1'});
+  WriteBytes(locked + "old.mid", {'o', 'l', 'd', '2'});
   ::chmod(locked.c_str(), 0555);
   // Folder modes do not stop root: then the program runs under an unprivileged user id, which
   // needs the rest of the folder open to it.
@@ -228,16 +220,16 @@ TEST_F(TrillotBatchProcess, ReadOnlyFolderKeepsItsOldFiles) {
                            (kNothingWritten + locked + name) + ".\n");
   }
   ::chmod(locked.c_str(), 0755);
-  EXPECT_EQ(ReadFile(locked + "old.mmf"), (Bytes{'o', 'l', 'd', '1'}));
-  EXPECT_EQ(ReadFile(locked + "old.mid"), (Bytes{'o', 'l', 'd', '2'}));
+  EXPECT_EQ(ReadBytes(locked + "old.mmf"), (Bytes{'o', 'l', 'd', '1'}));
+  EXPECT_EQ(ReadBytes(locked + "old.mid"), (Bytes{'o', 'l', 'd', '2'}));
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(locked)) ++files;
   EXPECT_EQ(files, 2u);
 }
 
 TEST_F(TrillotBatchProcess, SecondInstanceWritesNothing) {
-  WriteFile(Song(), TuneSmf());
-  WriteFile(Out("old.mmf"), {'o', 'l', 'd'});
+  WriteBytes(Song(), TuneSmf());
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   const char* old = std::getenv("TRILLOT_RUNTIME_DIR");
   const std::string saved = old ? old : "";
   ::setenv("TRILLOT_RUNTIME_DIR", folder.RuntimeDir().c_str(), 1);
@@ -253,7 +245,7 @@ TEST_F(TrillotBatchProcess, SecondInstanceWritesNothing) {
   } else {
     ::unsetenv("TRILLOT_RUNTIME_DIR");
   }
-  EXPECT_EQ(ReadFile(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(TrillotBatchProcess, OutputNameWithoutASongEndsAtOnce) {
@@ -272,7 +264,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 }
 
 TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   struct Case {
     const char* what;
     std::string output;
@@ -307,10 +299,10 @@ TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
 }
 
 TEST_F(TrillotBatchProcess, OutputsOfAnyNameLengthAndThroughLinksAreWritten) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   const std::string elsewhere = folder.AppDir() + "elsewhere/";
   fs::create_directories(elsewhere);
-  WriteFile(elsewhere + "target.mid", {'o', 'l', 'd'});
+  WriteBytes(elsewhere + "target.mid", {'o', 'l', 'd'});
   fs::create_symlink("../elsewhere/target.mid", Out("link.mid"));
   fs::create_symlink(elsewhere + "new.mid", Out("dangling.mid"));
   struct Case {
@@ -330,7 +322,7 @@ TEST_F(TrillotBatchProcess, OutputsOfAnyNameLengthAndThroughLinksAreWritten) {
     RunResult run = Convert(Song(), c.output);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(NoteOns(ReadFile(c.written)), kTune);
+    EXPECT_EQ(NoteOns(ReadBytes(c.written)), kTune);
   }
   // The links stay links, and no temporary file is left in either folder.
   EXPECT_EQ(fs::read_symlink(Out("link.mid")), "../elsewhere/target.mid");
@@ -340,8 +332,8 @@ TEST_F(TrillotBatchProcess, OutputsOfAnyNameLengthAndThroughLinksAreWritten) {
 }
 
 TEST_F(TrillotBatchProcess, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
-  WriteFile(Out("old.mmf"), {'o', 'l', 'd'});
-  WriteFile(Out("old.mid"), {'o', 'l', 'd'});
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
+  WriteBytes(Out("old.mid"), {'o', 'l', 'd'});
   const std::string in = folder.AppDir() + "in/";
   fs::create_directories(in);
   struct Case {
@@ -367,12 +359,12 @@ TEST_F(TrillotBatchProcess, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     RunResult run = Convert(c.input, c.output);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Trillot: Can not open " + c.input + ".\n" + kNothingWritten + c.output + ".\n");
-    EXPECT_EQ(ReadFile(c.output), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(c.output), (Bytes{'o', 'l', 'd'}));
   }
 }
 
 TEST_F(TrillotBatchProcess, MissingRuntimeFolderIsMadePrivate) {
-  WriteFile(Song(), TuneSmf());
+  WriteBytes(Song(), TuneSmf());
   const std::string run = folder.AppDir() + "runtime/trillot";
   folder.SetEnv("TRILLOT_RUNTIME_DIR", run);
   RunResult result = Convert(Song(), Out("song.mmf"));
@@ -383,21 +375,21 @@ TEST_F(TrillotBatchProcess, MissingRuntimeFolderIsMadePrivate) {
 }
 
 TEST_F(TrillotBatchProcess, LockFileThatCannotBeMadeEndsTheStartWithItsReason) {
-  WriteFile(Song(), TuneSmf());
-  WriteFile(Out("old.mmf"), {'o', 'l', 'd'});
+  WriteBytes(Song(), TuneSmf());
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   // A plain file where the runtime folder's parent should be.
-  WriteFile(folder.AppDir() + "plain", {'x'});
+  WriteBytes(folder.AppDir() + "plain", {'x'});
   folder.SetEnv("TRILLOT_RUNTIME_DIR", folder.AppDir() + "plain/run");
   RunResult run = Convert(Song(), Out("old.mmf"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "Trillot: Can not open application.\nTrillot: - The lock file " + folder.AppDir() +
                          "plain/run/KORVAN_Trillot.lock can not be made: Not a directory.\n");
-  EXPECT_EQ(ReadFile(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
 
 TEST_F(TrillotBatchProcess, MissingPlugInIsNamed) {
-  WriteFile(Song(), TuneSmf());
-  WriteFile(Out("old.mmf"), {'o', 'l', 'd'});
+  WriteBytes(Song(), TuneSmf());
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   struct Case {
     const char* plugin;
     std::string message;  // what the conversion then says
@@ -415,8 +407,161 @@ TEST_F(TrillotBatchProcess, MissingPlugInIsNamed) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Trillot: The plug-in " + std::string(c.plugin) + " can not be loaded: it is not in " +
                            folder.AppDir() + ".\n" + c.message + kNothingWritten + Out("old.mmf") + ".\n");
-    EXPECT_EQ(ReadFile(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
   }
+}
+
+/// An X server of the test's own (Xvfb), on a display number it picks itself.
+class VirtualDisplay {
+ public:
+  /// Whether Xvfb and xdotool are installed (scripts/deps.sh installs them).
+  static bool Available() {
+    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+  }
+
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      // The server goes with the test, however the test ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      // It writes the display number it took to descriptor 3.
+      ::dup2(fds[1], 3);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execvp("Xvfb", argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (m_pid > 0 && ::poll(&p, 1, 30 * 1000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) m_name = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  /// The DISPLAY value; empty when the server did not start.
+  const std::string& Name() const { return m_name; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+};
+
+/// Dismisses the windows of the given titles that come up on the display with Escape, as a user
+/// would, until it is destroyed; remembers the titles of the windows it dismissed. Others (the
+/// busy picture) are left alone.
+class WindowDismisser {
+ public:
+  WindowDismisser(std::string display, std::set<std::string> titles)
+      : m_display(std::move(display)), m_titles(std::move(titles)), m_thread([this] { Run(); }) {}
+  ~WindowDismisser() { Stop(); }
+  WindowDismisser(const WindowDismisser&) = delete;
+  WindowDismisser& operator=(const WindowDismisser&) = delete;
+
+  /// The titles of the windows dismissed, once each, in the order they came.
+  std::vector<std::string> Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    return m_dismissed;
+  }
+
+ private:
+  std::vector<std::string> Output(const std::string& command) const {
+    std::vector<std::string> lines;
+    FILE* p = ::popen(("DISPLAY=" + m_display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!p) return lines;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) {
+      std::string line = buf;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    ::pclose(p);
+    return lines;
+  }
+
+  void Run() {
+    std::set<std::string> seen;
+    while (!m_stop) {
+      for (const std::string& id : Output("xdotool search --onlyvisible --name .")) {
+        const std::vector<std::string> title = Output("xdotool getwindowname " + id);
+        if (title.empty() || !m_titles.count(title[0])) continue;
+        if (seen.insert(id).second) m_dismissed.push_back(title[0]);
+        Output("xdotool windowfocus " + id + " key --window " + id + " Escape");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  std::string m_display;
+  std::set<std::string> m_titles;
+  std::atomic<bool> m_stop{false};
+  std::vector<std::string> m_dismissed;
+  std::thread m_thread;
+};
+
+TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
+  // On a display the boxes show as in any run; standard error must still say all that the
+  // headless run says, once.
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  folder.SetEnv("DISPLAY", display.Name());
+  // No D-Bus session on this display: Qt's look for one ends at once, where without an
+  // address libdbus would try to launch a bus of its own.
+  folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
+  WriteBytes(Song(), TuneSmf());
+  WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
+  const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
+  struct Case {
+    const char* what;
+    const char* plugin;  // taken away for the run, or null
+    std::string output;
+    std::string err;
+    std::vector<std::string> windows;  // the boxes and dialogs the run shows, by title
+  };
+  const Case cases[] = {
+      {"a write that fails", nullptr, Out("gone/x.mmf"),
+       kSaveFailed + ("Trillot: " + Out("gone/x.mmf") + ": No such file or directory.\n") + kNothingWritten +
+           Out("gone/x.mmf") + ".\n",
+       {"Trillot", "Save As"}},  // a failed save asks for another name
+      {"no Velkgate", "Velkgate.so", Out("old.mmf"),
+       "Trillot: The plug-in Velkgate.so" + missingPlugIn +
+           "Trillot: Can not save VELK file.\nTrillot: - Illegal output stream.\n" + kNothingWritten +
+           Out("old.mmf") + ".\n",
+       {"Trillot"}},
+      {"no Midigate", "Midigate.so", Out("old.mmf"),
+       "Trillot: The plug-in Midigate.so" + missingPlugIn + "Trillot: Can not open " + Song() + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string plugin = c.plugin ? folder.AppDir() + c.plugin : std::string();
+    if (c.plugin) fs::rename(plugin, plugin + ".away");
+    WindowDismisser dismisser(display.Name(), {"Trillot", "Save As"});
+    RunResult run = Convert(Song(), c.output);
+    const std::vector<std::string> windows = dismisser.Stop();
+    if (c.plugin) fs::rename(plugin + ".away", plugin);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(windows, c.windows);
+  }
+  EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "SmfBytes.h"
 
 namespace batchroundtrip {
 
@@ -23,23 +23,11 @@ namespace fs = std::filesystem;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutVarLen(Bytes& out, uint32_t v) {
-  Bytes groups = {static_cast<uint8_t>(v & 0x7F)};
-  while ((v >>= 7) != 0) groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
-  out.insert(out.end(), groups.begin(), groups.end());
-}
+using startuptest::Bytes;
+using startuptest::Format0Smf;
+using startuptest::PutVarLen;
+using startuptest::ReadBytes;
+using startuptest::WriteBytes;
 
 struct Timed {
   uint32_t delta;
@@ -52,12 +40,7 @@ Bytes Smf(uint16_t division, const std::vector<Timed>& events) {
     PutVarLen(track, e.delta);
     track.insert(track.end(), e.bytes.begin(), e.bytes.end());
   }
-  Bytes smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<uint8_t>(division >> 8),
-               static_cast<uint8_t>(division), 'M', 'T', 'r', 'k'};
-  const auto n = static_cast<uint32_t>(track.size());
-  for (int shift : {24, 16, 8, 0}) smf.push_back(static_cast<uint8_t>(n >> shift));
-  smf.insert(smf.end(), track.begin(), track.end());
-  return smf;
+  return Format0Smf(division, track);
 }
 
 // 480 a quarter at 120 beats a minute, then 240 from tick 1200: two channels, velocities

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ProgramFolder.h"
+#include "SmfBytes.h"
 #include "app/CnvParam.h"
 
 namespace {
@@ -21,18 +21,11 @@ namespace fs = std::filesystem;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using startuptest::Bytes;
+using startuptest::Format0Smf;
+using startuptest::PutVarLen;
+using startuptest::ReadBytes;
+using startuptest::WriteBytes;
 
 bool Updating() {
   const char* v = std::getenv("TRILLOT_GOLDEN_UPDATE");
@@ -55,37 +48,6 @@ void ExpectGolden(const std::string& name, const Bytes& bytes) {
   ADD_FAILURE() << name << ": " << bytes.size() << " bytes, stored " << stored.size()
                 << ", first difference at byte " << at
                 << " (scripts/update-goldens rewrites the stored files when a change is meant)";
-}
-
-void PutVarLen(Bytes& out, uint32_t v) {
-  Bytes groups = {static_cast<uint8_t>(v & 0x7F)};
-  while ((v >>= 7) != 0) groups.insert(groups.begin(), static_cast<uint8_t>(0x80 | (v & 0x7F)));
-  out.insert(out.end(), groups.begin(), groups.end());
-}
-
-Bytes TrackChunk(const Bytes& events) {
-  Bytes chunk = {'M', 'T', 'r', 'k'};
-  const auto n = static_cast<uint32_t>(events.size());
-  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<uint8_t>(n >> shift));
-  chunk.insert(chunk.end(), events.begin(), events.end());
-  return chunk;
-}
-
-Bytes Header(uint16_t format, uint16_t tracks, uint16_t division) {
-  return {'M',
-          'T',
-          'h',
-          'd',
-          0,
-          0,
-          0,
-          6,
-          0,
-          static_cast<uint8_t>(format),
-          static_cast<uint8_t>(tracks >> 8),
-          static_cast<uint8_t>(tracks),
-          static_cast<uint8_t>(division >> 8),
-          static_cast<uint8_t>(division)};
 }
 
 /// A format-0 song of `notes` notes on 16 channels, one every `step` ms, each 20 ms long, with a
@@ -118,10 +80,7 @@ Bytes SpreadSong(uint32_t notes, uint32_t step) {
   }
   Bytes end = {0x00, 0xFF, 0x2F, 0x00};
   track.insert(track.end(), end.begin(), end.end());
-  Bytes smf = Header(0, 1, 500);  // one tick a millisecond
-  Bytes chunk = TrackChunk(track);
-  smf.insert(smf.end(), chunk.begin(), chunk.end());
-  return smf;
+  return Format0Smf(500, track);  // one tick a millisecond
 }
 
 /// Chords on a melody and a drum channel with a title, a time signature, a tempo change half way
@@ -156,10 +115,7 @@ Bytes ChordSong() {
   }
   Bytes end = {0x00, 0xFF, 0x2F, 0x00};
   track.insert(track.end(), end.begin(), end.end());
-  Bytes smf = Header(0, 1, 480);
-  Bytes chunk = TrackChunk(track);
-  smf.insert(smf.end(), chunk.begin(), chunk.end());
-  return smf;
+  return Format0Smf(480, track);
 }
 
 struct Song {

@@ -106,9 +106,10 @@ inline RunResult RunProgram(const ProgramFolder& folder, const std::vector<std::
     size_t eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const auto& [k, v] : folder.Environment()) env[k] = v;
+  // The test's own display is never the run's; a folder may give it one.
   env.erase("DISPLAY");
   env.erase("WAYLAND_DISPLAY");
+  for (const auto& [k, v] : folder.Environment()) env[k] = v;
   for (auto it = env.begin(); it != env.end();) it = it->second.empty() ? env.erase(it) : std::next(it);
   std::vector<std::string> envText;
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
