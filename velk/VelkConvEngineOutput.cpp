@@ -28,6 +28,10 @@ struct RestCode {
 constexpr RestCode kRests[] = {{48, 10}, {36, 14}, {24, 9}, {18, 8}, {16, 12}, {12, 7}, {9, 6},
                                {8, 5},   {6, 4},   {4, 3},  {3, 0},  {2, 1},   {1, 11}};
 constexpr uint16_t kRestWord = 0x3000;
+// The carrier keeps no feedback level: in a part record its two low bits hold the part's key
+// range as (range - 1) mod 4, so that the KZ-1 reader can put notes of a range other than 1
+// back at their keys.
+constexpr uint32_t kCarrierFeedback = 7;
 
 int OctaveIndex(int note) { return (note - 13) / 12; }
 
@@ -172,8 +176,8 @@ int CVelkConvEngine::ChooseRanges(CStreamIO& io, const Options& options) {
     if ((!options.tolerateRange && !inChip) || OctaveIndex(high) - OctaveIndex(low) > 3) {
       return kErrNoteRange;
     }
-    // Range 1 first: its notes are written as they are, so the KZ-1 reader, which knows no
-    // range, reads them back unchanged; the others shift them by whole octaves.
+    // Range 1 first: its note words are the keys themselves; the other ranges move them by
+    // whole octaves, which the part record's range undoes.
     int chosen = -1;
     for (int s : {1, 0, 2, 3}) {
       const int bottom = kWindowLow + 12 * s;
@@ -219,6 +223,7 @@ int CVelkConvEngine::WriteOutput(CStreamIO& io) {
     if (part.volume >= 0) {
       carrier = (carrier & ~(0x3Fu << 4)) | (uint32_t{VolumeCode(part.volume)} << 4);
     }
+    carrier = (carrier & ~kCarrierFeedback) | (static_cast<uint32_t>(part.shift - 1) & 3u);
     PutLE32(&out[2 + 8 * p], modulator);
     PutLE32(&out[6 + 8 * p], carrier);
   }

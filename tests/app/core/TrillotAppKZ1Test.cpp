@@ -393,40 +393,64 @@ TEST_F(KZ1ExportServiceTest, AFailedVelkImageBeepsWithoutAReason) {
 
 namespace {
 
-TEST_F(KZ1ExportServiceTest, KZ1DataReadsBackAtTheSongsOctave) {
-  // The reader knows no octave range: notes that range 1 (49..84) holds come back as they
-  // were; lower notes need range 0, whose notes the file holds an octave up.
+TEST_F(KZ1ExportServiceTest, EveryKeyOfTheChipReadsBackFromKZ1Data) {
+  // A part is written in the first key range (1, 0, 2, 3) that holds all its notes; ranges
+  // other than 1 move the note words by octaves, which the reader takes back from the part
+  // record. Single keys cover every key a range holds; the runs fill ranges 0, 2 and 3 end
+  // to end. Engine A (QX cue on) also refuses keys above 107, engine B leaves out the notes
+  // no range holds.
   struct Case {
-    int low;
-    int shift;
-  };
-  for (const Case& c : {Case{49, 0}, Case{61, 0}, Case{72, 0}, Case{37, 12}}) {
-    SCOPED_TRACE(c.low);
-    CKZ1Doc& d = Make(1);
-    d.SetBuilders(&builders);
-    d.SetTimeBase(4);
-    d.SetTempo(120);
     std::vector<int> keys;
-    for (int i = 0; i < 4; ++i) {
-      keys.push_back(c.low + 3 * i);
-      doctest::AddEvent(*d.GetMidiList(), static_cast<uint32_t>(240 * i), static_cast<uint32_t>(240 * i + 120),
-                        {0x90, static_cast<uint8_t>(keys.back()), 100});
+    std::string reasonB;  // empty: converted
+    std::string reasonA;
+  };
+  const std::string outOfRange = "There are some notes exist out of range.";
+  const std::string overOctaves = "Note Range Error( Over 3 Octave )";
+  std::vector<Case> cases;
+  for (int key = 37; key <= 107; ++key) cases.push_back({{key}, "", ""});
+  auto run = [](int low, int high) {
+    std::vector<int> keys;
+    for (int key = low; key <= high; ++key) keys.push_back(key);
+    return keys;
+  };
+  cases.push_back({run(37, 72), "", ""});
+  cases.push_back({run(61, 96), "", ""});
+  cases.push_back({run(73, 107), "", ""});
+  cases.push_back({run(73, 108), "", overOctaves});
+  cases.push_back({{36}, outOfRange, overOctaves});
+  cases.push_back({run(72, 107), outOfRange, overOctaves});
+  for (const bool qxCue : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (qxCue ? "engine A, keys " : "engine B, keys ") << c.keys.front() << ".."
+                                      << c.keys.back());
+      host.ui.qxCue = qxCue;
+      const std::string& reason = qxCue ? c.reasonA : c.reasonB;
+      CKZ1Doc& d = Make(1);
+      d.SetBuilders(&builders);
+      d.SetTimeBase(4);
+      d.SetTempo(120);
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        const auto tick = static_cast<uint32_t>(240 * i);
+        doctest::AddEvent(*d.GetMidiList(), tick, tick + 120, {0x90, static_cast<uint8_t>(c.keys[i]), 100});
+      }
+      CleanUp(d);
+      host.registry.document = &d;
+      SongOutputRecord setup;
+      d.BuildOutputSetup(setup, 1);
+      CMemStream out;
+      ASSERT_EQ(service.ConvertToKZ1(out, 0, setup), reason.empty() ? 1 : 0);
+      EXPECT_EQ(service.GetLastReason(), reason);
+      if (!reason.empty()) continue;
+      kz12test::WriteFile(PathOf("song.kz1"), std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()));
+      CKZ1Doc back;
+      back.SetExportOption2(2);
+      ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
+      std::vector<int> read;
+      for (const auto& m : *back.GetMidiList()) {
+        if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1));
+      }
+      EXPECT_EQ(read, c.keys);
     }
-    CleanUp(d);
-    host.registry.document = &d;
-    SongOutputRecord setup;
-    d.BuildOutputSetup(setup, 1);
-    CMemStream out;
-    ASSERT_EQ(service.ConvertToKZ1(out, 0, setup), 1);
-    kz12test::WriteFile(PathOf("song.kz1"), std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()));
-    CKZ1Doc back;
-    back.SetExportOption2(2);
-    ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
-    std::vector<int> read;
-    for (const auto& m : *back.GetMidiList()) {
-      if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1) - c.shift);
-    }
-    EXPECT_EQ(read, keys);
   }
 }
 

@@ -129,6 +129,21 @@ TEST_F(KZ1FileTest, HeaderGivesVoicesSlotsAndTempo) {
   EXPECT_EQ(doc->GetChannelVolume(2), 127);
 }
 
+TEST_F(KZ1FileTest, KeyRangeOfAPartRecordMovesItsNotesByOctaves) {
+  // The carrier's two low bits: (range - 1) mod 4. Voices 0, 1 and 2 were written in ranges 0,
+  // 2 and 3, voice 3 in range 1; channel k plays voice k until channel 3 changes to voice 1.
+  // Every note word is octave 1, code 1 (key 49 in range 1), 6 units long.
+  std::vector<uint8_t> file = Kz1File({0x4423, 0x4523, 0x4623, 0x4723, 0x33A1, 0x4723});
+  const uint8_t rangeBits[4] = {3, 1, 2, 0};
+  for (int i = 0; i < 4; ++i) file[2 + 8 * i + 4] = static_cast<uint8_t>(0xF4 | rangeBits[i]);
+  ASSERT_EQ(Read(file, 2), 1);
+  std::vector<std::pair<uint8_t, uint8_t>> notes;
+  for (const NoteView& e : Events()) {
+    if ((e.status & 0xF0) == 0x90) notes.emplace_back(e.status, e.note);
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, uint8_t>>{{0x90, 37}, {0x91, 61}, {0x92, 73}, {0x93, 49}, {0x93, 61}}));
+}
+
 TEST_F(KZ1FileTest, RestNoteCodesKeepTheirVibratoChange) {
   // Codes 8 and 12 are rests: octave 1, channel 0, vibrato on, length code 4.
   const uint16_t code8 = 0x4000 | (8 << 10) | 0x80 | (4 << 3) | 2;
