@@ -182,6 +182,8 @@ TEST_F(ConvertJobTest, PartRecordCarriesRangeMultiplesAndVolume) {
   EXPECT_EQ(modulator >> 29, 3u);
   EXPECT_EQ(carrier >> 29, 4u);
   EXPECT_EQ((carrier >> 4) & 63, 58u);
+  // The carrier's feedback bits hold the range as (range - 1) mod 4.
+  EXPECT_EQ(carrier & 7, 1u);
   EXPECT_EQ(modulator & 0x1FFFFFFF, 0x11223344u & 0x1FFFFFFF);
 }
 
