@@ -145,8 +145,8 @@ class KZ1ConvertOracle : public kz12test::KZ12FileTest {
     for (const auto& [tick, channel, note] : song.notes) {
       if (tick < from || tick >= to) continue;
       const auto time = static_cast<uint32_t>(std::llround((tick - from) * 1.7478 / (t + 1)));
-      // Channel k's notes lie in the window of range k: they move by 12 (1 - k).
-      out.emplace_back(time, channel, note + 12 * (1 - channel));
+      // Channel k's notes lie in the window of range k; the reader takes them back to their keys.
+      out.emplace_back(time, channel, note);
     }
     return out;
   }
