@@ -1,7 +1,6 @@
 // The conversion engines' writing steps: phrase cut, octave ranges, and the generation-1 song
 // data (header with part records, then 16-bit note and rest words).
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "velk/VelkConvEngine.h"
@@ -12,7 +11,11 @@ constexpr int kWindowLow = 37;
 constexpr int kWindowSpan = 35;
 constexpr int kHighestNote = 107;
 constexpr uint32_t kMaxImage = 65535;
-constexpr double kTimeFactor = 1.7478;
+// KZ-1 data counts 12 length units to a quarter note at the tempo of its tempo code (the same
+// code as the sequence's tempo byte). The score sequences of chip modes 1 and 2 count the song's
+// ticks, 480 to a quarter note, whatever their time-base code says, so a unit is 40 ticks
+// (scaled as 4 ms steps, by 1.7478 / (code + 1), the song was stretched by its tempo / 31.25).
+constexpr uint64_t kTicksPerUnit = 480 / 12;
 constexpr uint32_t kTieLength = 48;
 constexpr int kTieGate = 7;
 constexpr int kFirstLongCode = 11;
@@ -230,13 +233,13 @@ int CVelkConvEngine::WriteOutput(CStreamIO& io) {
   const uint8_t setup[] = {0x32, 0x10, 0x00, m_tempoCode};
   std::memcpy(&out[66], setup, sizeof setup);
 
-  const double factor = kTimeFactor / (m_tempoCode + 1);
+  auto units = [](uint64_t ticks) { return static_cast<uint32_t>((ticks + kTicksPerUnit / 2) / kTicksPerUnit); };
   std::vector<OutNote> notes;
   for (size_t p = 0; p < m_parts.size(); ++p) {
     const Part& part = m_parts[p];
     for (const Event& e : part.notes) {
-      const auto time = static_cast<uint32_t>(std::llround(e.tick * factor));
-      const auto end = static_cast<uint32_t>(std::llround((static_cast<double>(e.tick) + e.gate) * factor));
+      const uint32_t time = units(e.tick);
+      const uint32_t end = units(uint64_t{e.tick} + e.gate);
       const int value = e.note - kWindowLow - 12 * part.shift;
       const auto high = static_cast<uint8_t>(((value / 12 + 1) << 6) | (kPitchCode[value % 12] << 2) |
                                              static_cast<int>(p));

@@ -413,8 +413,8 @@ class CKZ1Doc {
   int ReadVelkFile1(const std::string& path);
   int ReadVelkFile2(const std::string& path);
   int ReadSmfKZ12(const std::string& path);
-  /// Chip mode 1 only: a generation-1 song file (".kz1") into the song, its lengths divided
-  /// by the KZ-1 divisor (GetExportOption2, 0 read as 1); 1, or 0 when it cannot be read.
+  /// Chip mode 1 only: a generation-1 song file (".kz1") into the song, a length unit 80 ticks
+  /// divided by the KZ-1 divisor (GetExportOption2, 0 read as 1); 1, or 0 when it cannot be read.
   int ReadKZ1File(const std::string& path);
   /// Joins the tied notes the KZ-1 reader appended and cuts the notes a later one interrupts.
   void TieKZ1Notes();

@@ -23,6 +23,9 @@ constexpr uint8_t kNoteVelocity = 100;
 constexpr int kFirstLongCode = 11;
 constexpr int kCutAfter = 10;
 constexpr int kBaseNote = 37;
+// Twelve length units make a quarter note (480 ticks) at the tempo read with divisor 2; the
+// divisor scales the tempo and the ticks alike, so a unit lasts as long at either.
+constexpr uint32_t kUnitTicks = 2 * 480 / 12;
 // A part record's carrier keeps no feedback level: its two low bits hold the key range the
 // part's notes were written in, as (range - 1) mod 4. Range 1 writes notes at their keys;
 // every other range moves them by whole octaves, which the reader adds back.
@@ -35,6 +38,10 @@ constexpr int kNoteStep[16] = {0, 2, 3, 4, 6, 8, 9, 12, 18, 24, 48, 0, 16, 24, 3
 constexpr int kShortGate[8] = {1, 2, 3, 5, 7, 8, 11, 17};
 constexpr int kLongGate[8] = {15, 23, 29, 32, 35, 41, 47, 48};
 constexpr int kNoteOffset[16] = {0, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11};
+
+uint32_t Ticks(int units, int divisor) {
+  return static_cast<uint32_t>(units) * kUnitTicks / static_cast<uint32_t>(divisor);
+}
 
 bool IsRestWord(uint16_t w) { return (w & 0xFC00) == 0x3000; }
 
@@ -140,11 +147,11 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[
         s.voice[channel] = low;
         s.octave[channel] = octaves[low];
       }
-      s.tick += static_cast<uint32_t>(kRestStep[d] / s.divisor);
+      s.tick += Ticks(kRestStep[d], s.divisor);
       continue;
     }
     const int gate = d < kFirstLongCode ? kShortGate[low] : kLongGate[low];
-    const uint32_t end = s.tick + static_cast<uint32_t>(gate / s.divisor);
+    const uint32_t end = s.tick + Ticks(gate, s.divisor);
     if (static_cast<int>(flag) != s.vibrato[channel]) {
       Append(m_midlist, s.tick, end,
              {static_cast<uint8_t>(0xB0 + channel), 0x01, static_cast<uint8_t>(flag ? 0x7F : 0)}, 0);
@@ -158,7 +165,7 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[
       const uint32_t extra = (d >= kFirstLongCode && low == 7) ? kTieMark : 0;
       Append(m_midlist, s.tick, end, {static_cast<uint8_t>(0x90 + channel), note, velocity}, extra);
     }
-    s.tick += static_cast<uint32_t>(kNoteStep[d] / s.divisor);
+    s.tick += Ticks(kNoteStep[d], s.divisor);
   }
 }
 

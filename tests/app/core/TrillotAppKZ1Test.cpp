@@ -106,6 +106,9 @@ class TrillotAppKZ1 : public kz12test::KZ12FileTest {
 
 TEST_F(TrillotAppKZ1, ImportReadsAtTheDialogsDivisor) {
   kz12test::WriteFile(dir / "tune.KZ1", Kz1File({0x4623, 0x4623}));
+  // The divisor scales the tempo and the ticks alike: the second note, 6 units in, starts at
+  // the same millisecond at either.
+  double startMs[2] = {};
   for (int divisor : {1, 2}) {
     SCOPED_TRACE(divisor);
     FileAnswer choice = PathChoice(PathOf("tune.KZ1"));
@@ -115,8 +118,13 @@ TEST_F(TrillotAppKZ1, ImportReadsAtTheDialogsDivisor) {
     ASSERT_NE(app.GetDocument(), nullptr);
     const auto& list = *app.GetDocument()->GetMidiList();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list.back()->GetTick(), 6u / static_cast<uint32_t>(divisor));
+    EXPECT_EQ(list.back()->GetTick(), 480u / static_cast<uint32_t>(divisor));
+    EXPECT_EQ(app.GetDocument()->GetTempo(), divisor == 1 ? 141 : 70);  // 8739 / 31 / (2 x divisor)
+    startMs[divisor - 1] = app.GetDocument()->TickToMs(list.back()->GetTick());
   }
+  // 6 units of 60000 / 12 / (8739 / 124) ms, within the rounding of the tempo (0.7 %).
+  EXPECT_NEAR(startMs[0], 6 * 60000.0 / 12 / (8739.0 / 124), 4);
+  EXPECT_NEAR(startMs[1], 6 * 60000.0 / 12 / (8739.0 / 124), 4);
   const FileRequest& request = chooser.Requests().back();
   EXPECT_EQ(request.kind, FileDialogKind::Kz1Load);
   EXPECT_EQ(request.defaultExtension, "kz1");

@@ -110,9 +110,10 @@ std::vector<Note> NotesOf(const CKZ1Doc& doc, bool velocity = true) {
   return notes;
 }
 
-/// Every note of `back` matches the same note of `want` within `tolerance` ms at each end; a
-/// negative tolerance compares channels, keys and velocities in time order only.
-void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance) {
+/// Every note of `back` matches the same note of `want` within `tolerance` ms at each end, where
+/// an end may also come up to `shortBy` ms early; a negative tolerance compares channels, keys
+/// and velocities in time order only.
+void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance, int shortBy = 0) {
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "note " << i << ": " << want[i] << ", back " << back[i]);
@@ -123,7 +124,9 @@ void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& wan
     }
     if (tolerance < 0) continue;
     EXPECT_LE(std::abs(back[i].startMs - want[i].startMs), tolerance);
-    EXPECT_LE(std::abs(back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs), tolerance);
+    const int endMs = back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs;
+    EXPECT_LE(endMs, tolerance);
+    EXPECT_GE(endMs, -tolerance - shortBy);
   }
 }
 
@@ -290,14 +293,15 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
   // Chip modes 1 and 2 read a Standard MIDI File with their own reader and write with their
   // own chunk classes; no plug-in is involved. Both save a VELK file of compact score tracks,
   // whose notes have no velocity; chip mode 1 also exports a Standard MIDI File and KZ-1 data.
-  // KZ-1 data has no velocities either, its channels are the parts that the conversion numbers
-  // from 0 in the order of the song's channels, and its reader counts length units as ticks
-  // of the song divided by the KZ-1 divisor, so its times do not come back in milliseconds:
-  // it keeps the parts, the keys and their order.
+  // KZ-1 data has no velocities either, and its channels are the parts that the conversion
+  // numbers from 0 in the order of the song's channels. It counts 12 length units to a quarter
+  // note at the song's tempo: a start comes back within half a unit, and a length as the longest
+  // gate of the format's table not above it (1, 2, 3, 5, 7, 8, 11, 15, 17, 23, 29, 32, 35, 41,
+  // 47, and 48 tied on), so an end may also come up to 5 units early.
   struct ChipForm {
     int chip;
     Form form;
-    bool parts = false;  // channels come back as parts
+    bool parts = false;  // channels come back as parts, timed in the format's units
   };
   const std::vector<ChipForm> forms = {
       {1, {"VELK", ".mmf", 2, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }}},
@@ -308,7 +312,7 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
              CMemStream s;
              return d.WriteSmf(s, setup) ? StreamBytes(s) : Bytes{};
            }}},
-      {1, {"KZ-1", ".kz1", -1, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); }}, true},
+      {1, {"KZ-1", ".kz1", 0, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); }}, true},
       {2, {"VELK", ".mmf", 2, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }}},
   };
   const std::vector<std::pair<const char*, Bytes>> songs = {
@@ -336,7 +340,16 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
       ASSERT_TRUE(platform::WriteFileAtomic(path, written));
       CKZ1Doc back;
       ASSERT_EQ(back.OpenDocument(path), 1);
-      ExpectSameNotes(NotesOf(back, row.form.velocity), want, row.form.tolerance);
+      int tolerance = row.form.tolerance;
+      int shortBy = 0;
+      if (row.parts) {
+        EXPECT_EQ(back.GetTempo(), doc.GetTempo());
+        const double unitMs = 60000.0 / 12 / doc.GetTempo();
+        // Half a unit, and 1 ms for the rounding of each time to whole milliseconds.
+        tolerance = static_cast<int>(std::ceil(unitMs / 2)) + 1;
+        shortBy = static_cast<int>(std::ceil(5 * unitMs));
+      }
+      ExpectSameNotes(NotesOf(back, row.form.velocity), want, tolerance, shortBy);
     }
   }
 }
