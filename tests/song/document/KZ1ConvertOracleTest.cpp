@@ -188,4 +188,36 @@ TEST_F(KZ1ConvertOracle, PhraseAGivesOnlyPhraseA) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(KZ1ConvertOracle, EveryTempoComesBackWithItsQuarterNotes) {
+  // The tempo code that the conversion writes, read at divisor 2, is the song's tempo again, and
+  // a quarter note is 12 units: notes a quarter apart come back 480 ticks apart at every tempo.
+  for (bool qxCue : {true, false}) {
+    host.ui.qxCue = qxCue;
+    for (int index = 0;; ++index) {
+      CKZ1Doc& d = Make(1);
+      d.SetTimeBase(4);
+      const int tempo = d.GetTempoFromIndex(index);
+      if (tempo == 0) break;
+      SCOPED_TRACE(testing::Message() << (qxCue ? "engine A" : "engine B") << ", tempo " << tempo);
+      d.SetTempo(tempo);
+      for (uint32_t i = 0; i < 3; ++i) {
+        AddEvent(*d.GetMidiList(), 480 * i, 480 * i + 240, {0x90, static_cast<uint8_t>(60 + i), 100});
+      }
+      CleanUp(d);
+      std::vector<uint8_t> kz1;
+      ASSERT_EQ(Convert(SaveVelk(d), qxCue, nullptr, kz1), 0);
+      CKZ1Doc back;
+      back.SetRefreshSuppress(0);
+      kz12test::WriteFile(dir / "song.kz1", kz1);
+      ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
+      EXPECT_EQ(back.GetTempo(), tempo);
+      std::vector<uint32_t> ticks;
+      for (const auto& m : *back.GetMidiList()) {
+        if ((m->GetByte(0) & 0xF0) == 0x90) ticks.push_back(m->GetTick());
+      }
+      EXPECT_EQ(ticks, (std::vector<uint32_t>{0, 480, 960}));
+    }
+  }
+}
+
 }  // namespace

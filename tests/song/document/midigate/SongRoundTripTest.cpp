@@ -113,7 +113,8 @@ std::vector<Note> NotesOf(const CKZ1Doc& doc, bool velocity = true) {
 /// Every note of `back` matches the same note of `want` within `tolerance` ms at each end, where
 /// an end may also come up to `shortBy` ms early; a negative tolerance compares channels, keys
 /// and velocities in time order only.
-void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance, int shortBy = 0) {
+void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance,
+                     int shortBy = 0) {
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "note " << i << ": " << want[i] << ", back " << back[i]);
