@@ -1,7 +1,6 @@
 // The conversion engines' writing steps: phrase cut, octave ranges, and the generation-1 song
 // data (header with part records, then 16-bit note and rest words).
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "velk/VelkConvEngine.h"
@@ -12,7 +11,11 @@ constexpr int kWindowLow = 37;
 constexpr int kWindowSpan = 35;
 constexpr int kHighestNote = 107;
 constexpr uint32_t kMaxImage = 65535;
-constexpr double kTimeFactor = 1.7478;
+// KZ-1 data counts 12 length units to a quarter note at the tempo of its tempo code (the same
+// code as the sequence's tempo byte). The score sequences of chip modes 1 and 2 count the song's
+// ticks, 480 to a quarter note, whatever their time-base code says, so a unit is 40 ticks
+// (scaled as 4 ms steps, by 1.7478 / (code + 1), the song was stretched by its tempo / 31.25).
+constexpr uint64_t kTicksPerUnit = 480 / 12;
 constexpr uint32_t kTieLength = 48;
 constexpr int kTieGate = 7;
 constexpr int kFirstLongCode = 11;
@@ -28,6 +31,10 @@ struct RestCode {
 constexpr RestCode kRests[] = {{48, 10}, {36, 14}, {24, 9}, {18, 8}, {16, 12}, {12, 7}, {9, 6},
                                {8, 5},   {6, 4},   {4, 3},  {3, 0},  {2, 1},   {1, 11}};
 constexpr uint16_t kRestWord = 0x3000;
+// The carrier keeps no feedback level: in a part record its two low bits hold the part's key
+// range as (range - 1) mod 4, so that the KZ-1 reader can put notes of a range other than 1
+// back at their keys.
+constexpr uint32_t kCarrierFeedback = 7;
 
 int OctaveIndex(int note) { return (note - 13) / 12; }
 
@@ -172,8 +179,8 @@ int CVelkConvEngine::ChooseRanges(CStreamIO& io, const Options& options) {
     if ((!options.tolerateRange && !inChip) || OctaveIndex(high) - OctaveIndex(low) > 3) {
       return kErrNoteRange;
     }
-    // Range 1 first: its notes are written as they are, so the KZ-1 reader, which knows no
-    // range, reads them back unchanged; the others shift them by whole octaves.
+    // Range 1 first: its note words are the keys themselves; the other ranges move them by
+    // whole octaves, which the part record's range undoes.
     int chosen = -1;
     for (int s : {1, 0, 2, 3}) {
       const int bottom = kWindowLow + 12 * s;
@@ -219,19 +226,20 @@ int CVelkConvEngine::WriteOutput(CStreamIO& io) {
     if (part.volume >= 0) {
       carrier = (carrier & ~(0x3Fu << 4)) | (uint32_t{VolumeCode(part.volume)} << 4);
     }
+    carrier = (carrier & ~kCarrierFeedback) | (static_cast<uint32_t>(part.shift - 1) & 3u);
     PutLE32(&out[2 + 8 * p], modulator);
     PutLE32(&out[6 + 8 * p], carrier);
   }
   const uint8_t setup[] = {0x32, 0x10, 0x00, m_tempoCode};
   std::memcpy(&out[66], setup, sizeof setup);
 
-  const double factor = kTimeFactor / (m_tempoCode + 1);
+  auto units = [](uint64_t ticks) { return static_cast<uint32_t>((ticks + kTicksPerUnit / 2) / kTicksPerUnit); };
   std::vector<OutNote> notes;
   for (size_t p = 0; p < m_parts.size(); ++p) {
     const Part& part = m_parts[p];
     for (const Event& e : part.notes) {
-      const auto time = static_cast<uint32_t>(std::llround(e.tick * factor));
-      const auto end = static_cast<uint32_t>(std::llround((static_cast<double>(e.tick) + e.gate) * factor));
+      const uint32_t time = units(e.tick);
+      const uint32_t end = units(uint64_t{e.tick} + e.gate);
       const int value = e.note - kWindowLow - 12 * part.shift;
       const auto high = static_cast<uint8_t>(((value / 12 + 1) << 6) | (kPitchCode[value % 12] << 2) |
                                              static_cast<int>(p));

@@ -413,8 +413,8 @@ class CKZ1Doc {
   int ReadVelkFile1(const std::string& path);
   int ReadVelkFile2(const std::string& path);
   int ReadSmfKZ12(const std::string& path);
-  /// Chip mode 1 only: a generation-1 song file (".kz1") into the song, its lengths divided
-  /// by the KZ-1 divisor (GetExportOption2, 0 read as 1); 1, or 0 when it cannot be read.
+  /// Chip mode 1 only: a generation-1 song file (".kz1") into the song, a length unit 80 ticks
+  /// divided by the KZ-1 divisor (GetExportOption2, 0 read as 1); 1, or 0 when it cannot be read.
   int ReadKZ1File(const std::string& path);
   /// Joins the tied notes the KZ-1 reader appended and cuts the notes a later one interrupts.
   void TieKZ1Notes();
@@ -712,8 +712,10 @@ class CKZ1Doc {
   void TakeSetupVoicesKZ2(const CVelkFileChunk& file);
   void TakeAudioWaves(const TChunkList<CChunkInfo>& waves);
   void TakeAudioChannelRecord(uint16_t word);
-  void ReadKZ1Header(CMemStream& in);
-  void ReadKZ1Words(CMemStream& in);
+  /// Reads the header: octaves[i] (8 voices) the octaves voice i's key range moves its notes
+  /// by, slots[k] (4 channels) the voice slot of channel k.
+  void ReadKZ1Header(CMemStream& in, int octaves[], int slots[]);
+  void ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[]);
   /// Sets the LED flag of every channel that plays notes and clears it elsewhere.
   void RefreshChannelIndicators();
   /// SetChannelPart without marking the song modified.

@@ -23,12 +23,25 @@ constexpr uint8_t kNoteVelocity = 100;
 constexpr int kFirstLongCode = 11;
 constexpr int kCutAfter = 10;
 constexpr int kBaseNote = 37;
+// Twelve length units make a quarter note (480 ticks) at the tempo read with divisor 2; the
+// divisor scales the tempo and the ticks alike, so a unit lasts as long at either.
+constexpr uint32_t kUnitTicks = 2 * 480 / 12;
+// A part record's carrier keeps no feedback level: its two low bits hold the key range the
+// part's notes were written in, as (range - 1) mod 4. Range 1 writes notes at their keys;
+// every other range moves them by whole octaves, which the reader adds back.
+constexpr uint32_t kRangeBits = 3;
+
+int OctavesOf(uint32_t carrier) { return static_cast<int>(((carrier & kRangeBits) + 1) & 3) - 1; }
 
 constexpr int kRestStep[16] = {3, 2, 3, 4, 6, 8, 9, 12, 18, 24, 48, 1, 16, 24, 36, 48};
 constexpr int kNoteStep[16] = {0, 2, 3, 4, 6, 8, 9, 12, 18, 24, 48, 0, 16, 24, 36, 48};
 constexpr int kShortGate[8] = {1, 2, 3, 5, 7, 8, 11, 17};
 constexpr int kLongGate[8] = {15, 23, 29, 32, 35, 41, 47, 48};
 constexpr int kNoteOffset[16] = {0, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11};
+
+uint32_t Ticks(int units, int divisor) {
+  return static_cast<uint32_t>(units) * kUnitTicks / static_cast<uint32_t>(divisor);
+}
 
 bool IsRestWord(uint16_t w) { return (w & 0xFC00) == 0x3000; }
 
@@ -51,6 +64,8 @@ struct WordState {
   int divisor = 1;
   int voice[kChannels] = {0, 1, 2, 3};
   int vibrato[kChannels] = {};
+  // Octaves the channel's current voice moves its notes by.
+  int octave[kChannels] = {};
 };
 
 void Append(CKZ1Doc::EventList& list, uint32_t tick, uint32_t end,
@@ -70,8 +85,10 @@ int CKZ1Doc::ReadKZ1File(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
     if (!bytes) return 0;
     CMemStream in(bytes->data(), static_cast<int32_t>(bytes->size()), false);
-    ReadKZ1Header(in);
-    ReadKZ1Words(in);
+    int octaves[kVoices] = {};
+    int slots[kChannels] = {};
+    ReadKZ1Header(in, octaves, slots);
+    ReadKZ1Words(in, octaves, slots);
     TieKZ1Notes();
     RefreshChannelVoices(0);
     for (int k = 0; k < 16; ++k) SetChannelVolume(k, 127);
@@ -82,7 +99,7 @@ int CKZ1Doc::ReadKZ1File(const std::string& path) {
   }
 }
 
-void CKZ1Doc::ReadKZ1Header(CMemStream& in) {
+void CKZ1Doc::ReadKZ1Header(CMemStream& in, int octaves[], int slots[]) {
   uint16_t word = 0;
   in.ReadBE16(word);
   CVoiceLibrary* library = platform::registry().voiceLibrary;
@@ -91,13 +108,17 @@ void CKZ1Doc::ReadKZ1Header(CMemStream& in) {
     if (library) std::memcpy(record, library->GetVoiceTableEntry(0, 0), sizeof record);
     // The file keeps each operator word least significant byte first; the table big-endian.
     PutBE32(record + 20, ReadLE32(in));
-    PutBE32(record + 24, ReadLE32(in));
+    const uint32_t carrier = ReadLE32(in);
+    PutBE32(record + 24, carrier);
+    octaves[i] = OctavesOf(carrier);
     SetVoiceSlotBytes(i, 0, 0, i, 0);
     SetKZ1Voice(i, record);
   }
-  uint16_t slots = 0;
-  in.ReadBE16(slots);
-  for (int k = 0; k < kChannels; ++k) SetChannelVoiceSlot(k, (slots >> (4 * k)) & 7);
+  in.ReadBE16(word);
+  for (int k = 0; k < kChannels; ++k) {
+    slots[k] = (word >> (4 * k)) & 7;
+    SetChannelVoiceSlot(k, slots[k]);
+  }
   uint16_t t = 0;
   in.ReadBE16(t);
   const int divisor = m_exportOption2 > 0 ? m_exportOption2 : 1;
@@ -106,8 +127,9 @@ void CKZ1Doc::ReadKZ1Header(CMemStream& in) {
   for (int i = 0; i < kSpareWords; ++i) in.ReadBE16(word);
 }
 
-void CKZ1Doc::ReadKZ1Words(CMemStream& in) {
+void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[]) {
   WordState s;
+  for (int k = 0; k < kChannels; ++k) s.octave[k] = octaves[slots[k]];
   // A divisor of 0 would divide by zero: it reads as 1.
   s.divisor = m_exportOption2 > 0 ? m_exportOption2 : 1;
   while (in.RemainingBytes() >= 2) {
@@ -123,12 +145,13 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in) {
         const auto program = static_cast<uint8_t>(GetVoiceProgram(low) & 0x7F);
         Append(m_midlist, s.tick, 0, {static_cast<uint8_t>(0xC0 + channel), program}, 0);
         s.voice[channel] = low;
+        s.octave[channel] = octaves[low];
       }
-      s.tick += static_cast<uint32_t>(kRestStep[d] / s.divisor);
+      s.tick += Ticks(kRestStep[d], s.divisor);
       continue;
     }
     const int gate = d < kFirstLongCode ? kShortGate[low] : kLongGate[low];
-    const uint32_t end = s.tick + static_cast<uint32_t>(gate / s.divisor);
+    const uint32_t end = s.tick + Ticks(gate, s.divisor);
     if (static_cast<int>(flag) != s.vibrato[channel]) {
       Append(m_midlist, s.tick, end,
              {static_cast<uint8_t>(0xB0 + channel), 0x01, static_cast<uint8_t>(flag ? 0x7F : 0)}, 0);
@@ -137,12 +160,12 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in) {
     const int c = (w >> 10) & 15;
     const int octave = (w >> 14) & 3;
     if (c != 8 && c != 12) {
-      const auto note = static_cast<uint8_t>(kNoteOffset[c] + kBaseNote + 12 * octave);
+      const auto note = static_cast<uint8_t>(kNoteOffset[c] + kBaseNote + 12 * (octave + s.octave[channel]));
       const uint8_t velocity = c == 0 ? kContinuationVelocity : kNoteVelocity;
       const uint32_t extra = (d >= kFirstLongCode && low == 7) ? kTieMark : 0;
       Append(m_midlist, s.tick, end, {static_cast<uint8_t>(0x90 + channel), note, velocity}, extra);
     }
-    s.tick += static_cast<uint32_t>(kNoteStep[d] / s.divisor);
+    s.tick += Ticks(kNoteStep[d], s.divisor);
   }
 }
 

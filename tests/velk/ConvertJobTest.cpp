@@ -154,18 +154,20 @@ TEST_F(ConvertJobTest, SongWithoutNotesGivesTheBareHeader) {
 }
 
 TEST_F(ConvertJobTest, NotesComeOutScaledOnTheirPartsInOrder) {
-  // Tempo code 0: times scale by 1.7478. Parts follow the channels: channel 1 is part 0.
-  Seq seq(0);
-  seq.Control(0, 1, 0x30, 0).Note(0, 1, 60, 10).Note(10, 2, 50, 10).Note(13, 1, 62, 20).Note(40, 2, 52, 5);
+  // Whatever the tempo code, a unit is 40 of the sequence's ticks (480 to a quarter note, 12
+  // units): ticks 0, 60, 119 and 240 round to the nearer unit, a half up. Parts follow the
+  // channels: channel 1 is part 0.
+  Seq seq(9);
+  seq.Control(0, 1, 0x30, 0).Note(0, 1, 60, 10).Note(60, 2, 50, 10).Note(59, 1, 62, 20).Note(121, 2, 52, 5);
   ASSERT_EQ(Run(OneTrack(seq), true), 0);
   const auto notes = Notes(output);
   ASSERT_EQ(notes.size(), 4u);
-  const uint32_t ticks[] = {0, 10, 23, 63};
+  const uint32_t units[] = {0, 2, 3, 6};
   const int channels[] = {0, 1, 0, 1};
   // Every part's notes lie in 49..84: range 1, which the KZ-1 reader reads back unchanged.
   const int pitches[] = {60, 50, 62, 52};
   for (size_t i = 0; i < notes.size(); ++i) {
-    EXPECT_EQ(notes[i].time, static_cast<uint32_t>(std::llround(ticks[i] * 1.7478))) << i;
+    EXPECT_EQ(notes[i].time, units[i]) << i;
     EXPECT_EQ(notes[i].channel, channels[i]) << i;
     EXPECT_EQ(notes[i].note, pitches[i]) << i;
   }
@@ -182,12 +184,14 @@ TEST_F(ConvertJobTest, PartRecordCarriesRangeMultiplesAndVolume) {
   EXPECT_EQ(modulator >> 29, 3u);
   EXPECT_EQ(carrier >> 29, 4u);
   EXPECT_EQ((carrier >> 4) & 63, 58u);
+  // The carrier's feedback bits hold the range as (range - 1) mod 4.
+  EXPECT_EQ(carrier & 7, 1u);
   EXPECT_EQ(modulator & 0x1FFFFFFF, 0x11223344u & 0x1FFFFFFF);
 }
 
 TEST_F(ConvertJobTest, LongNoteBecomesTiedWordsOfTheSamePitch) {
   Seq seq(0);
-  seq.Note(0, 0, 60, 100);  // 175 units
+  seq.Raw({0, 0x1C, 0xB5, 0x58});  // key 60 for 7000 ticks: 175 units
   ASSERT_EQ(Run(OneTrack(seq), true), 0);
   std::vector<int> ties;
   for (size_t i = 84; i + 1 < output.size(); i += 2) {
@@ -263,7 +267,7 @@ TEST_F(ConvertJobTest, EngineBConvertsTheSelectedPhraseOnly) {
   Seq seq(0);
   seq.Note(0, 0, 50, 1).Mark(10);
   const uint32_t start = seq.marks.back();
-  seq.Note(0, 0, 52, 1).Note(20, 0, 53, 1).Mark(10);
+  seq.Note(0, 0, 52, 1).Note(80, 0, 53, 1).Mark(10);
   const uint32_t stop = seq.marks.back();
   seq.Note(0, 0, 55, 1);
   Bytes spi;
@@ -283,7 +287,7 @@ TEST_F(ConvertJobTest, EngineBConvertsTheSelectedPhraseOnly) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0].note, 52);
   EXPECT_EQ(notes[0].time, 0u);
-  EXPECT_EQ(notes[1].time, static_cast<uint32_t>(std::llround(20 * 1.7478)));
+  EXPECT_EQ(notes[1].time, 2u);
   // A phrase the track does not have converts the whole song; engine A ignores phrases.
   EXPECT_EQ(Run(image, false, "PB"), 0);
   EXPECT_EQ(Notes(output).size(), 4u);

@@ -106,6 +106,9 @@ class TrillotAppKZ1 : public kz12test::KZ12FileTest {
 
 TEST_F(TrillotAppKZ1, ImportReadsAtTheDialogsDivisor) {
   kz12test::WriteFile(dir / "tune.KZ1", Kz1File({0x4623, 0x4623}));
+  // The divisor scales the tempo and the ticks alike: the second note, 6 units in, starts at
+  // the same millisecond at either.
+  double startMs[2] = {};
   for (int divisor : {1, 2}) {
     SCOPED_TRACE(divisor);
     FileAnswer choice = PathChoice(PathOf("tune.KZ1"));
@@ -115,8 +118,13 @@ TEST_F(TrillotAppKZ1, ImportReadsAtTheDialogsDivisor) {
     ASSERT_NE(app.GetDocument(), nullptr);
     const auto& list = *app.GetDocument()->GetMidiList();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list.back()->GetTick(), 6u / static_cast<uint32_t>(divisor));
+    EXPECT_EQ(list.back()->GetTick(), 480u / static_cast<uint32_t>(divisor));
+    EXPECT_EQ(app.GetDocument()->GetTempo(), divisor == 1 ? 141 : 70);  // 8739 / 31 / (2 x divisor)
+    startMs[divisor - 1] = app.GetDocument()->TickToMs(list.back()->GetTick());
   }
+  // 6 units of 60000 / 12 / (8739 / 124) ms, within the rounding of the tempo (0.7 %).
+  EXPECT_NEAR(startMs[0], 6 * 60000.0 / 12 / (8739.0 / 124), 4);
+  EXPECT_NEAR(startMs[1], 6 * 60000.0 / 12 / (8739.0 / 124), 4);
   const FileRequest& request = chooser.Requests().back();
   EXPECT_EQ(request.kind, FileDialogKind::Kz1Load);
   EXPECT_EQ(request.defaultExtension, "kz1");
@@ -393,40 +401,64 @@ TEST_F(KZ1ExportServiceTest, AFailedVelkImageBeepsWithoutAReason) {
 
 namespace {
 
-TEST_F(KZ1ExportServiceTest, KZ1DataReadsBackAtTheSongsOctave) {
-  // The reader knows no octave range: notes that range 1 (49..84) holds come back as they
-  // were; lower notes need range 0, whose notes the file holds an octave up.
+TEST_F(KZ1ExportServiceTest, EveryKeyOfTheChipReadsBackFromKZ1Data) {
+  // A part is written in the first key range (1, 0, 2, 3) that holds all its notes; ranges
+  // other than 1 move the note words by octaves, which the reader takes back from the part
+  // record. Single keys cover every key a range holds; the runs fill ranges 0, 2 and 3 end
+  // to end. Engine A (QX cue on) also refuses keys above 107, engine B leaves out the notes
+  // no range holds.
   struct Case {
-    int low;
-    int shift;
-  };
-  for (const Case& c : {Case{49, 0}, Case{61, 0}, Case{72, 0}, Case{37, 12}}) {
-    SCOPED_TRACE(c.low);
-    CKZ1Doc& d = Make(1);
-    d.SetBuilders(&builders);
-    d.SetTimeBase(4);
-    d.SetTempo(120);
     std::vector<int> keys;
-    for (int i = 0; i < 4; ++i) {
-      keys.push_back(c.low + 3 * i);
-      doctest::AddEvent(*d.GetMidiList(), static_cast<uint32_t>(240 * i), static_cast<uint32_t>(240 * i + 120),
-                        {0x90, static_cast<uint8_t>(keys.back()), 100});
+    std::string reasonB;  // empty: converted
+    std::string reasonA;
+  };
+  const std::string outOfRange = "There are some notes exist out of range.";
+  const std::string overOctaves = "Note Range Error( Over 3 Octave )";
+  std::vector<Case> cases;
+  for (int key = 37; key <= 107; ++key) cases.push_back({{key}, "", ""});
+  auto run = [](int low, int high) {
+    std::vector<int> keys;
+    for (int key = low; key <= high; ++key) keys.push_back(key);
+    return keys;
+  };
+  cases.push_back({run(37, 72), "", ""});
+  cases.push_back({run(61, 96), "", ""});
+  cases.push_back({run(73, 107), "", ""});
+  cases.push_back({run(73, 108), "", overOctaves});
+  cases.push_back({{36}, outOfRange, overOctaves});
+  cases.push_back({run(72, 107), outOfRange, overOctaves});
+  for (const bool qxCue : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (qxCue ? "engine A, keys " : "engine B, keys ") << c.keys.front() << ".."
+                                      << c.keys.back());
+      host.ui.qxCue = qxCue;
+      const std::string& reason = qxCue ? c.reasonA : c.reasonB;
+      CKZ1Doc& d = Make(1);
+      d.SetBuilders(&builders);
+      d.SetTimeBase(4);
+      d.SetTempo(120);
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        const auto tick = static_cast<uint32_t>(240 * i);
+        doctest::AddEvent(*d.GetMidiList(), tick, tick + 120, {0x90, static_cast<uint8_t>(c.keys[i]), 100});
+      }
+      CleanUp(d);
+      host.registry.document = &d;
+      SongOutputRecord setup;
+      d.BuildOutputSetup(setup, 1);
+      CMemStream out;
+      ASSERT_EQ(service.ConvertToKZ1(out, 0, setup), reason.empty() ? 1 : 0);
+      EXPECT_EQ(service.GetLastReason(), reason);
+      if (!reason.empty()) continue;
+      kz12test::WriteFile(PathOf("song.kz1"), std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()));
+      CKZ1Doc back;
+      back.SetExportOption2(2);
+      ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
+      std::vector<int> read;
+      for (const auto& m : *back.GetMidiList()) {
+        if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1));
+      }
+      EXPECT_EQ(read, c.keys);
     }
-    CleanUp(d);
-    host.registry.document = &d;
-    SongOutputRecord setup;
-    d.BuildOutputSetup(setup, 1);
-    CMemStream out;
-    ASSERT_EQ(service.ConvertToKZ1(out, 0, setup), 1);
-    kz12test::WriteFile(PathOf("song.kz1"), std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()));
-    CKZ1Doc back;
-    back.SetExportOption2(2);
-    ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
-    std::vector<int> read;
-    for (const auto& m : *back.GetMidiList()) {
-      if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1) - c.shift);
-    }
-    EXPECT_EQ(read, keys);
   }
 }
 

@@ -1,7 +1,6 @@
 // Chip-mode 1 songs saved as VELK, converted to KZ-1 data by both engines of the conversion
 // job and read back by the KZ-1 reader: every note returns on its part, in time and in pitch.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -126,7 +125,7 @@ class KZ1ConvertOracle : public kz12test::KZ12FileTest {
     kz12test::WriteFile(dir / "song.kz1", kz1);
     CKZ1Doc reader;
     reader.SetRefreshSuppress(0);
-    reader.SetExportOption2(1);
+    reader.SetExportOption2(2);
     EXPECT_EQ(reader.ReadKZ1File(PathOf("song.kz1")), 1);
     std::vector<Note> notes;
     for (const auto& m : *reader.GetMidiList()) {
@@ -140,13 +139,15 @@ class KZ1ConvertOracle : public kz12test::KZ12FileTest {
     return notes;
   }
 
-  static std::vector<Note> Expected(const VelkSong& song, uint8_t t, uint32_t from, uint32_t to) {
+  /// The notes from `from` on, each at the nearest twelfth of a quarter note (40 ticks, a half
+  /// rounding up): KZ-1 data's length unit, whatever the tempo.
+  static std::vector<Note> Expected(const VelkSong& song, uint32_t from, uint32_t to) {
     std::vector<Note> out;
     for (const auto& [tick, channel, note] : song.notes) {
       if (tick < from || tick >= to) continue;
-      const auto time = static_cast<uint32_t>(std::llround((tick - from) * 1.7478 / (t + 1)));
-      // Channel k's notes lie in the window of range k: they move by 12 (1 - k).
-      out.emplace_back(time, channel, note + 12 * (1 - channel));
+      const uint32_t time = (tick - from + 20) / 40 * 40;
+      // Channel k's notes lie in the window of range k; the reader takes them back to their keys.
+      out.emplace_back(time, channel, note);
     }
     return out;
   }
@@ -164,9 +165,8 @@ TEST_F(KZ1ConvertOracle, BothEnginesKeepEveryNote) {
     ASSERT_EQ(Convert(velk, qxCue, nullptr, kz1), 0);
     ASSERT_GT(kz1.size(), 84u);
     EXPECT_EQ((kz1[0] << 8) | kz1[1], static_cast<int>(kz1.size()));
-    const uint8_t t = kz1[69];
     std::vector<Note> got = ReadBack(kz1);
-    std::vector<Note> want = Expected(song, t, 0, UINT32_MAX);
+    std::vector<Note> want = Expected(song, 0, UINT32_MAX);
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
@@ -181,11 +181,43 @@ TEST_F(KZ1ConvertOracle, PhraseAGivesOnlyPhraseA) {
   std::vector<uint8_t> kz1;
   ASSERT_EQ(Convert(velk, false, "PA", kz1), 0);
   std::vector<Note> got = ReadBack(kz1);
-  std::vector<Note> want = Expected(song, kz1[69], song.marks[1], song.marks[2]);
+  std::vector<Note> want = Expected(song, song.marks[1], song.marks[2]);
   std::sort(got.begin(), got.end());
   std::sort(want.begin(), want.end());
   EXPECT_FALSE(want.empty());
   EXPECT_EQ(got, want);
+}
+
+TEST_F(KZ1ConvertOracle, EveryTempoComesBackWithItsQuarterNotes) {
+  // The tempo code that the conversion writes, read at divisor 2, is the song's tempo again, and
+  // a quarter note is 12 units: notes a quarter apart come back 480 ticks apart at every tempo.
+  for (bool qxCue : {true, false}) {
+    host.ui.qxCue = qxCue;
+    for (int index = 0;; ++index) {
+      CKZ1Doc& d = Make(1);
+      d.SetTimeBase(4);
+      const int tempo = d.GetTempoFromIndex(index);
+      if (tempo == 0) break;
+      SCOPED_TRACE(testing::Message() << (qxCue ? "engine A" : "engine B") << ", tempo " << tempo);
+      d.SetTempo(tempo);
+      for (uint32_t i = 0; i < 3; ++i) {
+        AddEvent(*d.GetMidiList(), 480 * i, 480 * i + 240, {0x90, static_cast<uint8_t>(60 + i), 100});
+      }
+      CleanUp(d);
+      std::vector<uint8_t> kz1;
+      ASSERT_EQ(Convert(SaveVelk(d), qxCue, nullptr, kz1), 0);
+      CKZ1Doc back;
+      back.SetRefreshSuppress(0);
+      kz12test::WriteFile(dir / "song.kz1", kz1);
+      ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
+      EXPECT_EQ(back.GetTempo(), tempo);
+      std::vector<uint32_t> ticks;
+      for (const auto& m : *back.GetMidiList()) {
+        if ((m->GetByte(0) & 0xF0) == 0x90) ticks.push_back(m->GetTick());
+      }
+      EXPECT_EQ(ticks, (std::vector<uint32_t>{0, 480, 960}));
+    }
+  }
 }
 
 }  // namespace

@@ -80,27 +80,38 @@ class KZ1FileTest : public doctest::DocTest {
 };
 
 TEST_F(KZ1FileTest, TiedNoteAndContinuationReadAsOneNote) {
+  // A tied note stepping 24 units, 40 ticks each at divisor 2; the continuation at tick 960
+  // cuts it 10 ticks later.
   ASSERT_EQ(Read(Kz1File({0x456F, 0x4123}), 2), 1);
   const auto events = Events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].status, 0x91);
   EXPECT_EQ(events[0].note, 49);
   EXPECT_EQ(events[0].tick, 0u);
-  EXPECT_EQ(events[0].end, 22u);
+  EXPECT_EQ(events[0].end, 970u);
   EXPECT_EQ(doc->GetMidiList()->front()->GetExtra(), 0u);
 }
 
-TEST_F(KZ1FileTest, ANoteEndingAtItsStartIsDropped) {
-  // A KZ-1 note cannot end before it starts; with the divisor 2 a gate of one unit ends at
-  // its start, which the clean-up drops as it would a note ending before its start.
+TEST_F(KZ1FileTest, UnitsLastAsLongAtEitherDivisor) {
   // 0x4620: octave 1, code 1, channel 2, length code 4 (6 units), gate 1; 0x4623: gate 5.
-  ASSERT_EQ(Read(Kz1File({0x4620, 0x4623}), 2), 1);
-  const auto events = Events();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].status, 0x92);
-  EXPECT_EQ(events[0].note, 49);
-  EXPECT_EQ(events[0].tick, 3u);
-  EXPECT_EQ(events[0].end, 5u);
+  // Twelve units are a quarter note of the tempo read at divisor 2 (480 ticks); divisor 1
+  // doubles the tempo and the ticks, so every note keeps its milliseconds, the shortest gate too.
+  for (int divisor : {2, 1}) {
+    SCOPED_TRACE(divisor);
+    ASSERT_EQ(Read(Kz1File({0x4620, 0x4623}), divisor), 1);
+    const uint32_t unit = 80u / static_cast<uint32_t>(divisor);
+    EXPECT_EQ(doc->GetTempo(), divisor == 2 ? 70 : 141);  // 8739 / 31 / (2 x divisor)
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].status, 0x92);
+    EXPECT_EQ(events[0].note, 49);
+    EXPECT_EQ(events[0].tick, 0u);
+    EXPECT_EQ(events[0].end, unit);
+    EXPECT_EQ(events[1].tick, 6 * unit);
+    EXPECT_EQ(events[1].end, 11 * unit);
+    // 11 units at tempo 8739 / 124, within the rounding of the tempo to a whole number (0.7 %).
+    EXPECT_NEAR(doc->TickToMs(events[1].end), 11 * 60000.0 / 12 / (8739.0 / 124), 6);
+  }
 }
 
 TEST_F(KZ1FileTest, VoiceChangeRestAppendsProgramChangeAndAdvances) {
@@ -110,9 +121,9 @@ TEST_F(KZ1FileTest, VoiceChangeRestAppendsProgramChangeAndAdvances) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[1].status, 0xC2);
   EXPECT_EQ(events[1].note, doc->GetVoiceProgram(5));
-  EXPECT_EQ(events[1].tick, 6u);
+  EXPECT_EQ(events[1].tick, 480u);
   EXPECT_EQ(events[2].status, 0x92);
-  EXPECT_EQ(events[2].tick, 9u);
+  EXPECT_EQ(events[2].tick, 720u);
 }
 
 TEST_F(KZ1FileTest, HeaderGivesVoicesSlotsAndTempo) {
@@ -129,6 +140,21 @@ TEST_F(KZ1FileTest, HeaderGivesVoicesSlotsAndTempo) {
   EXPECT_EQ(doc->GetChannelVolume(2), 127);
 }
 
+TEST_F(KZ1FileTest, KeyRangeOfAPartRecordMovesItsNotesByOctaves) {
+  // The carrier's two low bits: (range - 1) mod 4. Voices 0, 1 and 2 were written in ranges 0,
+  // 2 and 3, voice 3 in range 1; channel k plays voice k until channel 3 changes to voice 1.
+  // Every note word is octave 1, code 1 (key 49 in range 1), 6 units long.
+  std::vector<uint8_t> file = Kz1File({0x4423, 0x4523, 0x4623, 0x4723, 0x33A1, 0x4723});
+  const uint8_t rangeBits[4] = {3, 1, 2, 0};
+  for (int i = 0; i < 4; ++i) file[2 + 8 * i + 4] = static_cast<uint8_t>(0xF4 | rangeBits[i]);
+  ASSERT_EQ(Read(file, 2), 1);
+  std::vector<std::pair<uint8_t, uint8_t>> notes;
+  for (const NoteView& e : Events()) {
+    if ((e.status & 0xF0) == 0x90) notes.emplace_back(e.status, e.note);
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, uint8_t>>{{0x90, 37}, {0x91, 61}, {0x92, 73}, {0x93, 49}, {0x93, 61}}));
+}
+
 TEST_F(KZ1FileTest, RestNoteCodesKeepTheirVibratoChange) {
   // Codes 8 and 12 are rests: octave 1, channel 0, vibrato on, length code 4.
   const uint16_t code8 = 0x4000 | (8 << 10) | 0x80 | (4 << 3) | 2;
@@ -139,14 +165,14 @@ TEST_F(KZ1FileTest, RestNoteCodesKeepTheirVibratoChange) {
   EXPECT_EQ(events[0].status, 0xB0);
   EXPECT_EQ(events[0].note, 0x01);
   EXPECT_EQ(events[1].status, 0x90);
-  EXPECT_EQ(events[1].tick, 12u);
+  EXPECT_EQ(events[1].tick, 960u);
 }
 
 TEST_F(KZ1FileTest, DivisorZeroReadsAsOne) {
   ASSERT_EQ(Read(Kz1File({0x4620, 0x4620}), 0), 1);
   const auto events = Events();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[1].tick, 6u);
+  EXPECT_EQ(events[1].tick, 480u);
   EXPECT_EQ(doc->GetTempo(), 141);  // 8739 / 31 / 2 = 140.95
 }
 

@@ -1,20 +1,15 @@
 // The native image of a song opened through the real Midigate plug-in: written to a ".K3N"
 // and opened again, and handed back to Midigate's CnvTo as a plain Standard MIDI File.
-#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "../PcmVoiceFixture.h"
-#include "app/CnvParam.h"
-#include "app/core/ConverterBinder.h"
-#include "platform/host/testing/FakeHost.h"
+#include "PluginSongTest.h"
 #include "platform/io/FileIo.h"
 #include "song/MemStream.h"
 #include "song/SmfMultiTrackWalk.h"
@@ -22,34 +17,10 @@
 #include "song/VoiceItem.h"
 #include "song/VoiceLibrary.h"
 #include "song/document/KZ1Doc.h"
-#include "tests/song/SmfTestImages.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-// Format 0, division 480: tempo 600000, channel 0 bank 0x7C program 5 with notes 60 and 64,
-// channel 1 bank 0x7C program 16 with note 67, START at 0, cue A at 480, STOP at 960.
-Bytes Fixture() {
-  smftest::Track t;
-  t.Event(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0})
-      .Meta(0, 0x07, "START")
-      .Event(0, {0xB0, 0x00, 0x7C})
-      .Event(0, {0xC0, 0x05})
-      .Event(0, {0xB1, 0x00, 0x7C})
-      .Event(0, {0xC1, 0x10})
-      .Event(0, {0x90, 60, 100})
-      .Event(0, {0x91, 67, 90})
-      .Event(480, {0x80, 60, 0})
-      .Meta(0, 0x07, "01LSTPA")
-      .Event(0, {0x90, 64, 80})
-      .Event(480, {0x80, 64, 0})
-      .Event(0, {0x81, 67, 0})
-      .Meta(0, 0x07, "STOP")
-      .EndOfTrack();
-  return smftest::Image({t}, 0, 480);
-}
 
 // An event as the comparison sees it: tick, end tick, bytes, cue number.
 using Event = std::tuple<uint32_t, uint32_t, Bytes, uint32_t>;
@@ -65,33 +36,11 @@ std::vector<Event> Events(const CKZ1Doc::EventList& list) {
   return out;
 }
 
-class NativeRoundTrip : public testing::Test {
+class NativeRoundTrip : public plugintest::PluginSongTest {
  protected:
-  void SetUp() override {
-    host.settings.chipMode = 3;
-    host.settings.outputProfile = 2;
-    host.settings.appDir = std::string(TRILLOT_BIN_DIR) + "/";
-    host.registry.voiceLibrary = &library;
-    ASSERT_TRUE(library.LoadDefaultVoices());
-    services = platform::host();
-    services.binder = &binder;
-    scope = std::make_unique<platform::ScopedHost>(services);
-    dir = fs::temp_directory_path() /
-          ("trillot_native_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const Bytes bytes = Fixture();
-    ASSERT_TRUE(platform::WriteFileAtomic((dir / "fixture.mid").string(), bytes));
-  }
-  void TearDown() override {
-    scope.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
   /// The fixture opened through Midigate, with a PCM voice played on channel 3.
   void OpenSong(CKZ1Doc& doc) {
-    ASSERT_EQ(doc.OpenWithChannelMask((dir / "fixture.mid").string(), 0xFFFF, 24), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenSmf(doc, plugintest::CueSong()));
     int slot = 0;
     while (doc.GetVoiceProgram(slot) != 255) ++slot;
     CVoiceItem pcm = doctest::PcmVoice(10, 40);
@@ -119,13 +68,6 @@ class NativeRoundTrip : public testing::Test {
     const Bytes trigger = {0x94, 0, 100};
     doc.GetMidiListPCM()->push_back(std::make_unique<CMidiMsg>(240, 480, 3, trigger.data(), 0));
   }
-
-  platform::FakeHost host;
-  CVoiceLibrary library;
-  ConverterBinder binder;
-  platform::HostServices services;
-  std::unique_ptr<platform::ScopedHost> scope;
-  fs::path dir;
 };
 
 TEST_F(NativeRoundTrip, EventsVoicesAndCuesComeBackFromTheK3N) {
@@ -133,7 +75,7 @@ TEST_F(NativeRoundTrip, EventsVoicesAndCuesComeBackFromTheK3N) {
   ASSERT_NO_FATAL_FAILURE(OpenSong(doc));
   CMemStream image;
   ASSERT_EQ(doc.makeKZ3NativeFormat(image, 0, 1), 1);
-  const std::string path = (dir / "song.K3N").string();
+  const std::string path = Path("song.K3N");
   ASSERT_TRUE(platform::WriteFileAtomic(path, image.GetData(), static_cast<size_t>(image.GetSize())));
 
   CKZ1Doc back;
@@ -176,19 +118,11 @@ TEST_F(NativeRoundTrip, MidigateTurnsTheImageIntoAPlainMidiFile) {
   CMemStream image;
   ASSERT_EQ(doc.makeKZ3NativeFormat(image, 0, 0), 1);
 
-  const uint32_t size = static_cast<uint32_t>(image.GetSize());
-  std::vector<uint8_t> out(size_t{size} * 7);
-  CnvParam param{};
-  param.src = image.GetData();
-  param.srcSize = size;
-  param.dst = out.data();
-  param.dstSize = size * 7;
-  const uint32_t result = binder.Convert(param, 7, 1);
-  ASSERT_TRUE(IsConvertSuccess(result)) << std::hex << result;
-  ASSERT_LE(result, size * 7);
+  const Bytes out = MidigateSmf(image);
+  ASSERT_FALSE(out.empty());
 
   CSmfMultiTrackWalk walk;
-  walk.Open(out.data(), result);
+  walk.Open(out.data(), static_cast<uint32_t>(out.size()));
   EXPECT_EQ(walk.GetHeader().format, 0);
   std::vector<Note> notes;
   std::vector<std::pair<uint8_t, uint8_t>> programs;

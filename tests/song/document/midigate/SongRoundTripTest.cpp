@@ -1,36 +1,30 @@
-// Songs opened from a Standard MIDI File, saved or exported in every form the program writes in
-// chip mode 3 and opened again, through the real Velkgate and Midigate plug-ins: the notes come
-// back on their channels and keys, with their velocities, at their milliseconds.
-#include "TestPaths.h"
+// Songs opened from a Standard MIDI File, saved or exported in every form the program writes and
+// opened again (in chip mode 3 through the real Velkgate and Midigate plug-ins, in chip modes 1
+// and 2 through the program's own readers and writers): the notes come back on their channels
+// and keys, with their velocities where the form has them, at their milliseconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "app/CnvParam.h"
-#include "app/core/ConverterBinder.h"
-#include "app/core/KZ1ExportService.h"
-#include "platform/host/testing/FakeHost.h"
+#include "PluginSongTest.h"
 #include "platform/io/FileIo.h"
 #include "song/GrowPtrArray.h"
 #include "song/MemStream.h"
 #include "song/MidiMsg.h"
 #include "song/SongSetup.h"
-#include "song/VoiceLibrary.h"
 #include "song/document/KZ1Doc.h"
 #include "tests/song/SmfTestImages.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using plugintest::Bytes;
 
 struct Note {
   int channel;
@@ -96,13 +90,19 @@ Bytes TiedNotesSong() {
   return smftest::Image({t}, 0, 192);
 }
 
-/// The notes of the song in list order, with their times by the song's tempo map.
+/// The notes of the song in list order, with their times in milliseconds: by the tempo map in
+/// chip mode 3, by the one tempo of the song in chip modes 1 and 2.
 std::vector<Note> NotesOf(const CKZ1Doc& doc, bool velocity = true) {
+  const int chip = platform::settings().GetChipMode();
+  auto ms = [&](uint32_t tick) {
+    if (chip == 1 || chip == 2) return static_cast<int>(std::lround(doc.TickToMs(tick)));
+    return static_cast<int>(doc.TickToMsByMap(tick, 0));
+  };
   std::vector<Note> notes;
   for (const auto& m : *doc.GetMidiList()) {
     if (m->GetLength() < 3 || (m->GetData()[0] & 0xF0) != 0x90 || m->GetData()[2] == 0) continue;
-    const int start = static_cast<int>(doc.TickToMsByMap(m->GetTick(), 0));
-    const int end = static_cast<int>(doc.TickToMsByMap(m->GetEndTick(), 0));
+    const int start = ms(m->GetTick());
+    const int end = ms(m->GetEndTick());
     notes.push_back({m->GetData()[0] & 0x0F, m->GetData()[1], velocity ? m->GetData()[2] : -1, start, end - start});
   }
   std::stable_sort(notes.begin(), notes.end(),
@@ -110,8 +110,11 @@ std::vector<Note> NotesOf(const CKZ1Doc& doc, bool velocity = true) {
   return notes;
 }
 
-/// Every note of `back` matches the same note of `want` within `tolerance` ms at each end.
-void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance) {
+/// Every note of `back` matches the same note of `want` within `tolerance` ms at each end, where
+/// an end may also come up to `shortBy` ms early; a negative tolerance compares channels, keys
+/// and velocities in time order only.
+void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& want, int tolerance,
+                     int shortBy = 0) {
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "note " << i << ": " << want[i] << ", back " << back[i]);
@@ -120,59 +123,23 @@ void ExpectSameNotes(const std::vector<Note>& back, const std::vector<Note>& wan
     if (back[i].velocity >= 0 && want[i].velocity >= 0) {
       EXPECT_EQ(back[i].velocity, want[i].velocity);
     }
+    if (tolerance < 0) continue;
     EXPECT_LE(std::abs(back[i].startMs - want[i].startMs), tolerance);
-    EXPECT_LE(std::abs(back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs), tolerance);
+    const int endMs = back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs;
+    EXPECT_LE(endMs, tolerance);
+    EXPECT_GE(endMs, -tolerance - shortBy);
   }
 }
 
 Bytes StreamBytes(const CMemStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetSize()); }
 
-class KZ1DocRoundTrip : public testing::Test {
+class KZ1DocRoundTrip : public plugintest::PluginSongTest {
  public:
-  void SetUp() override {
-    host.settings.chipMode = 3;
-    host.settings.outputProfile = 2;
-    host.settings.appDir = std::string(TRILLOT_BIN_DIR) + "/";
-    host.registry.voiceLibrary = &library;
-    ASSERT_TRUE(library.LoadDefaultVoices());
-    services = platform::host();
-    services.binder = &binder;
-    services.kz1Export = &kz1;
-    scope = std::make_unique<platform::ScopedHost>(services);
-    dir = fs::temp_directory_path() /
-          ("trillot_roundtrip_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    scope.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  /// The song written as a ".mid" and opened through Midigate.
-  void OpenSmf(CKZ1Doc& doc, const Bytes& smf) {
-    ASSERT_TRUE(platform::WriteFileAtomic(Path("song.mid"), smf));
-    ASSERT_EQ(doc.OpenWithChannelMask(Path("song.mid"), 0xFFFF, 24), 1);
-  }
-
   /// The song's native data through Midigate's CnvTo: the bytes of the SMF export.
   Bytes ExportSmf(CKZ1Doc& doc) {
     CMemStream native;
     if (doc.makeKZ3NativeFormat(native, 0, 0) != 1) return {};
-    const auto size = static_cast<uint32_t>(native.GetSize());
-    Bytes out(size_t{size} * 7);
-    CnvParam param{};
-    param.src = native.GetData();
-    param.srcSize = size;
-    param.dst = out.data();
-    param.dstSize = size * 7;
-    const uint32_t result = binder.Convert(param, 7, 1);
-    if (!IsConvertSuccess(result)) return {};
-    out.resize(result);
-    return out;
+    return MidigateSmf(native);
   }
 
   /// The ".mmf" the save writes, plain or Huffman-coded.
@@ -193,14 +160,7 @@ class KZ1DocRoundTrip : public testing::Test {
     return ok ? StreamBytes(image) : Bytes{};
   }
 
-  platform::FakeHost host;
-  CVoiceLibrary library;
-  ConverterBinder binder;
-  CKZ1ExportService kz1;
   std::string kz1Reason;
-  platform::HostServices services;
-  std::unique_ptr<platform::ScopedHost> scope;
-  fs::path dir;
 };
 
 struct Form {
@@ -209,6 +169,7 @@ struct Form {
   int tolerance;  // ms: half the form's time step at each end
   bool velocity;
   std::function<Bytes(KZ1DocRoundTrip&, CKZ1Doc&)> write;
+  const char* refusal = nullptr;  // the reason a form that cannot be written gives
 };
 
 TEST_F(KZ1DocRoundTrip, NotesComeBackFromEveryForm) {
@@ -221,6 +182,10 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromEveryForm) {
        }},
       {"VELK", ".mmf", 2, true, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }},
       {"VELK Huffman", ".mmf", 2, true, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 1); }},
+      // The song's VELK image in chip mode 3 is Velkgate's: a score track of format type 1 or
+      // 2, whose first header byte the generation-1 conversion requires to be 0.
+      {"KZ-1", ".kz1", 0, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); },
+       "File Format Error"},
   };
   const std::vector<std::pair<const char*, Bytes>> songs = {
       {"tune", TuneSong()}, {"tempo change", TempoChangeSong()}, {"tied notes", TiedNotesSong()}};
@@ -231,7 +196,13 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromEveryForm) {
       ASSERT_NO_FATAL_FAILURE(OpenSmf(doc, smf));
       const std::vector<Note> want = NotesOf(doc, form.velocity);
       ASSERT_GE(want.size(), 2u);
+      kz1Reason.clear();
       const Bytes written = form.write(*this, doc);
+      if (form.refusal) {
+        EXPECT_TRUE(written.empty());
+        EXPECT_EQ(kz1Reason, form.refusal);
+        continue;
+      }
       ASSERT_FALSE(written.empty());
       const std::string path = Path(std::string("written") + form.ending);
       ASSERT_TRUE(platform::WriteFileAtomic(path, written));
@@ -319,18 +290,69 @@ TEST_F(KZ1DocRoundTrip, SmfExportOfAReopenedVelkFileIsTimed) {
   ExpectSameNotes(NotesOf(back), want, 3);
 }
 
-// Waits for the KZ-1 export of chip mode 3: the generation-1 conversion still refuses the
-// song's VELK image ("File Format Error").
-TEST_F(KZ1DocRoundTrip, DISABLED_KZ1ExportOfAChipMode3Song) {
-  CKZ1Doc doc;
-  ASSERT_NO_FATAL_FAILURE(OpenSmf(doc, TuneSong()));
-  const std::vector<Note> want = NotesOf(doc, false);
-  const Bytes image = ExportKZ1(doc);
-  ASSERT_FALSE(image.empty()) << "the generation-1 conversion gave: " << kz1Reason;
-  ASSERT_TRUE(platform::WriteFileAtomic(Path("song.kz1"), image));
-  CKZ1Doc back;
-  ASSERT_EQ(back.OpenWithChannelMask(Path("song.kz1"), 0xFFFF, 24), 1);
-  ExpectSameNotes(NotesOf(back, false), want, 2);
+TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
+  // Chip modes 1 and 2 read a Standard MIDI File with their own reader and write with their
+  // own chunk classes; no plug-in is involved. Both save a VELK file of compact score tracks,
+  // whose notes have no velocity; chip mode 1 also exports a Standard MIDI File and KZ-1 data.
+  // KZ-1 data has no velocities either, and its channels are the parts that the conversion
+  // numbers from 0 in the order of the song's channels. It counts 12 length units to a quarter
+  // note at the song's tempo: a start comes back within half a unit, and a length as the longest
+  // gate of the format's table not above it (1, 2, 3, 5, 7, 8, 11, 15, 17, 23, 29, 32, 35, 41,
+  // 47, and 48 tied on), so an end may also come up to 5 units early.
+  struct ChipForm {
+    int chip;
+    Form form;
+    bool parts = false;  // channels come back as parts, timed in the format's units
+  };
+  const std::vector<ChipForm> forms = {
+      {1, {"VELK", ".mmf", 2, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }}},
+      {1, {"SMF", ".mid", 1, true,
+           [](KZ1DocRoundTrip&, CKZ1Doc& d) {
+             SongOutputRecord setup;
+             d.BuildOutputSetup(setup, 1);
+             CMemStream s;
+             return d.WriteSmf(s, setup) ? StreamBytes(s) : Bytes{};
+           }}},
+      {1, {"KZ-1", ".kz1", 0, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); }}, true},
+      {2, {"VELK", ".mmf", 2, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }}},
+  };
+  const std::vector<std::pair<const char*, Bytes>> songs = {
+      {"tune", TuneSong()}, {"tempo change", TempoChangeSong()}, {"tied notes", TiedNotesSong()}};
+  for (const auto& [songName, smf] : songs) {
+    for (const ChipForm& row : forms) {
+      SCOPED_TRACE(std::string(songName) + " as " + row.form.name + " in chip mode " + std::to_string(row.chip));
+      ASSERT_NO_FATAL_FAILURE(UseChipMode(row.chip));
+      CKZ1Doc doc;
+      ASSERT_NO_FATAL_FAILURE(OpenSmf(doc, smf));
+      std::vector<Note> want = NotesOf(doc, row.form.velocity);
+      ASSERT_GE(want.size(), 2u);
+      if (row.parts) {
+        std::vector<int> channels;
+        for (const Note& n : want) channels.push_back(n.channel);
+        std::sort(channels.begin(), channels.end());
+        channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+        for (Note& n : want) {
+          n.channel = static_cast<int>(std::find(channels.begin(), channels.end(), n.channel) - channels.begin());
+        }
+      }
+      const Bytes written = row.form.write(*this, doc);
+      ASSERT_FALSE(written.empty()) << kz1Reason;
+      const std::string path = Path(std::string("written") + row.form.ending);
+      ASSERT_TRUE(platform::WriteFileAtomic(path, written));
+      CKZ1Doc back;
+      ASSERT_EQ(back.OpenDocument(path), 1);
+      int tolerance = row.form.tolerance;
+      int shortBy = 0;
+      if (row.parts) {
+        EXPECT_EQ(back.GetTempo(), doc.GetTempo());
+        const double unitMs = 60000.0 / 12 / doc.GetTempo();
+        // Half a unit, and 1 ms for the rounding of each time to whole milliseconds.
+        tolerance = static_cast<int>(std::ceil(unitMs / 2)) + 1;
+        shortBy = static_cast<int>(std::ceil(5 * unitMs));
+      }
+      ExpectSameNotes(NotesOf(back, row.form.velocity), want, tolerance, shortBy);
+    }
+  }
 }
 
 }  // namespace
