@@ -1,0 +1,47 @@
+// Fixed-size records taken from 64 KiB slabs, for the classes of which a song holds one per
+// event: the general heap spends a header and a slow path on each, and a large song's lists
+// are built and freed in long runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+class CBlockPool {
+ public:
+  /// A pool of records of `size` bytes (a multiple of 8, at most 1 KiB).
+  explicit CBlockPool(std::size_t size);
+  CBlockPool(const CBlockPool&) = delete;
+  CBlockPool& operator=(const CBlockPool&) = delete;
+
+  /// A record of the pool's size; another size comes from the general heap. Throws
+  /// std::bad_alloc.
+  void* Allocate(std::size_t size);
+  /// Gives back what Allocate gave for the same size. A slab whose records are all free goes
+  /// back to the heap, unless it is the one records are taken from.
+  void Free(void* record, std::size_t size) noexcept;
+
+ private:
+  struct Slab;
+  Slab* TakeSlab();
+  void Release(Slab* slab, void* record) noexcept;
+
+  std::mutex m_lock;
+  std::size_t m_size;
+  uint32_t m_perSlab;
+  Slab* m_current = nullptr;  // where records are taken from
+  Slab* m_partial = nullptr;  // other slabs with free records
+};
+
+// With AddressSanitizer every record is its own heap block, so that it still sees a record used
+// after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+#define TRILLOT_BLOCK_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRILLOT_BLOCK_POOL 0
+#endif
+#endif
+#ifndef TRILLOT_BLOCK_POOL
+#define TRILLOT_BLOCK_POOL 1
+#endif
