@@ -1,7 +1,8 @@
 // Fixed-size records taken from 64 KiB slabs.
 #include "song/BlockPool.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <new>
 
 namespace {
@@ -9,21 +10,17 @@ constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr std::size_t kHeaderBytes = 64;
 }  // namespace
 
-// The header sits at the start of its aligned slab, so a record finds it by masking its address.
 struct CBlockPool::Slab {
-  CBlockPool* pool;
   Slab* prev;  // in the pool's partial list
   Slab* next;
-  void* free;  // freed records, linked through their first bytes
+  void* free;     // freed records, linked through their first bytes
   uint32_t used;  // records handed out from the untouched end, freed ones included
   uint32_t live;
   bool partial;
 
   uint8_t* Records() { return reinterpret_cast<uint8_t*>(this) + kHeaderBytes; }
-  static Slab* Of(void* record) {
-    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(record) & ~(kSlabBytes - 1));
-  }
 };
+
 CBlockPool::CBlockPool(std::size_t size)
     : m_size(size), m_perSlab(static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / size)) {
   static_assert(sizeof(Slab) <= kHeaderBytes);
@@ -36,9 +33,25 @@ CBlockPool::Slab* CBlockPool::TakeSlab() {
     slab->partial = false;
     return slab;
   }
-  void* raw = std::aligned_alloc(kSlabBytes, kSlabBytes);
-  if (!raw) throw std::bad_alloc();
-  return new (raw) Slab{this, nullptr, nullptr, nullptr, 0, 0, false};
+  // Grown first, so that the insert below cannot throw once the slab is had.
+  if (m_slabs.size() == m_slabs.capacity())
+    m_slabs.reserve(std::max<std::size_t>(16, m_slabs.size() * 2));
+  void* raw = ::operator new(kSlabBytes);
+  auto* slab = new (raw) Slab{nullptr, nullptr, nullptr, 0, 0, false};
+  m_slabs.insert(std::upper_bound(m_slabs.begin(), m_slabs.end(), slab, std::less<>()), slab);
+  return slab;
+}
+
+CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
+  const auto* address = static_cast<const uint8_t*>(record);
+  auto after = std::upper_bound(m_slabs.begin(), m_slabs.end(), address,
+                                [](const uint8_t* a, const Slab* s) {
+                                  return std::less<>()(a, reinterpret_cast<const uint8_t*>(s));
+                                });
+  if (after == m_slabs.begin()) return nullptr;
+  Slab* slab = *(after - 1);
+  const auto* start = reinterpret_cast<const uint8_t*>(slab);
+  return std::less<>()(address, start + kSlabBytes) ? slab : nullptr;
 }
 
 void* CBlockPool::Allocate(std::size_t size) {
@@ -62,24 +75,18 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
-  // The slab's own pool: a record may be freed through another copy of this code.
-  Slab* slab = Slab::Of(record);
-  slab->pool->Release(slab, record);
-}
-
-void CBlockPool::Release(Slab* slab, void* record) noexcept {
   std::lock_guard<std::mutex> hold(m_lock);
+  Slab* slab = SlabOf(record);
+  if (!slab) {
+    ::operator delete(record);
+    return;
+  }
   *static_cast<void**>(record) = slab->free;
   slab->free = record;
   --slab->live;
   if (slab == m_current) return;
   if (slab->live == 0) {
-    if (slab->partial) {
-      (slab->prev ? slab->prev->next : m_partial) = slab->next;
-      if (slab->next) slab->next->prev = slab->prev;
-    }
-    slab->~Slab();
-    std::free(slab);
+    Forget(slab);
     return;
   }
   if (!slab->partial) {
@@ -89,4 +96,14 @@ void CBlockPool::Release(Slab* slab, void* record) noexcept {
     if (m_partial) m_partial->prev = slab;
     m_partial = slab;
   }
+}
+
+void CBlockPool::Forget(Slab* slab) noexcept {
+  if (slab->partial) {
+    (slab->prev ? slab->prev->next : m_partial) = slab->next;
+    if (slab->next) slab->next->prev = slab->prev;
+  }
+  m_slabs.erase(std::lower_bound(m_slabs.begin(), m_slabs.end(), slab, std::less<>()));
+  slab->~Slab();
+  ::operator delete(slab);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class CBlockPool {
  public:
@@ -24,13 +25,18 @@ class CBlockPool {
  private:
   struct Slab;
   Slab* TakeSlab();
-  void Release(Slab* slab, void* record) noexcept;
+  /// The slab holding the record, or null.
+  Slab* SlabOf(const void* record) const;
+  void Forget(Slab* slab) noexcept;
 
   std::mutex m_lock;
   std::size_t m_size;
   uint32_t m_perSlab;
   Slab* m_current = nullptr;  // where records are taken from
   Slab* m_partial = nullptr;  // other slabs with free records
+  // Every slab by address. Slabs are not aligned to their size: an aligned block costs the
+  // heap as much again in pieces that a large song then fills.
+  std::vector<Slab*> m_slabs;
 };
 
 // With AddressSanitizer every record is its own heap block, so that it still sees a record used

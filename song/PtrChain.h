@@ -41,8 +41,8 @@ class CPtrChain {
   Node* m_head = nullptr;
   Node* m_tail = nullptr;  // a hint: null after the last node was removed
   int32_t m_count = 0;
-  Block* m_block = nullptr;   // the newest block; older ones hang behind it
-  Node* m_spare = nullptr;    // removed nodes
+  Block* m_block = nullptr;  // the newest block; older ones hang behind it
+  Node* m_spare = nullptr;   // removed nodes
 };
 
 class CPtrChainIter {

@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kRecord = 56;
 
 /// Fills a record with a pattern of its index, so that an overlap shows in the check.
-void Stamp(void* record, uint32_t index) { std::memset(record, static_cast<int>(index & 0xFF), kRecord); }
+void Stamp(void* record, uint32_t index) {
+  std::memset(record, static_cast<int>(index & 0xFF), kRecord);
+}
 
 bool HasStamp(const void* record, uint32_t index) {
   const auto* bytes = static_cast<const uint8_t*>(record);

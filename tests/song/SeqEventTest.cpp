@@ -84,7 +84,8 @@ TEST(SeqEvent, ManyTakenWithAndWithoutThrowingKeepTheirValues) {
   std::vector<CSeqEvent*> events;
   const uint8_t note[3] = {0x90, 60, 100};
   for (uint32_t i = 0; i < 3000; ++i) {
-    auto* e = i % 2 ? new (std::nothrow) CSeqEvent(i, 3, note, i + 1, 0) : new CSeqEvent(i, 3, note, i + 1, 0);
+    auto* e = i % 2 ? new (std::nothrow) CSeqEvent(i, 3, note, i + 1, 0)
+                    : new CSeqEvent(i, 3, note, i + 1, 0);
     ASSERT_NE(e, nullptr);
     events.push_back(e);
   }
