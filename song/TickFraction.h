@@ -34,6 +34,9 @@ class TickFraction {
 
   static Wide Gcd(Wide a, Wide b) {
     while (b != 0) {
+      // Most steps fit 64 bits, where a remainder costs a fraction of a 128-bit one.
+      if ((a >> 64) == 0 && (b >> 64) == 0)
+        return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
       Wide t = a % b;
       a = b;
       b = t;
