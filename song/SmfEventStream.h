@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class CSmfEventStream {
   void Clear();
 
   std::string m_text;
-  std::vector<CHeapBlock> m_events;  // side by side: one allocation per growth, not per event
+  // In blocks: one allocation per few events, and no copy of them all when the count grows.
+  std::deque<CHeapBlock> m_events;
   uint16_t m_division = 0;
   CByteBuffer m_buffer;
   uint32_t m_lastNoteRelease = 0;
