@@ -26,6 +26,13 @@ CBlockPool::CBlockPool(std::size_t size)
   static_assert(sizeof(Slab) <= kHeaderBytes);
 }
 
+CBlockPool::~CBlockPool() {
+  for (Slab* slab : m_slabs) {
+    slab->~Slab();
+    ::operator delete(slab);
+  }
+}
+
 CBlockPool::Slab* CBlockPool::TakeSlab() {
   if (Slab* slab = m_partial) {
     m_partial = slab->next;

@@ -12,6 +12,8 @@ class CBlockPool {
  public:
   /// A pool of records of `size` bytes (a multiple of 8, at most 1 KiB).
   explicit CBlockPool(std::size_t size);
+  /// Frees every slab: records not given back by then are gone with them.
+  ~CBlockPool();
   CBlockPool(const CBlockPool&) = delete;
   CBlockPool& operator=(const CBlockPool&) = delete;
 
