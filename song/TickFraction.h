@@ -21,7 +21,7 @@ class TickFraction {
   uint64_t Round(uint64_t unit = 1) const {
     if (unit == 0) unit = 1;
     const Wide den = static_cast<Wide>(m_den) * unit;
-    return static_cast<uint64_t>((2 * m_num + den) / (2 * den));
+    return static_cast<uint64_t>(Divide(2 * m_num + den, 2 * den));
   }
 
   bool operator==(const TickFraction&) const = default;
@@ -32,10 +32,18 @@ class TickFraction {
   // many tempo changes get there, and half a tick stays exact in that form.
   static constexpr uint64_t kMaxDen = uint64_t{1} << 40;
 
+  static bool Fits64(Wide a) { return (a >> 64) == 0; }
+
+  // The same quotient; in 64 bits when both fit, where it is one instruction.
+  static Wide Divide(Wide a, Wide b) {
+    if (Fits64(a) && Fits64(b)) return static_cast<uint64_t>(a) / static_cast<uint64_t>(b);
+    return a / b;
+  }
+
   static Wide Gcd(Wide a, Wide b) {
     while (b != 0) {
       // Most steps fit 64 bits, where a remainder costs a fraction of a 128-bit one.
-      if ((a >> 64) == 0 && (b >> 64) == 0)
+      if (Fits64(a) && Fits64(b))
         return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
       Wide t = a % b;
       a = b;
@@ -47,8 +55,8 @@ class TickFraction {
   void Reduce() {
     Wide g = Gcd(m_num, m_den);
     if (g > 1) {
-      m_num /= g;
-      m_den /= g;
+      m_num = Divide(m_num, g);
+      m_den = Divide(m_den, g);
     }
     if (m_den > kMaxDen) {
       const Wide whole = m_num / m_den;
