@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <thread>
 
 namespace {
 constexpr std::size_t kSlabBytes = 64 * 1024;
@@ -20,6 +21,10 @@ struct CBlockPool::Slab {
 
   uint8_t* Records() { return reinterpret_cast<uint8_t*>(this) + kHeaderBytes; }
 };
+
+CBlockPool::Lock::Lock(std::atomic_flag& flag) : m_flag(flag) {
+  while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
 
 CBlockPool::CBlockPool(std::size_t size)
     : m_size(size), m_perSlab(static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / size)) {
@@ -63,7 +68,7 @@ CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
 
 void* CBlockPool::Allocate(std::size_t size) {
   if (size != m_size) return ::operator new(size);
-  std::lock_guard<std::mutex> hold(m_lock);
+  Lock hold(m_lock);
   Slab* slab = m_current;
   if (!slab || (!slab->free && slab->used == m_perSlab)) slab = m_current = TakeSlab();
   void* record = slab->free;
@@ -82,7 +87,7 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
-  std::lock_guard<std::mutex> hold(m_lock);
+  Lock hold(m_lock);
   Slab* slab = SlabOf(record);
   if (!slab) {
     ::operator delete(record);

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
 #include <vector>
 
 class CBlockPool {
@@ -31,7 +31,20 @@ class CBlockPool {
   Slab* SlabOf(const void* record) const;
   void Forget(Slab* slab) noexcept;
 
-  std::mutex m_lock;
+  // Held for a few instructions and all but never contended: there a spin lock costs less than
+  // half of a mutex, which a song's long runs of records feel.
+  class Lock {
+   public:
+    explicit Lock(std::atomic_flag& flag);
+    ~Lock() { m_flag.clear(std::memory_order_release); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    std::atomic_flag& m_flag;
+  };
+
+  std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
   std::size_t m_size;
   uint32_t m_perSlab;
   Slab* m_current = nullptr;  // where records are taken from

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,6 +59,32 @@ TEST(BlockPool, AnotherSizeComesFromTheHeap) {
   pool.Free(large, 200);
   EXPECT_TRUE(HasStamp(record, 7));
   pool.Free(record, kRecord);
+}
+
+TEST(BlockPool, ThreadsTakingAndGivingBackAtOnceGetRecordsOfTheirOwn) {
+  CBlockPool pool(kRecord);
+  std::vector<std::thread> threads;
+  std::vector<int> faults(4, 0);
+  for (uint32_t t = 0; t < faults.size(); ++t) {
+    threads.emplace_back([&pool, &faults, t] {
+      std::vector<void*> held;
+      for (uint32_t round = 0; round < 20; ++round) {
+        for (uint32_t i = 0; i < 1000; ++i) {
+          held.push_back(pool.Allocate(kRecord));
+          Stamp(held.back(), t);
+        }
+        // Every record still carries this thread's stamp, then half go back.
+        for (void* r : held) faults[t] += HasStamp(r, t) ? 0 : 1;
+        for (size_t i = 0; i < held.size(); i += 2) pool.Free(held[i], kRecord);
+        std::vector<void*> kept;
+        for (size_t i = 1; i < held.size(); i += 2) kept.push_back(held[i]);
+        held.swap(kept);
+      }
+      for (void* r : held) pool.Free(r, kRecord);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (uint32_t t = 0; t < faults.size(); ++t) EXPECT_EQ(faults[t], 0) << t;
 }
 
 }  // namespace
