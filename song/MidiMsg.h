@@ -44,11 +44,12 @@ class CMidiMsg {
  private:
   void Assign(const uint8_t* data, uint32_t length);
 
+  // In this order the record packs into 56 bytes, not 64: a song holds one per event.
   uint32_t m_tick = 0;
   uint32_t m_length = 0;
   uint8_t m_inline[kInlineBytes] = {};
-  std::unique_ptr<uint8_t[]> m_heap;
   uint32_t m_endTick = 0;
+  std::unique_ptr<uint8_t[]> m_heap;
   uint32_t m_extra = 0;
   uint32_t m_spare = 0;
 };
