@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
 #include "plugins/velkgate/SetupTransfer.h"
@@ -52,6 +53,32 @@ std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
   std::stable_sort(events.begin(), events.end(),
                    [](const CSeqEvent* a, const CSeqEvent* b) { return a->GetTick() < b->GetTick(); });
   return events;
+}
+
+/// Moves the events of the array that are not dropped, in its order, into `to` and deletes the
+/// dropped ones. The two lists held every event of the array and are left empty. Moved rather
+/// than copied: a large song is held once.
+void MoveEvents(CEventList& master, CEventList& score, const CEventArray& events, CEventList& to) {
+  std::vector<CSeqEvent*> all = master.Items();
+  std::vector<CSeqEvent*> scoreItems = score.Items();
+  all.insert(all.end(), scoreItems.begin(), scoreItems.end());
+  master.ReleaseAll();
+  score.ReleaseAll();
+  const int32_t n = events.GetCount();
+  int32_t i = 0;
+  try {
+    for (; i < n; ++i)
+      if (!events[i]->IsDropped()) to.Add(events[i]);
+  } catch (...) {
+    // Those added belong to `to`; the rest, from the one that failed on, go here.
+    for (; i < n; ++i)
+      if (!events[i]->IsDropped()) delete events[i];
+    for (CSeqEvent* e : all)
+      if (e->IsDropped()) delete e;
+    throw;
+  }
+  for (CSeqEvent* e : all)
+    if (e->IsDropped()) delete e;
 }
 
 }  // namespace
@@ -116,8 +143,7 @@ uint32_t CVelkImport::Convert() {
   CMidiList::MergeEvents(master.Items(), SortedByTick(score), events);
 
   uint32_t firstTempo = retime ? RetimeTo480(events, timeBase.milliseconds) : 0;
-  for (CSeqEvent* e : events)
-    if (!e->IsDropped()) list.GetMainList().Add(new CSeqEvent(*e));
+  MoveEvents(master, score, events, list.GetMainList());
 
   setup.SetTimeBase(retime ? kRetimeDivision : 0);
   list.GetSetup().Assign(setup);
