@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
@@ -50,9 +51,15 @@ bool ClampVoiceRates(CSongSetup& setup) {
 /// The score events by tick: several tracks decode one after another.
 std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
   std::vector<CSeqEvent*> events = list.Items();
-  std::stable_sort(events.begin(), events.end(),
-                   [](const CSeqEvent* a, const CSeqEvent* b) { return a->GetTick() < b->GetTick(); });
-  return events;
+  // Ticks sorted beside their places, which keeps equal ticks in list order: the sort then
+  // reads no event, and a large song's events lie all over the heap.
+  std::vector<std::pair<uint32_t, uint32_t>> keys(events.size());
+  for (size_t i = 0; i < events.size(); ++i)
+    keys[i] = {events[i]->GetTick(), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());
+  std::vector<CSeqEvent*> sorted(events.size());
+  for (size_t i = 0; i < keys.size(); ++i) sorted[i] = events[keys[i].second];
+  return sorted;
 }
 
 /// Moves the events of the array that are not dropped, in its order, into `to` and deletes the
