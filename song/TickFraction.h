@@ -13,7 +13,9 @@ class TickFraction {
     TickFraction r;
     r.m_num = m_num * div + static_cast<Wide>(ticks) * mul * m_den;
     r.m_den = static_cast<Wide>(m_den) * div;
-    r.Reduce();
+    // Reduced only when the denominator passes the limit: below it no value is rounded, so the
+    // fraction stays exact either way, and most sums never pay for the common divisor.
+    if (r.m_den > kMaxDen) r.Reduce();
     return r;
   }
 
@@ -24,7 +26,10 @@ class TickFraction {
     return static_cast<uint64_t>(Divide(2 * m_num + den, 2 * den));
   }
 
-  bool operator==(const TickFraction&) const = default;
+  /// Equal values, whether or not either is reduced.
+  bool operator==(const TickFraction& other) const {
+    return m_num * other.m_den == other.m_num * m_den;
+  }
 
  private:
   using Wide = unsigned __int128;
