@@ -27,6 +27,8 @@ class CHeapBlock {
   CHeapBlock(uint32_t tick, uint32_t size, const uint8_t* bytes);
   CHeapBlock(const CHeapBlock&) = delete;
   CHeapBlock& operator=(const CHeapBlock&) = delete;
+  CHeapBlock(CHeapBlock&&) noexcept = default;
+  CHeapBlock& operator=(CHeapBlock&&) noexcept = default;
   virtual ~CHeapBlock() = default;
 
   /// The kind of an event of size bytes (status byte first). Never reads past size; throws -1

@@ -1,8 +1,10 @@
 // One event of a song's event list: raw message bytes with their tick and end tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class CMidiMsg {
  public:
@@ -16,6 +18,12 @@ class CMidiMsg {
   CMidiMsg(CMidiMsg&& other) noexcept;
   CMidiMsg& operator=(CMidiMsg&& other) noexcept;
   virtual ~CMidiMsg() = default;
+
+  // Taken from a pool of records (see CBlockPool): a song holds one per event.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
   /// Byte i of the data; callers pass i below the length.
   uint8_t GetByte(uint32_t i) const { return GetData()[i]; }
@@ -36,11 +44,12 @@ class CMidiMsg {
  private:
   void Assign(const uint8_t* data, uint32_t length);
 
+  // In this order the record packs into 56 bytes, not 64: a song holds one per event.
   uint32_t m_tick = 0;
   uint32_t m_length = 0;
   uint8_t m_inline[kInlineBytes] = {};
-  std::unique_ptr<uint8_t[]> m_heap;
   uint32_t m_endTick = 0;
+  std::unique_ptr<uint8_t[]> m_heap;
   uint32_t m_extra = 0;
   uint32_t m_spare = 0;
 };

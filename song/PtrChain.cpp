@@ -1,7 +1,56 @@
 // The program's singly linked list of pointer-sized values.
 #include "song/PtrChain.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+struct CPtrChain::Block {
+  Block* older;
+  uint32_t capacity;
+  uint32_t used;
+  Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
+};
+
+namespace {
+// Small first blocks keep short lists small; later ones double up to 32 KiB of nodes.
+constexpr uint32_t kFirstBlockNodes = 8;
+constexpr uint32_t kLargestBlockNodes = 2048;
+}  // namespace
+
 CPtrChain::~CPtrChain() { RemoveAll(); }
+
+CPtrChain::Node* CPtrChain::NewNode(Node* next, Value value) {
+  Node* node = m_spare;
+  if (node) {
+    m_spare = node->next;
+  } else {
+    if (!m_block || m_block->used == m_block->capacity) {
+      uint32_t capacity =
+          m_block ? std::min(m_block->capacity * 2, kLargestBlockNodes) : kFirstBlockNodes;
+      void* raw = ::operator new(sizeof(Block) + std::size_t{capacity} * sizeof(Node));
+      m_block = new (raw) Block{m_block, capacity, 0};
+    }
+    node = m_block->Nodes() + m_block->used++;
+  }
+  node->next = next;
+  node->value = value;
+  return node;
+}
+
+void CPtrChain::FreeNode(Node* node) {
+  node->next = m_spare;
+  m_spare = node;
+}
+
+void CPtrChain::ReleaseBlocks() {
+  while (m_block) {
+    Block* older = m_block->older;
+    ::operator delete(m_block);
+    m_block = older;
+  }
+  m_spare = nullptr;
+}
 
 CPtrChain::Node* CPtrChain::LastNode() const {
   Node* n = m_head;
@@ -19,26 +68,24 @@ void CPtrChain::Remove(Value value) {
       m_head = n->next;
     }
     if (n == m_tail) m_tail = nullptr;
-    delete n;
-    --m_count;
+    FreeNode(n);
+    if (--m_count == 0) {
+      m_head = nullptr;
+      ReleaseBlocks();
+    }
     return;
   }
 }
 
 void CPtrChain::RemoveAll() {
-  Node* n = m_head;
-  while (n) {
-    Node* next = n->next;
-    delete n;
-    n = next;
-  }
+  ReleaseBlocks();
   m_head = m_tail = nullptr;
   m_count = 0;
 }
 
 void CPtrChain::AddTail(Value value) {
-  Node* node = new Node{nullptr, value};
   Node* last = m_tail ? m_tail : LastNode();
+  Node* node = NewNode(nullptr, value);
   if (last) {
     last->next = node;
   } else {
@@ -50,12 +97,12 @@ void CPtrChain::AddTail(Value value) {
 
 void CPtrChain::InsertAt(int32_t position, Value value) {
   if (!m_head) {
-    m_head = m_tail = new Node{nullptr, value};
+    m_head = m_tail = NewNode(nullptr, value);
     ++m_count;
     return;
   }
   if (position == 1) {
-    m_head = new Node{m_head, value};
+    m_head = NewNode(m_head, value);
     ++m_count;
     return;
   }
@@ -67,11 +114,11 @@ void CPtrChain::InsertAt(int32_t position, Value value) {
   if (!before) {
     // Out of range: append behind the last node.
     Node* last = LastNode();
-    Node* node = new Node{nullptr, value};
+    Node* node = NewNode(nullptr, value);
     last->next = node;
     m_tail = node;
   } else {
-    Node* node = new Node{before->next, value};
+    Node* node = NewNode(before->next, value);
     before->next = node;
     if (!node->next) m_tail = node;
   }

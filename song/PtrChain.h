@@ -30,11 +30,19 @@ class CPtrChain {
     Node* next;
     Value value;
   };
+  // Nodes come from blocks the chain owns (a song's lists hold one node per event), and removed
+  // nodes are kept for reuse until the chain empties.
+  struct Block;
   Node* LastNode() const;
+  Node* NewNode(Node* next, Value value);
+  void FreeNode(Node* node);
+  void ReleaseBlocks();
 
   Node* m_head = nullptr;
   Node* m_tail = nullptr;  // a hint: null after the last node was removed
   int32_t m_count = 0;
+  Block* m_block = nullptr;  // the newest block; older ones hang behind it
+  Node* m_spare = nullptr;   // removed nodes
 };
 
 class CPtrChainIter {

@@ -5,9 +5,48 @@
 #include <cstring>
 #include <new>
 
+#include "song/BlockPool.h"
 #include "song/MemStream.h"
 #include "song/MidiMsg.h"
 #include "song/SmfDialect.h"
+
+#if TRILLOT_BLOCK_POOL
+namespace {
+CBlockPool& SeqEventPool() {
+  // Never destroyed: records may outlive every static object.
+  static CBlockPool* pool = new CBlockPool(sizeof(CSeqEvent));
+  return *pool;
+}
+}  // namespace
+#endif
+
+void* CSeqEvent::operator new(std::size_t size) {
+#if TRILLOT_BLOCK_POOL
+  return SeqEventPool().Allocate(size);
+#else
+  return ::operator new(size);
+#endif
+}
+
+void* CSeqEvent::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void CSeqEvent::operator delete(void* p, std::size_t size) noexcept {
+#if TRILLOT_BLOCK_POOL
+  SeqEventPool().Free(p, size);
+#else
+  ::operator delete(p, size);
+#endif
+}
+
+void CSeqEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
+  operator delete(p, sizeof(CSeqEvent));
+}
 
 CSeqEvent::CSeqEvent(uint32_t tick, uint32_t length, const uint8_t* bytes, uint32_t valueA,
                      uint32_t valueB)

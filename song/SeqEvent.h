@@ -1,8 +1,10 @@
 // One event of a converted sequence: tick, message bytes, end tick, extra value and dropped flag.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class CMidiMsg;
 
@@ -16,6 +18,12 @@ class CSeqEvent {
   CSeqEvent(const CSeqEvent& other);
   CSeqEvent& operator=(const CSeqEvent& other);
   virtual ~CSeqEvent() = default;
+
+  // Taken from a pool of records (see CBlockPool): a song holds one per event.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
   const uint8_t* GetData() const { return m_heap ? m_heap.get() : m_inline; }
   /// Byte i of the data, 0 when i is not below the length.

@@ -90,7 +90,7 @@ bool CSmfEventStream::ReadEvents(const uint8_t* data, uint32_t pos, uint32_t end
     const uint8_t* event = data + pos;
     uint8_t high = status & 0xF0;
     if (high == 0x80 || (high == 0x90 && event[2] == 0)) m_lastNoteRelease = tick;
-    m_events.push_back(std::make_unique<CHeapBlock>(tick, n, event));
+    m_events.emplace_back(tick, n, event);
     pos += n;
     if (status == 0xFF && event[1] == kMetaEndOfTrack) return true;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class CSmfEventStream {
   int Parse(const uint8_t* image, uint32_t size);
 
   /// Event i (0-based), or null past the end.
-  const CHeapBlock* GetAt(uint32_t i) const { return i < m_events.size() ? m_events[i].get() : nullptr; }
+  const CHeapBlock* GetAt(uint32_t i) const { return i < m_events.size() ? &m_events[i] : nullptr; }
   uint32_t GetCount() const { return static_cast<uint32_t>(m_events.size()); }
   /// The tick of the last note off (or note on with velocity 0).
   uint32_t GetLastNoteEnd() const { return m_lastNoteRelease; }
@@ -40,7 +41,8 @@ class CSmfEventStream {
   void Clear();
 
   std::string m_text;
-  std::vector<std::unique_ptr<CHeapBlock>> m_events;
+  // In blocks: one allocation per few events, and no copy of them all when the count grows.
+  std::deque<CHeapBlock> m_events;
   uint16_t m_division = 0;
   CByteBuffer m_buffer;
   uint32_t m_lastNoteRelease = 0;

@@ -13,7 +13,9 @@ class TickFraction {
     TickFraction r;
     r.m_num = m_num * div + static_cast<Wide>(ticks) * mul * m_den;
     r.m_den = static_cast<Wide>(m_den) * div;
-    r.Reduce();
+    // Reduced only when the denominator passes the limit: below it no value is rounded, so the
+    // fraction stays exact either way, and most sums never pay for the common divisor.
+    if (r.m_den > kMaxDen) r.Reduce();
     return r;
   }
 
@@ -21,10 +23,13 @@ class TickFraction {
   uint64_t Round(uint64_t unit = 1) const {
     if (unit == 0) unit = 1;
     const Wide den = static_cast<Wide>(m_den) * unit;
-    return static_cast<uint64_t>((2 * m_num + den) / (2 * den));
+    return static_cast<uint64_t>(Divide(2 * m_num + den, 2 * den));
   }
 
-  bool operator==(const TickFraction&) const = default;
+  /// Equal values, whether or not either is reduced.
+  bool operator==(const TickFraction& other) const {
+    return m_num * other.m_den == other.m_num * m_den;
+  }
 
  private:
   using Wide = unsigned __int128;
@@ -32,8 +37,19 @@ class TickFraction {
   // many tempo changes get there, and half a tick stays exact in that form.
   static constexpr uint64_t kMaxDen = uint64_t{1} << 40;
 
+  static bool Fits64(Wide a) { return (a >> 64) == 0; }
+
+  // The same quotient; in 64 bits when both fit, where it is one instruction.
+  static Wide Divide(Wide a, Wide b) {
+    if (Fits64(a) && Fits64(b)) return static_cast<uint64_t>(a) / static_cast<uint64_t>(b);
+    return a / b;
+  }
+
   static Wide Gcd(Wide a, Wide b) {
     while (b != 0) {
+      // Most steps fit 64 bits, where a remainder costs a fraction of a 128-bit one.
+      if (Fits64(a) && Fits64(b))
+        return std::gcd(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
       Wide t = a % b;
       a = b;
       b = t;
@@ -44,8 +60,8 @@ class TickFraction {
   void Reduce() {
     Wide g = Gcd(m_num, m_den);
     if (g > 1) {
-      m_num /= g;
-      m_den /= g;
+      m_num = Divide(m_num, g);
+      m_den = Divide(m_den, g);
     }
     if (m_den > kMaxDen) {
       const Wide whole = m_num / m_den;

@@ -28,6 +28,8 @@ class COwnedList {
     for (T* item : Items()) delete item;
     m_chain.RemoveAll();
   }
+  /// Empties the list without deleting: the caller has taken every element.
+  void ReleaseAll() { m_chain.RemoveAll(); }
   int32_t GetCount() const { return m_chain.GetCount(); }
   bool IsEmpty() const { return m_chain.GetCount() == 0; }
 

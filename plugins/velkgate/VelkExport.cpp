@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
 #include "plugins/velkgate/MasterSequenceChunk.h"
@@ -63,15 +64,17 @@ uint32_t CVelkExport::Run() noexcept {
 void CVelkExport::MergeLists(CMidiList& list, CEventArray& events) {
   std::vector<CSeqEvent*> main;
   for (CSeqEvent* e : list.GetMainList().Items()) {
-    if (IsDroppedNote(e))
+    if (IsDroppedNote(e)) {
       m_param.flags |= CNVF_NOTES_DROPPED;
-    else
+      e->SetDropped(true);  // so that the split leaves it behind
+    } else {
       main.push_back(e);
+    }
   }
   CMidiList::MergeEvents(main, list.GetStreamList().Items(), events);
 }
 
-bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& events,
+bool CVelkExport::SplitOnVelkGrid(CMidiList& list, const CEventArray& events,
                                   CEventList& master, CEventList& score) const {
   const uint64_t division = list.GetDivision();
   const uint64_t usPerListTick = uint64_t{list.GetTempoMs()} * 1000;
@@ -92,12 +95,24 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& even
     rescaler.Next(*e, start, end);
     if (end - start > kMaxSpan || (start > previous && start - previous > kMaxSpan)) fits = false;
     previous = start;
-    auto copy = std::make_unique<CSeqEvent>(*e);
-    copy->SetTick(start);
-    copy->SetEndTick(end);
-    (IsMasterEvent(*e) ? master : score).Add(copy.release());
+    // The rescaler keeps what it needs of earlier events, so each event is moved in place
+    // rather than copied: a large song is held once, not twice.
+    e->SetTick(start);
+    e->SetEndTick(end);
+    (IsMasterEvent(*e) ? master : score).Add(e);
   }
+  TakeEvents(list);
   return fits;
+}
+
+void CVelkExport::TakeEvents(CMidiList& list) {
+  // Every event that is not marked dropped went to the master or the score list.
+  for (CEventList* from : {&list.GetMainList(), &list.GetStreamList()}) {
+    std::vector<CSeqEvent*> items = from->Items();
+    from->ReleaseAll();
+    for (CSeqEvent* e : items)
+      if (e->IsDropped()) delete e;
+  }
 }
 
 bool CVelkExport::PassesLedCheck(uint8_t contentsClass, const CSongSetup& setup) const {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
 #include "plugins/velkgate/SetupTransfer.h"
@@ -49,9 +51,41 @@ bool ClampVoiceRates(CSongSetup& setup) {
 /// The score events by tick: several tracks decode one after another.
 std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
   std::vector<CSeqEvent*> events = list.Items();
-  std::stable_sort(events.begin(), events.end(),
-                   [](const CSeqEvent* a, const CSeqEvent* b) { return a->GetTick() < b->GetTick(); });
-  return events;
+  // Ticks sorted beside their places, which keeps equal ticks in list order: the sort then
+  // reads no event, and a large song's events lie all over the heap.
+  std::vector<std::pair<uint32_t, uint32_t>> keys(events.size());
+  for (size_t i = 0; i < events.size(); ++i)
+    keys[i] = {events[i]->GetTick(), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());
+  std::vector<CSeqEvent*> sorted(events.size());
+  for (size_t i = 0; i < keys.size(); ++i) sorted[i] = events[keys[i].second];
+  return sorted;
+}
+
+/// Moves the events of the array that are not dropped, in its order, into `to` and deletes the
+/// dropped ones. The two lists held every event of the array and are left empty. Moved rather
+/// than copied: a large song is held once.
+void MoveEvents(CEventList& master, CEventList& score, const CEventArray& events, CEventList& to) {
+  std::vector<CSeqEvent*> all = master.Items();
+  std::vector<CSeqEvent*> scoreItems = score.Items();
+  all.insert(all.end(), scoreItems.begin(), scoreItems.end());
+  master.ReleaseAll();
+  score.ReleaseAll();
+  const int32_t n = events.GetCount();
+  int32_t i = 0;
+  try {
+    for (; i < n; ++i)
+      if (!events[i]->IsDropped()) to.Add(events[i]);
+  } catch (...) {
+    // Those added belong to `to`; the rest, from the one that failed on, go here.
+    for (; i < n; ++i)
+      if (!events[i]->IsDropped()) delete events[i];
+    for (CSeqEvent* e : all)
+      if (e->IsDropped()) delete e;
+    throw;
+  }
+  for (CSeqEvent* e : all)
+    if (e->IsDropped()) delete e;
 }
 
 }  // namespace
@@ -116,8 +150,7 @@ uint32_t CVelkImport::Convert() {
   CMidiList::MergeEvents(master.Items(), SortedByTick(score), events);
 
   uint32_t firstTempo = retime ? RetimeTo480(events, timeBase.milliseconds) : 0;
-  for (CSeqEvent* e : events)
-    if (!e->IsDropped()) list.GetMainList().Add(new CSeqEvent(*e));
+  MoveEvents(master, score, events, list.GetMainList());
 
   setup.SetTimeBase(retime ? kRetimeDivision : 0);
   list.GetSetup().Assign(setup);

@@ -153,4 +153,33 @@ TEST(PtrChainIter, ResetStartsAgainFromTheHead) {
   EXPECT_EQ(v, 1u);
 }
 
+TEST(PtrChain, KeepsOrderAcrossNodeBlocksWhileNodesAreRemovedAndReused) {
+  // Enough values to fill several node blocks; every third one removed and its node reused.
+  CPtrChain list;
+  std::vector<CPtrChain::Value> expected;
+  for (CPtrChain::Value v = 1; v <= 5000; ++v) list.AddTail(v);
+  for (CPtrChain::Value v = 1; v <= 5000; ++v) {
+    if (v % 3 == 0) {
+      list.Remove(v);
+    } else {
+      expected.push_back(v);
+    }
+  }
+  for (CPtrChain::Value v = 6000; v < 7000; ++v) {
+    list.AddTail(v);
+    expected.push_back(v);
+  }
+  list.InsertAt(1, 42);
+  expected.insert(expected.begin(), 42);
+  EXPECT_EQ(Values(list), expected);
+  EXPECT_EQ(list.GetCount(), static_cast<int32_t>(expected.size()));
+  // Emptied by removals, the list starts again from nothing.
+  for (CPtrChain::Value v : expected) list.Remove(v);
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_TRUE(Values(list).empty());
+  list.AddTail(5);
+  list.AddTail(6);
+  EXPECT_EQ(Values(list), (std::vector<CPtrChain::Value>{5, 6}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "song/MidiMsg.h"
@@ -77,6 +78,22 @@ TEST(SeqEvent, IsSameEventComparesEveryField) {
   EXPECT_FALSE(IsSameEvent(message, CSeqEvent(100, 3, note, 200, 5)));
   const uint8_t other[] = {0x90, 60, 101};
   EXPECT_FALSE(IsSameEvent(message, CSeqEvent(100, 3, other, 200, 4)));
+}
+
+TEST(SeqEvent, ManyTakenWithAndWithoutThrowingKeepTheirValues) {
+  std::vector<CSeqEvent*> events;
+  const uint8_t note[3] = {0x90, 60, 100};
+  for (uint32_t i = 0; i < 3000; ++i) {
+    auto* e = i % 2 ? new (std::nothrow) CSeqEvent(i, 3, note, i + 1, 0)
+                    : new CSeqEvent(i, 3, note, i + 1, 0);
+    ASSERT_NE(e, nullptr);
+    events.push_back(e);
+  }
+  for (uint32_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i]->GetTick(), i);
+    EXPECT_EQ(events[i]->GetDataByte(1), 60);
+  }
+  for (CSeqEvent* e : events) delete e;
 }
 
 }  // namespace

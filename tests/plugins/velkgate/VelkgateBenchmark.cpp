@@ -1,5 +1,6 @@
 // Throughput of Velkgate's Huffman coder over score-stream bytes, in MB/s, of its two
-// conversions over songs of 10k to 1M events, in events per second, and of its pointer array.
+// conversions and its song-data reader over songs of 10k to 1M events, in events per second,
+// and of its pointer array.
 // The sizes carry SetComplexityN, so a cost that grows faster than the input shows in the fit.
 #include <benchmark/benchmark.h>
 
@@ -171,6 +172,27 @@ BENCHMARK(BM_CnvFrom)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CnvFrom)
     ->ArgsProduct({{10000, 100000, 1000000}, {1}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+/// The song-data reader alone, the first step of CnvTo.
+void BM_ReadSmf(benchmark::State& state) {
+  const auto events = static_cast<uint32_t>(state.range(0));
+  const std::vector<uint8_t>& song = LongSong(events);
+  for (auto _ : state) {
+    velkgate::CMidiList list;
+    uint32_t report = 0;
+    list.ReadSmf(song.data(), static_cast<uint32_t>(song.size()), &report);
+    benchmark::DoNotOptimize(list.GetMainList().GetCount());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
+  state.SetComplexityN(events);
+}
+BENCHMARK(BM_ReadSmf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

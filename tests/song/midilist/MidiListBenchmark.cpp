@@ -1,4 +1,5 @@
-// Events per second of the MIDI list's writer and reader over a song of 100,000 events.
+// Events per second of the MIDI list's writer and reader over songs of 10,000 to 1,000,000
+// events; SetComplexityN shows a cost growing faster than the song.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,11 +12,9 @@
 
 namespace {
 
-constexpr uint32_t kEvents = 100000;
-
 // Notes a few ticks apart on four channels, every eighth event a controller.
-void FillSong(CSeqEventList& list) {
-  for (uint32_t i = 0; i < kEvents; ++i) {
+void FillSong(CSeqEventList& list, uint32_t events) {
+  for (uint32_t i = 0; i < events; ++i) {
     uint32_t tick = i * 4;
     uint8_t ch = static_cast<uint8_t>(i % 4);
     std::vector<uint8_t> bytes;
@@ -29,23 +28,32 @@ void FillSong(CSeqEventList& list) {
 }
 
 void BM_WriteSmf(benchmark::State& state) {
+  const auto events = static_cast<uint32_t>(state.range(0));
   platform::FakeHost host;
   CMidiList midi;
   CSeqEventList song, none;
-  FillSong(song);
+  FillSong(song, events);
   for (auto _ : state) {
     CMemStream out;
     benchmark::DoNotOptimize(midi.WriteSmf(out, song, none, nullptr, nullptr, 1));
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
+  state.SetComplexityN(events);
   song.DeleteAll();
 }
-BENCHMARK(BM_WriteSmf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSmf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadSmf(benchmark::State& state) {
+  const auto events = static_cast<uint32_t>(state.range(0));
   platform::FakeHost host;
   CSeqEventList song, none;
-  FillSong(song);
+  FillSong(song, events);
   CMemStream image;
   {
     CMidiList writer;
@@ -57,9 +65,16 @@ void BM_ReadSmf(benchmark::State& state) {
     image.SeekToBegin();
     benchmark::DoNotOptimize(midi.ReadSmf(image, nullptr));
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
+  state.SetComplexityN(events);
 }
-BENCHMARK(BM_ReadSmf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSmf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

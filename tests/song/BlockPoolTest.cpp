@@ -1,0 +1,90 @@
+// The record pool: records stay apart and writable while slabs fill, empty and are reused.
+#include "song/BlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRecord = 56;
+
+/// Fills a record with a pattern of its index, so that an overlap shows in the check.
+void Stamp(void* record, uint32_t index) {
+  std::memset(record, static_cast<int>(index & 0xFF), kRecord);
+}
+
+bool HasStamp(const void* record, uint32_t index) {
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  return std::all_of(bytes, bytes + kRecord, [&](uint8_t b) { return b == (index & 0xFF); });
+}
+
+TEST(BlockPool, RecordsStayApartWhileSlabsFillEmptyAndAreReused) {
+  CBlockPool pool(kRecord);
+  // Several slabs' worth; then every other record freed, then the rest, then all taken again.
+  std::vector<void*> records(5000);
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    records[i] = pool.Allocate(kRecord);
+    Stamp(records[i], i);
+  }
+  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  for (uint32_t i = 0; i < records.size(); i += 2) pool.Free(records[i], kRecord);
+  for (uint32_t i = 1; i < records.size(); i += 2) EXPECT_TRUE(HasStamp(records[i], i)) << i;
+  for (uint32_t i = 0; i < records.size(); i += 2) {
+    records[i] = pool.Allocate(kRecord);
+    Stamp(records[i], i);
+  }
+  for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(HasStamp(records[i], i)) << i;
+  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  for (void* r : records) pool.Free(r, kRecord);
+  for (uint32_t i = 0; i < 100; ++i) {
+    records[i] = pool.Allocate(kRecord);
+    Stamp(records[i], i);
+  }
+  for (uint32_t i = 0; i < 100; ++i) EXPECT_TRUE(HasStamp(records[i], i));
+  for (uint32_t i = 0; i < 100; ++i) pool.Free(records[i], kRecord);
+}
+
+TEST(BlockPool, AnotherSizeComesFromTheHeap) {
+  CBlockPool pool(kRecord);
+  void* large = pool.Allocate(200);
+  std::memset(large, 0x5A, 200);
+  void* record = pool.Allocate(kRecord);
+  Stamp(record, 7);
+  pool.Free(large, 200);
+  EXPECT_TRUE(HasStamp(record, 7));
+  pool.Free(record, kRecord);
+}
+
+TEST(BlockPool, ThreadsTakingAndGivingBackAtOnceGetRecordsOfTheirOwn) {
+  CBlockPool pool(kRecord);
+  std::vector<std::thread> threads;
+  std::vector<int> faults(4, 0);
+  for (uint32_t t = 0; t < faults.size(); ++t) {
+    threads.emplace_back([&pool, &faults, t] {
+      std::vector<void*> held;
+      for (uint32_t round = 0; round < 20; ++round) {
+        for (uint32_t i = 0; i < 1000; ++i) {
+          held.push_back(pool.Allocate(kRecord));
+          Stamp(held.back(), t);
+        }
+        // Every record still carries this thread's stamp, then half go back.
+        for (void* r : held) faults[t] += HasStamp(r, t) ? 0 : 1;
+        for (size_t i = 0; i < held.size(); i += 2) pool.Free(held[i], kRecord);
+        std::vector<void*> kept;
+        for (size_t i = 1; i < held.size(); i += 2) kept.push_back(held[i]);
+        held.swap(kept);
+      }
+      for (void* r : held) pool.Free(r, kRecord);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (uint32_t t = 0; t < faults.size(); ++t) EXPECT_EQ(faults[t], 0) << t;
+}
+
+}  // namespace
