@@ -8,6 +8,7 @@
 #include "device/SoundDeviceSetup.h"
 #include "platform/host/HostServices.h"
 #include "platform/mem/ZeroedBlock.h"
+#include "platform/midi/MidiApiChoice.h"
 #include "platform/sys/Clock.h"
 #include "song/document/KZ1Doc.h"
 
@@ -42,7 +43,9 @@ TMidiOutCtrl::TMidiOutCtrl(std::function<bool()> tbOption) : m_tbOption(std::mov
   m_outDevice = ProfileSetting("MIDIDeviceOut", 0);
   m_inputSink.store(&platform::notify());
   // Asking for the ports makes the layer choose its MIDI system; without one it says so once.
-  platform::midi().OutputNames();
+  // When nothing is to be said (a batch conversion), the choice waits for the first port asked
+  // for: probing for a JACK server holds up the start by milliseconds.
+  if (platform::IsNoMidiSystemNoticeOn()) platform::midi().OutputNames();
 }
 
 TMidiOutCtrl::~TMidiOutCtrl() {

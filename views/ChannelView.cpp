@@ -86,11 +86,16 @@ void CChannelView::Invalidate() {
 }
 
 void CChannelView::Rebuild() {
-  if (const CKZ1Doc* doc = m_host.Document()) {
-    m_index.Build(*doc);
-  } else {
-    m_index.Clear();
+  m_index.Clear();
+  m_indexStale = true;
+}
+
+const NoteIndex& CChannelView::Index() const {
+  if (m_indexStale) {
+    if (const CKZ1Doc* doc = m_host.Document()) m_index.Build(*doc);
+    m_indexStale = false;
   }
+  return m_index;
 }
 
 void CChannelView::UpdateView(const void* sender) {

@@ -56,7 +56,9 @@ class CChannelView : public QWidget {
   CRegionBarDlg* RegionBar() const { return m_regionBar; }
   QScrollBar* HBar() const { return m_hbar; }
   QScrollBar* VBar() const { return m_vbar; }
-  const NoteIndex& Index() const { return m_index; }
+  /// The drawing index of the song's notes, built from the document when first asked for after
+  /// a change: a window that is never painted never builds it.
+  const NoteIndex& Index() const;
   ISongWindowHost& Host() const { return m_host; }
   /// How many times the pane was invalidated.
   int Invalidations() const { return m_invalidations; }
@@ -102,6 +104,7 @@ class CChannelView : public QWidget {
   uint32_t m_regionEnd = 0;
   int m_reserved = 0;
   int m_selected = -1;
-  NoteIndex m_index;
+  mutable NoteIndex m_index;
+  mutable bool m_indexStale = true;
   int m_invalidations = 0;
 };

@@ -260,13 +260,14 @@ void CChannelView::DrawNotes(QPainter& p, int depth) const {
             scheme, depth);
   };
   const int lastChannelRow = m_geometry.LastChannelRow();
-  m_index.ForNotes(NoteIndex::kSong, start, end, [&](const IndexedNote& n) {
+  const NoteIndex& index = Index();
+  index.ForNotes(NoteIndex::kSong, start, end, [&](const IndexedNote& n) {
     const int channel = n.status & 0x0F;
     if (channel + 1 > lastChannelRow) return;
     draw(n, channel + 1, channel % 4);
   });
   if (m_geometry.ExtraRows() > 0)
-    m_index.ForNotes(NoteIndex::kStreamPcm, start, end,
+    index.ForNotes(NoteIndex::kStreamPcm, start, end,
                      [&](const IndexedNote& n) { draw(n, ChannelGeometry::kStreamPcmRow, 0); });
 }
 

@@ -126,16 +126,17 @@ int CKZ1Doc::ConvertToVelk_KZ3(CMemStream& image, int, const std::string&, const
   const int chip = ChipMode();
   const int profile = OutputProfile();
   CnvParam param{};
-  songsave::PlayLists lists;
+  auto lists = std::make_unique<songsave::PlayLists>();
   auto busy = platform::ui().ShowBusyPicture(2);
-  if (!songsave::BuildPlayLists(*this, lists, 0)) return 0;
+  if (!songsave::BuildPlayLists(*this, *lists, 0)) return 0;
   if ((profile == 2 || profile == 5) && platform::settings().GetProfileOption() != 0) {
     m_contentsInfo.SetOptionByte4(editStatus == 1 ? 1 : 255);
   }
   CMidiList list;
   CMemStream smf;
   uint32_t status = 0;
-  if (!WriteSongData(*this, lists, list, smf, status, timeBaseOption, nullptr, 0)) return 0;
+  if (!WriteSongData(*this, *lists, list, smf, status, timeBaseOption, nullptr, 0)) return 0;
+  lists.reset();  // the written song data holds the events from here on
 
   const bool checked = profile == 2 || profile == 3 || profile == 8;
   if (checked) {
@@ -190,9 +191,9 @@ int CKZ1Doc::ConvertToVelkPhrase_KZ3(CMemStream* images[kImageCount], int, const
   // This build asks no question: a flag left from a declined build must not abandon its save.
   m_openFlag = 0;
   CnvParam param{};
-  songsave::PlayLists lists;
+  auto lists = std::make_unique<songsave::PlayLists>();
   auto busy = platform::ui().ShowBusyPicture(2);
-  if (!songsave::BuildPlayLists(*this, lists, 0)) return 0;
+  if (!songsave::BuildPlayLists(*this, *lists, 0)) return 0;
   CMidiList list;
   list.SetVoiceLookup([this](uint8_t msb, uint8_t lsb, uint8_t program, uint8_t note) {
     return FindVoiceIndex(msb, lsb, program, note);
@@ -201,7 +202,8 @@ int CKZ1Doc::ConvertToVelkPhrase_KZ3(CMemStream* images[kImageCount], int, const
   songsave::ChannelParts(*this, parts);
   CMemStream smf;
   uint32_t status = 0;
-  if (!WriteSongData(*this, lists, list, smf, status, timeBaseOption, parts, 1)) return 0;
+  if (!WriteSongData(*this, *lists, list, smf, status, timeBaseOption, parts, 1)) return 0;
+  lists.reset();  // the written song data holds the events from here on
   TakeStreamData(*this, list);
 
   int result = 1;
@@ -246,13 +248,14 @@ int CKZ1Doc::ConvertToMFi_KZ3(CMemStream& image, int, const std::string&, const 
   const int maker = platform::settings().GetMakerID();
   m_openFlag = 0;
   CnvParam param{};
-  songsave::PlayLists lists;
+  auto lists = std::make_unique<songsave::PlayLists>();
   auto busy = platform::ui().ShowBusyPicture(2);
-  if (!songsave::BuildPlayLists(*this, lists, 0)) return 0;
+  if (!songsave::BuildPlayLists(*this, *lists, 0)) return 0;
   CMidiList list;
   CMemStream smf;
   uint32_t status = 0;
-  if (!WriteSongData(*this, lists, list, smf, status, timeBaseOption, nullptr, 0)) return 0;
+  if (!WriteSongData(*this, *lists, list, smf, status, timeBaseOption, nullptr, 0)) return 0;
+  lists.reset();  // the written song data holds the events from here on
   if (profile == 1 || profile == 7) {
     bool eightBit = false;
     if (!ScanSongData(smf, eightBit)) return 0;

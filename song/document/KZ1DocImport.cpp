@@ -126,7 +126,7 @@ int CKZ1Doc::ReadVelkFile3(const std::string& path) {
   if (GetConverterOption()) flags |= kFlagConverterOption;
   auto converted = songimport::ConvertSongFile(path, VelkKind(chip, profile), flags, kVelkFactor);
   if (!converted) return 0;
-  const songimport::Conversion& out = *converted;
+  songimport::Conversion& out = *converted;
   if ((chip == 3 || chip == 5) && !IsKnownContentsGroup(out.flags)) return 0;
   if (profile != 4) {
     const int setting = ModeSettingOfFlags(out.flags);
@@ -136,6 +136,7 @@ int CKZ1Doc::ReadVelkFile3(const std::string& path) {
 
   CMidiList list;
   if (!songimport::ReadSongData(out.bytes.get(), out.result, list)) return 0;
+  out.bytes.reset();  // read into the list: the song is built from there
   if (!CheckCodeType(list, chip, profile)) return 0;
   const CContentsInfo& info = list.GetContentsInfo();
   platform::profile().WriteProfileInt("Setting", "CopyStatus", info.GetOptionByte1());
@@ -158,11 +159,12 @@ int CKZ1Doc::ReadVelkFile3(const std::string& path) {
 int CKZ1Doc::ConvertFromSMF_KZ3(const std::string& path) {
   auto converted = songimport::ConvertSongFile(path, kSmfConverter, ModeFlags(), kSmfFactor);
   if (!converted) return 0;
-  const songimport::Conversion& out = *converted;
+  songimport::Conversion& out = *converted;
   m_importedFlag = (out.flags & kFlagNotesDropped) ? 1 : 0;
 
   CMidiList list;
   if (!songimport::ReadSongData(out.bytes.get(), out.result, list)) return 0;
+  out.bytes.reset();  // read into the list: the song is built from there
   if (!CheckCodeType(list, ChipMode(), OutputProfile())) return 0;
   const int result = init(list, 1, 1);
   if (result != 1) return result;

@@ -21,7 +21,12 @@ struct VoiceQuery {
 
 class VoiceScan {
  public:
-  VoiceScan(CKZ1Doc& doc, const VoiceQuery* query) : m_doc(doc), m_query(query) {}
+  // The settings stay as they are for the whole scan: read once, not at every note.
+  VoiceScan(CKZ1Doc& doc, const VoiceQuery* query)
+      : m_doc(doc),
+        m_query(query),
+        m_mode(GetModeSetting()),
+        m_outputProfile(platform::settings().GetOutputProfile()) {}
 
   /// Assignment: false at the first voice that cannot be assigned. Query: true when found.
   bool Run();
@@ -40,6 +45,8 @@ class VoiceScan {
 
   CKZ1Doc& m_doc;
   const VoiceQuery* m_query;
+  const int m_mode;
+  const int m_outputProfile;
   CVoiceAddr m_building[16];
   CVoiceAddr m_sounding[16];
   bool m_initialSet[16] = {};
@@ -163,9 +170,7 @@ bool VoiceScan::Assign(int k, const CVoiceAddr& a) {
 }
 
 bool VoiceScan::IsRefusedInGmMode(int slot) const {
-  const int mode = GetModeSetting();
-  const int profile = platform::settings().GetOutputProfile();
-  if ((mode != 1 && mode != 2) || profile == 4 || profile == 6) return false;
+  if ((m_mode != 1 && m_mode != 2) || m_outputProfile == 4 || m_outputProfile == 6) return false;
   const CVoiceItem* item = m_doc.GetVoiceItem(slot);
   return item && !item->IsPcm() && item->GetOperatorCount() == 4 && !item->IsUserEditable();
 }
