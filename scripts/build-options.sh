@@ -3,6 +3,9 @@
 # folder would be rebuilt whole by the next of them.
 # Line tables are enough for the tests' stack traces and cost far less to build than full debug
 # information; the sanitizer build is optimised as ASan recommends.
-normal_options=(-DTRILLOT_PCH=ON -DTRILLOT_UNITY=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# The test programs' own code (not the libraries they test) compiles at -Og: their large
+# functions of GoogleTest macros build in about half the time.
+normal_options=(-DTRILLOT_PCH=ON -DTRILLOT_UNITY=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                -DTRILLOT_TEST_FLAGS=-Og)
 sanitize_options=(-DTRILLOT_SANITIZE=ON -DTRILLOT_BENCHMARKS=OFF -DTRILLOT_PCH=ON -DTRILLOT_UNITY=ON
-                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DTRILLOT_TEST_FLAGS=-Og)

@@ -3,7 +3,8 @@
 # "deps.sh fuzz" adds clang with its libFuzzer runtime, which only scripts/fuzz needs.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev ccache
+# mold links the test programs much faster than GNU ld (CMakeLists.txt picks it when present).
+packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev ccache
           qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
           # Chinese interface: a compact CJK font and Qt's own translations.
           fonts-wqy-microhei qt6-translations-l10n
