@@ -37,7 +37,7 @@ class JackInput final : public IMidiInput {
     if (!Start(clientName, source)) return false;
     // As for an output: the connection is in force once the graph in use holds it and a cycle
     // has run since.
-    WaitUntilJack([&] { return jack_port_connected_to(m_port, source.c_str()) != 0; }, kConnectWaitMs, m_gone);
+    WaitUntilJack([&] { return Connected(source); }, kConnectWaitMs, m_gone);
     const uint64_t next = m_cycles.load(std::memory_order_acquire) + 2;
     WaitUntilJack([&] { return m_cycles.load(std::memory_order_acquire) >= next; }, kConnectWaitMs, m_gone);
     return true;
@@ -61,8 +61,7 @@ class JackInput final : public IMidiInput {
   // port list of a running client.
   bool Start(const std::string& clientName, const std::string& source) {
     std::lock_guard<std::mutex> jack(JackClientMutex());
-    jack_status_t status{};
-    m_client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    m_client = OpenJackClient(clientName, m_generation);
     if (!m_client) return false;
     m_port = jack_port_register(m_client, "Trillot Input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!m_port) return Fail();
@@ -88,7 +87,17 @@ class JackInput final : public IMidiInput {
     return 0;
   }
 
-  static void OnShutdown(void* self) { static_cast<JackInput*>(self)->m_gone = true; }
+  // Asked under the JACK client lock: libjack may free the client meanwhile when another client
+  // opens after the server went.
+  bool Connected(const std::string& source) {
+    std::lock_guard<std::mutex> jack(JackClientMutex());
+    return !JackClientIsOurs(m_generation) || jack_port_connected_to(m_port, source.c_str()) != 0;
+  }
+
+  static void OnShutdown(void* self) {
+    NoteJackServerLost();
+    static_cast<JackInput*>(self)->m_gone = true;
+  }
 
   // One event is one message, but a sender may split a long SysEx over several events: the
   // pieces are joined until F7. Real-time bytes may come between them and pass at once; any
@@ -125,12 +134,16 @@ class JackInput final : public IMidiInput {
   // Deactivating returns once the process callback can no longer run and takes the client out
   // of the graph; only then is the port unregistered. While the client is active, libjack's
   // notification thread walks its port list at every change of the graph's latencies, and an
-  // unregister meanwhile frees the element it is reading. Runs holding the JACK client lock.
+  // unregister meanwhile frees the element it is reading. A client whose server has gone has no
+  // graph to leave; one that libjack has freed since is not touched (its threads ended with it).
+  // Runs holding the JACK client lock.
   void TearDown() {
     if (!m_client) return;
-    jack_deactivate(m_client);
-    if (m_port) jack_port_unregister(m_client, m_port);
-    jack_client_close(m_client);
+    if (!m_gone && JackClientIsOurs(m_generation)) {
+      jack_deactivate(m_client);
+      if (m_port) jack_port_unregister(m_client, m_port);
+    }
+    CloseJackClient(m_client, m_generation);
     m_client = nullptr;
     m_port = nullptr;
   }
@@ -143,6 +156,7 @@ class JackInput final : public IMidiInput {
   MidiInputDispatch m_dispatch;
   mutable std::mutex m_mutex;
   jack_client_t* m_client = nullptr;
+  uint64_t m_generation = 0;
   jack_port_t* m_port = nullptr;
   std::vector<uint8_t> m_sysex;  // a SysEx being joined; the process thread's alone
   bool m_inSysEx = false;

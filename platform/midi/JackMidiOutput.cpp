@@ -33,7 +33,7 @@ class JackOutput final : public IMidiOutput {
     // The server puts a new connection in force at the start of a cycle, and under load only
     // some cycles later: wait until the graph in use holds it, then for a cycle to have run,
     // so that the callback has seen how large a message the server carries.
-    WaitUntil([&] { return jack_port_connected_to(m_port, target.c_str()) != 0; }, kConnectWaitMs);
+    WaitUntil([&] { return Connected(target); }, kConnectWaitMs);
     const uint64_t next = m_cycles.load(std::memory_order_acquire) + 2;
     WaitUntil([&] { return m_cycles.load(std::memory_order_acquire) >= next; }, kConnectWaitMs);
     return true;
@@ -46,8 +46,7 @@ class JackOutput final : public IMidiOutput {
     m_ring = jack_ringbuffer_create(kJackPendingBytes);
     if (!m_ring) return false;
     m_capacity = jack_ringbuffer_write_space(m_ring);
-    jack_status_t status{};
-    m_client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    m_client = OpenJackClient(clientName, m_generation);
     if (!m_client) return Fail();
     m_port = jack_port_register(m_client, "Trillot Output", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!m_port) return Fail();
@@ -122,7 +121,17 @@ class JackOutput final : public IMidiOutput {
     return 0;
   }
 
-  static void OnShutdown(void* self) { static_cast<JackOutput*>(self)->m_gone = true; }
+  // Asked under the JACK client lock: libjack may free the client meanwhile when another client
+  // opens after the server went.
+  bool Connected(const std::string& target) {
+    std::lock_guard<std::mutex> jack(JackClientMutex());
+    return !JackClientIsOurs(m_generation) || jack_port_connected_to(m_port, target.c_str()) != 0;
+  }
+
+  static void OnShutdown(void* self) {
+    NoteJackServerLost();
+    static_cast<JackOutput*>(self)->m_gone = true;
+  }
 
   template <typename Ready>
   bool WaitUntil(Ready ready, int timeoutMs = kJackDrainWaitMs) {
@@ -141,13 +150,16 @@ class JackOutput final : public IMidiOutput {
   // The client goes first: deactivating returns once the callback can no longer run and takes
   // the client out of the graph; then the port is unregistered and the client closed, and only
   // then is the ring freed. While the client is active, libjack's notification thread walks its
-  // port list at every change of the graph's latencies, so the port never goes before.
-  // Runs holding the JACK client lock.
+  // port list at every change of the graph's latencies, so the port never goes before. A client
+  // whose server has gone has no graph to leave; one that libjack has freed since is not
+  // touched (its threads ended with it). Runs holding the JACK client lock.
   void TearDown() {
     if (m_client) {
-      jack_deactivate(m_client);
-      if (m_port) jack_port_unregister(m_client, m_port);
-      jack_client_close(m_client);
+      if (!m_gone && JackClientIsOurs(m_generation)) {
+        jack_deactivate(m_client);
+        if (m_port) jack_port_unregister(m_client, m_port);
+      }
+      CloseJackClient(m_client, m_generation);
       m_client = nullptr;
       m_port = nullptr;
     }
@@ -164,6 +176,7 @@ class JackOutput final : public IMidiOutput {
 
   mutable std::mutex m_mutex;
   jack_client_t* m_client = nullptr;
+  uint64_t m_generation = 0;
   jack_port_t* m_port = nullptr;
   jack_ringbuffer_t* m_ring = nullptr;
   size_t m_capacity = 0;

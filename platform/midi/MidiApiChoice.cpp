@@ -44,10 +44,10 @@ bool JackServerAnswers() {
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   std::lock_guard<std::mutex> jack(JackClientMutex());
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(MidiClientName("probe").c_str(), JackNoStartServer, &status);
+  uint64_t generation = 0;
+  jack_client_t* client = OpenJackClient(MidiClientName("probe"), generation);
   if (!client) return false;
-  jack_client_close(client);
+  CloseJackClient(client, generation);
   return true;
 }
 

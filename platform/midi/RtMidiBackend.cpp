@@ -2,6 +2,7 @@
 #include "platform/midi/RtMidiBackend.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <atomic>
 #include <cstdio>
@@ -140,12 +141,28 @@ class RtMidiInputPort final : public IMidiInput {
 
 }  // namespace
 
+/// A client without ports that only lists the server's ports. One whose server has gone is
+/// closed and replaced at the next list.
+struct RtMidiBackend::JackLister {
+  jack_client_t* client = nullptr;
+  uint64_t generation = 0;
+  std::atomic<bool> gone{false};
+
+  static void OnShutdown(void* self) {
+    NoteJackServerLost();
+    static_cast<JackLister*>(self)->gone = true;
+  }
+  // Runs holding the JACK client lock.
+  ~JackLister() { CloseJackClient(client, generation); }
+};
+
 RtMidiBackend::RtMidiBackend() = default;
 
 RtMidiBackend::~RtMidiBackend() {
   std::lock_guard<std::mutex> jack(JackClientMutex());
   m_outLister.reset();
   m_inLister.reset();
+  m_jackLister.reset();
 }
 
 MidiApi RtMidiBackend::Api() {
@@ -159,13 +176,9 @@ MidiApi RtMidiBackend::Api() {
 // The lister is opened on first use and kept, so that each list does not open a new client.
 template <typename Port>
 std::vector<std::string> RtMidiBackend::ListPorts(std::unique_ptr<Port>& lister) {
-  if (Api() == MidiApi::None) return {};
   std::lock_guard<std::mutex> lock(m_listMutex);
   try {
     if (!lister) {
-      // On JACK the lister is a client too (RtMidi's own, with no ports).
-      std::unique_lock<std::mutex> jack(JackClientMutex(), std::defer_lock);
-      if (m_api == MidiApi::Jack) jack.lock();
       lister = std::make_unique<Port>(ToRtMidi(m_api), MidiClientName());
       lister->setErrorCallback(OnRtMidiError, nullptr);
     }
@@ -175,9 +188,36 @@ std::vector<std::string> RtMidiBackend::ListPorts(std::unique_ptr<Port>& lister)
   return PortNames(*lister);
 }
 
-std::vector<std::string> RtMidiBackend::OutputNames() { return ListPorts(m_outLister); }
+// The full names of the MIDI ports that take input (outputs for us) or give it, in the
+// server's order. Listed under the JACK client lock, so that libjack cannot free the lister
+// meanwhile.
+std::vector<std::string> RtMidiBackend::ListJackPorts(bool takingInput) {
+  std::lock_guard<std::mutex> jack(JackClientMutex());
+  if (m_jackLister && (m_jackLister->gone || !JackClientIsOurs(m_jackLister->generation))) m_jackLister.reset();
+  if (!m_jackLister) {
+    auto lister = std::make_unique<JackLister>();
+    lister->client = OpenJackClient(MidiClientName(), lister->generation);
+    if (!lister->client) return {};
+    jack_on_shutdown(lister->client, &JackLister::OnShutdown, lister.get());
+    m_jackLister = std::move(lister);
+  }
+  std::vector<std::string> names;
+  const char** ports = jack_get_ports(m_jackLister->client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                      takingInput ? JackPortIsInput : JackPortIsOutput);
+  for (const char** port = ports; port && *port; ++port) names.emplace_back(*port);
+  jack_free(ports);
+  return names;
+}
 
-std::vector<std::string> RtMidiBackend::InputNames() { return ListPorts(m_inLister); }
+std::vector<std::string> RtMidiBackend::OutputNames() {
+  if (Api() == MidiApi::None) return {};
+  return m_api == MidiApi::Jack ? ListJackPorts(true) : ListPorts(m_outLister);
+}
+
+std::vector<std::string> RtMidiBackend::InputNames() {
+  if (Api() == MidiApi::None) return {};
+  return m_api == MidiApi::Jack ? ListJackPorts(false) : ListPorts(m_inLister);
+}
 
 std::shared_ptr<IMidiOutput> RtMidiBackend::OpenOutput(int index) {
   if (Api() == MidiApi::None || index < 0) return nullptr;

@@ -42,7 +42,7 @@ class TestClient {
     // Opened and closed under the program's own lock: libjack can deadlock when one thread opens
     // a client while another closes one, and the tests open theirs beside the program's.
     std::lock_guard<std::mutex> jack(platform::JackClientMutex());
-    m_client = jack_client_open(ClientName(role).c_str(), JackNoStartServer, nullptr);
+    m_client = platform::OpenJackClient(ClientName(role), m_generation);
     if (!m_client) throw std::runtime_error(std::string("the test's JACK client \"") + role + "\" could not open");
     if (!inPort.empty()) m_in = jack_port_register(m_client, inPort.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!outPort.empty())
@@ -50,19 +50,20 @@ class TestClient {
     const bool ported = (inPort.empty() || m_in) && (outPort.empty() || m_out);
     jack_on_shutdown(m_client, &TestClient::OnShutdown, this);
     if (!ported || jack_set_process_callback(m_client, &TestClient::OnProcess, this) != 0 || jack_activate(m_client) != 0) {
-      jack_client_close(m_client);
+      platform::CloseJackClient(m_client, m_generation);
       throw std::runtime_error(std::string("the test's JACK client \"") + role + "\" could not start");
     }
   }
   ~TestClient() {
     std::lock_guard<std::mutex> jack(platform::JackClientMutex());
-    // A client the server has already shut down has no graph to leave: only close it.
-    if (!m_shutDown.load()) {
+    // A client the server has already shut down has no graph to leave: only close it; one that
+    // libjack freed since (a client opened after the server went) is not touched.
+    if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation)) {
       jack_deactivate(m_client);
       for (jack_port_t* port : {m_in, m_out})
         if (port) jack_port_unregister(m_client, port);
     }
-    jack_client_close(m_client);
+    platform::CloseJackClient(m_client, m_generation);
   }
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
@@ -73,7 +74,10 @@ class TestClient {
   }
 
  private:
-  static void OnShutdown(void* self) { static_cast<TestClient*>(self)->m_shutDown.store(true); }
+  static void OnShutdown(void* self) {
+    platform::NoteJackServerLost();
+    static_cast<TestClient*>(self)->m_shutDown.store(true);
+  }
 
   static int OnProcess(jack_nframes_t frames, void* self) {
     auto* client = static_cast<TestClient*>(self);
@@ -105,6 +109,7 @@ class TestClient {
   std::mutex m_queueMutex;
   std::deque<Message> m_queue;
   jack_client_t* m_client = nullptr;
+  uint64_t m_generation = 0;
   jack_port_t* m_in = nullptr;
   jack_port_t* m_out = nullptr;
   std::atomic<bool> m_shutDown{false};
@@ -155,24 +160,33 @@ class VirtualKeyboard {
 class XrunCounter {
  public:
   XrunCounter() {
-    m_client = jack_client_open(ClientName("xruns").c_str(), JackNoStartServer, nullptr);
+    std::lock_guard<std::mutex> jack(platform::JackClientMutex());
+    m_client = platform::OpenJackClient(ClientName("xruns"), m_generation);
     if (!m_client) return;
+    jack_on_shutdown(m_client, &XrunCounter::OnShutdown, this);
     jack_set_xrun_callback(m_client, &XrunCounter::OnXrun, this);
     jack_activate(m_client);
   }
   ~XrunCounter() {
+    std::lock_guard<std::mutex> jack(platform::JackClientMutex());
     if (!m_client) return;
-    jack_deactivate(m_client);
-    jack_client_close(m_client);
+    if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation)) jack_deactivate(m_client);
+    platform::CloseJackClient(m_client, m_generation);
   }
   int Count() const { return m_count.load(); }
 
  private:
+  static void OnShutdown(void* self) {
+    platform::NoteJackServerLost();
+    static_cast<XrunCounter*>(self)->m_shutDown.store(true);
+  }
   static int OnXrun(void* self) {
     ++static_cast<XrunCounter*>(self)->m_count;
     return 0;
   }
   jack_client_t* m_client = nullptr;
+  uint64_t m_generation = 0;
+  std::atomic<bool> m_shutDown{false};
   std::atomic<int> m_count{0};
 };
 

@@ -69,9 +69,8 @@ class MidiOutCtrlJack : public ::testing::Test {
     ASSERT_GE(index, 0) << part;
     host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", index);
   }
-  /// A JACK server without real-time scheduling may drop a cycle's messages when the machine is
-  /// very busy; a case that fails only that way passes on a later try.
-  static constexpr int kTries = 3;
+  // No case is tried again: the server runs in synchronous mode (scripts/with-jack), so a
+  // message lost or a reply later than the engine waits for is a fault.
   static bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
     for (int waited = 0; !done() && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
@@ -99,9 +98,7 @@ TEST_F(MidiOutCtrlJack, OpenBoardFindsThePairByNameAndIdentifyAnswer) {
     VirtualBoard board(c.out, c.in);
     board.SetAnswer(Query(0), Answer(c.answer));
     TMidiOutCtrl engine;
-    int kind = 0;
-    for (int i = 0; i < kTries && kind == 0; ++i) kind = engine.OpenBoard(0);
-    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(engine.OpenBoard(0), c.kind);
     EXPECT_THAT(board.Received(), Contains(Query(0)));
     EXPECT_FALSE(engine.HasOpenOutput());
     EXPECT_FALSE(engine.HasOpenInput());
@@ -115,12 +112,8 @@ TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
   board.SetAnswer(Query(3), Answer(12));
   UseOutput("engine-out");
   TMidiOutCtrl engine;
-  int kind = 0;
-  for (int i = 0; i < kTries && kind == 0; ++i) kind = engine.OpenBoard(0);
-  ASSERT_EQ(kind, 2);
-  int version = 255;
-  for (int i = 0; i < kTries && version == 255; ++i) version = engine.QueryBoard(3);
-  EXPECT_EQ(version, 12);
+  ASSERT_EQ(engine.OpenBoard(0), 2);
+  EXPECT_EQ(engine.QueryBoard(3), 12);
   EXPECT_EQ(engine.GetBoardVersion(), 12);
   EXPECT_THAT(synth.WaitFor(1), Contains(kStop)) << "the stop message, on MIDIDeviceOut's port";
   EXPECT_THAT(board.Received(), Contains(Query(3)));
@@ -128,17 +121,13 @@ TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
   board.SetAnswer(kInfoRequest, {0xF0, 0x43, 0x79, 0x06, 0x7E, 0x08, 5, 1, 0, 0, 0x21, 0x22, 0x23, 0xF7});
   uint32_t value = 0;
   uint8_t i1 = 0, i0 = 0, i2 = 0;
-  int answered = 0;
-  for (int i = 0; i < kTries && !answered; ++i) answered = engine.ReadBoardInfo(&value, &i1, &i0, &i2);
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(engine.ReadBoardInfo(&value, &i1, &i0, &i2), 1);
   EXPECT_EQ(value, 5u + 128u);
   EXPECT_EQ(i1, 0x21);
   EXPECT_EQ(i0, 0x22);
   EXPECT_EQ(i2, 0x23);
   board.SetAnswer(kInfoRequest, {0xF0, 0x43, 0x79, 0x06, 0x7E, 0x05, 9, 0, 0, 0, 0x31, 0x32, 0xF7});
-  answered = 0;
-  for (int i = 0; i < kTries && !answered; ++i) answered = engine.ReadBoardInfo(&value, &i1, &i0, &i2);
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(engine.ReadBoardInfo(&value, &i1, &i0, &i2), 1);
   EXPECT_EQ(value, 5u + 128u) << "a form-1 answer is ignored from version 12 on";
   EXPECT_EQ(i1, 0x21);
 }
@@ -152,15 +141,10 @@ TEST_F(MidiOutCtrlJack, ThruStopsForABoardExchangeAndFlowsAgainAfter) {
   thru.SetOutDevice(IndexOf(platform::midi().OutputNames(), "thru-synth") + 1);
   ASSERT_EQ(thru.Start(), 1);
   TMidiOutCtrl engine;
-  int kind = 0;
-  for (int i = 0; i < kTries && kind == 0; ++i) kind = engine.OpenBoard(0);
-  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(engine.OpenBoard(0), 2);
   EXPECT_EQ(thru.IsActive(), 1) << "restarted after the exchange";
-  for (int i = 0; i < kTries && synth.Received().empty(); ++i) {
-    keyboard.Play({0x90, 0x3C, 0x40});
-    synth.WaitFor(1, 2000);
-  }
-  EXPECT_THAT(synth.Received(), Contains(Message{0x90, 0x3C, 0x40}));
+  keyboard.Play({0x90, 0x3C, 0x40});
+  EXPECT_THAT(synth.WaitFor(1), Contains(Message{0x90, 0x3C, 0x40}));
   thru.Stop();
 }
 
@@ -191,17 +175,13 @@ TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
     expected.push_back({status, key, 100});
     expected.push_back({status, key, 0});
   }
-  std::vector<Message> received;
-  for (int i = 0; i < kTries && received != expected; ++i) {
-    jacktest::VirtualSynth synth("song-synth");
-    UseOutput("song-synth");
-    TMidiOutCtrl engine;
-    ASSERT_EQ(engine.Play(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return !engine.IsPlaying(); }));
-    engine.Stop();
-    received = synth.WaitFor(expected.size(), 2000);
-  }
-  EXPECT_EQ(received, expected);
+  jacktest::VirtualSynth synth("song-synth");
+  UseOutput("song-synth");
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.Play(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return !engine.IsPlaying(); }));
+  engine.Stop();
+  EXPECT_EQ(synth.WaitFor(expected.size()), expected);
   host.registry.document = nullptr;
 }
 
@@ -250,9 +230,7 @@ TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
   }
   host.registry.document = &doc;
   TMidiOutCtrl engine;
-  int kind = 0;
-  for (int i = 0; i < kTries && kind == 0; ++i) kind = engine.OpenBoard(0);
-  ASSERT_EQ(kind, 2);
+  ASSERT_EQ(engine.OpenBoard(0), 2);
   ASSERT_EQ(engine.Play(), 1);
   EXPECT_TRUE(WaitUntil([&] {
     const std::vector<Message> got = board.Received();

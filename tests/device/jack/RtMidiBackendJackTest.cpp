@@ -1,12 +1,22 @@
 // The MIDI port layer on a real JACK server (run under scripts/with-jack).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "JackPorts.h"
+#include "platform/midi/JackClientLock.h"
 #include "platform/midi/JackMidiOutput.h"
 #include "platform/midi/RtMidiBackend.h"
 
@@ -270,6 +280,125 @@ TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], sysex);
+}
+
+/// A JACK server of the test's own, which the test can end while clients are on it; the
+/// process's clients open on it (JACK_DEFAULT_SERVER) while the object lives.
+class OwnJackServer {
+ public:
+  OwnJackServer() : m_name(ServerName()) {
+    const char* before = std::getenv("JACK_DEFAULT_SERVER");
+    if (before) m_before = before;
+    std::string name = m_name;
+    char jackd[] = "jackd";
+    char n[] = "-n";
+    char noRealtime[] = "--no-realtime";
+    char d[] = "-d";
+    char dummy[] = "dummy";
+    char* argv[] = {jackd, n, name.data(), noRealtime, d, dummy, nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&m_pid, "jackd", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+      m_pid = -1;
+      return;
+    }
+    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    for (int i = 0; i < 100 && !m_up; ++i) {
+      {
+        std::lock_guard<std::mutex> jack(platform::JackClientMutex());
+        uint64_t generation = 0;
+        if (jack_client_t* probe = platform::OpenJackClient(jacktest::ClientName("probe"), generation)) {
+          platform::CloseJackClient(probe, generation);
+          m_up = true;
+        }
+      }
+      if (!m_up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~OwnJackServer() {
+    End();
+    // The clients that libjack freed without closing them leave their semaphores behind.
+    const std::string mark = "_" + m_name + "_";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+      const std::string file = entry.path().filename().string();
+      if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos) std::filesystem::remove(entry.path(), error);
+    }
+    if (m_before)
+      setenv("JACK_DEFAULT_SERVER", m_before->c_str(), 1);
+    else
+      unsetenv("JACK_DEFAULT_SERVER");
+  }
+  OwnJackServer(const OwnJackServer&) = delete;
+  OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+  bool Up() const { return m_up; }
+  /// Ends the server as a user would (it frees its entry in the machine's server table).
+  void End() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  // Named after the server of the run (scripts/with-jack), whose clean-up then covers it too.
+  static std::string ServerName() {
+    const char* run = std::getenv("JACK_DEFAULT_SERVER");
+    return std::string(run ? run : "trillot") + "-lost-" + std::to_string(getpid());
+  }
+
+  const std::string m_name;
+  std::optional<std::string> m_before;
+  pid_t m_pid = -1;
+  bool m_up = false;
+};
+
+// The server goes while an output, an input and the lister are open (as when it stopped
+// answering in a long run). Sends fail, a later open fails, and every close and destruction
+// after that is safe: libjack frees every client of the process at the first open after the
+// server went, and none of them may be touched again.
+TEST(RtMidiBackendJack, ServerThatGoesLeavesSendsAndOpensFailingAndEveryCloseSafe) {
+  OwnJackServer server;
+  if (!server.Up()) GTEST_SKIP() << "a second JACK server of the test's own could not start";
+  auto synth = std::make_unique<jacktest::VirtualSynth>("synth-l");
+  auto keyboard = std::make_unique<jacktest::VirtualKeyboard>("keyboard-l");
+  auto backend = std::make_unique<platform::RtMidiBackend>();
+  const int outIndex = IndexOf(backend->OutputNames(), "synth-l");
+  const int inIndex = IndexOf(backend->InputNames(), "keyboard-l");
+  ASSERT_GE(outIndex, 0);
+  ASSERT_GE(inIndex, 0);
+  std::shared_ptr<platform::IMidiOutput> out = backend->OpenOutput(outIndex);
+  std::unique_ptr<platform::IMidiInput> in = backend->OpenInput(inIndex, nullptr);
+  ASSERT_TRUE(out && in);
+  const Message note = {0x90, 0x3C, 0x40};
+  ASSERT_TRUE(out->Send(note));
+  ASSERT_EQ(synth->WaitFor(1).size(), 1u);
+
+  server.End();
+  bool failed = false;
+  for (int i = 0; i < 500 && !failed; ++i) {
+    failed = !out->Send(note);
+    if (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(failed) << "a send still succeeded 5 s after the server went";
+  EXPECT_EQ(backend->OpenOutput(outIndex), nullptr);
+  EXPECT_EQ(backend->OpenInput(inIndex, nullptr), nullptr);
+  EXPECT_TRUE(backend->OutputNames().empty());
+  out->Close();
+  in->Close();
+  EXPECT_FALSE(out->IsOpen());
+  EXPECT_FALSE(in->IsOpen());
+  EXPECT_FALSE(out->Send(note));
+  out.reset();
+  in.reset();
+  backend.reset();
+  keyboard.reset();
+  synth.reset();
 }
 
 }  // namespace
