@@ -58,6 +58,8 @@ class CSmfTrackCursor {
 
  private:
   void ReadDelta();
+  /// ReadEvent for a channel event with room for it and a delta time before the end.
+  bool ReadChannelEvent(SmfEvent& event);
 
   const uint8_t* m_position = nullptr;
   const uint8_t* m_end = nullptr;
