@@ -194,7 +194,7 @@ uint32_t CVelkExport::Convert() {
     CEventArray events(list.GetMainList().GetCount() + list.GetStreamList().GetCount());
     MergeLists(list, events, m_param.flags);
     CEventsInHand hand(events);
-    RemoveRedundantEvents(events, kNoForcedMono, m_param.flags);
+    RemoveRedundantEvents(events, kNoForcedMono, m_param.flags, RemovedEvents::kDelete);
     fits = SplitOnVelkGrid(list, events, hand, master, score);
   }
   if (!fits) {
