@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <new>
 #include <thread>
 
@@ -51,18 +52,32 @@ struct BlockPoolThreadCache {
 namespace {
 thread_local BlockPoolThreadCache t_cache;
 
-struct ThreadEnd {
-  bool armed = false;
-  ~ThreadEnd() {
-    for (uint32_t i = 0; i < kCacheWays; ++i) t_cache.Flush(i);
+void FlushAtThreadEnd(void* cache) {
+  auto* own = static_cast<BlockPoolThreadCache*>(cache);
+  for (uint32_t i = 0; i < kCacheWays; ++i) own->Flush(i);
+}
+
+// A thread-specific key rather than a thread_local destructor: that would keep a plug-in that
+// uses the pools loaded for good. Deleted with the module, after which no thread calls back.
+struct ThreadEndKey {
+  pthread_key_t key{};
+  bool made = pthread_key_create(&key, &FlushAtThreadEnd) == 0;
+  ~ThreadEndKey() {
+    if (made) pthread_key_delete(key);
   }
 };
-thread_local ThreadEnd t_end;
+
+ThreadEndKey& EndKey() {
+  static ThreadEndKey key;
+  return key;
+}
 }  // namespace
 
 void BlockPoolThreadCache::Claim(uint32_t way, const CBlockPool& owner) {
   if (!armed) {
-    t_end.armed = true;  // the first use registers its destructor for this thread
+    ThreadEndKey& end = EndKey();
+    // Without a key the records stay with the thread when it ends.
+    if (end.made) pthread_setspecific(end.key, this);
     armed = true;
   }
   // Pools are numbered in turn, so that the few a program keeps for good never meet here.
