@@ -22,11 +22,8 @@ void CSmfTrackCursor::ReadDelta() {
   m_tick += m_delta;
 }
 
-bool CSmfTrackCursor::ReadEvent(SmfEvent& event) {
+bool CSmfTrackCursor::ReadAnyEvent(SmfEvent& event) {
   const uint8_t* start = m_position;
-  // Nearly every event is a channel event with its data and the next delta time well before the
-  // track's end: one check covers them all (a status, two data bytes and a 4-byte delta time).
-  if (m_end - start > 7 && start[0] < 0xF0) return ReadChannelEvent(event);
   uint8_t first = GetU8(m_position, m_end);
   event.tick = m_tick;
   event.delta = m_delta;
