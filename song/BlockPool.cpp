@@ -3,13 +3,108 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <new>
 #include <thread>
 
 namespace {
 constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr std::size_t kHeaderBytes = 64;
+constexpr uint32_t kCacheWays = 4;  // pools a thread keeps records of at once, by serial
+constexpr uint32_t kBatch = 32;     // records taken from or given back to a pool at once
+constexpr uint32_t kCacheLimit = 3 * kBatch;
+
+std::atomic<uint64_t> g_nextSerial{1};
+
+// Pools alive: a thread that ends gives its records back only to a pool still there. Never
+// destroyed, as a thread may end after every static object.
+std::mutex& LiveLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::vector<CBlockPool*>& Live() {
+  static auto* pools = new std::vector<CBlockPool*>;
+  return *pools;
+}
 }  // namespace
+
+// A thread's free records, a list per pool. Plain data, so that reaching it costs no guard;
+// the first record it keeps arms the flush at the thread's end.
+struct BlockPoolThreadCache {
+  uint64_t serial[kCacheWays];  // 0: the way is unused
+  CBlockPool* pool[kCacheWays];
+  void* head[kCacheWays];
+  uint32_t count[kCacheWays];
+  bool armed;
+
+  /// The way of the pool, claimed when another pool has it.
+  uint32_t WayOf(const CBlockPool& owner) {
+    auto way = static_cast<uint32_t>(owner.m_serial % kCacheWays);
+    if (serial[way] != owner.m_serial) Claim(way, owner);
+    return way;
+  }
+  void Claim(uint32_t way, const CBlockPool& owner);
+  /// Gives the way's records back to its pool if the pool is still there, and frees the way.
+  void Flush(uint32_t way) noexcept;
+};
+
+namespace {
+thread_local BlockPoolThreadCache t_cache;
+
+void FlushAtThreadEnd(void* cache) {
+  auto* own = static_cast<BlockPoolThreadCache*>(cache);
+  for (uint32_t i = 0; i < kCacheWays; ++i) own->Flush(i);
+}
+
+// A thread-specific key rather than a thread_local destructor: that would keep a plug-in that
+// uses the pools loaded for good. Deleted with the module, after which no thread calls back.
+struct ThreadEndKey {
+  pthread_key_t key{};
+  bool made = pthread_key_create(&key, &FlushAtThreadEnd) == 0;
+  ~ThreadEndKey() {
+    if (made) pthread_key_delete(key);
+  }
+};
+
+ThreadEndKey& EndKey() {
+  static ThreadEndKey key;
+  return key;
+}
+}  // namespace
+
+void BlockPoolThreadCache::Claim(uint32_t way, const CBlockPool& owner) {
+  if (!armed) {
+    ThreadEndKey& end = EndKey();
+    // Without a key the records stay with the thread when it ends.
+    if (end.made) pthread_setspecific(end.key, this);
+    armed = true;
+  }
+  // Pools are numbered in turn, so that the few a program keeps for good never meet here.
+  Flush(way);
+  serial[way] = owner.m_serial;
+  pool[way] = const_cast<CBlockPool*>(&owner);
+}
+
+void BlockPoolThreadCache::Flush(uint32_t way) noexcept {
+  if (serial[way] == 0) return;
+  if (head[way]) {
+    std::lock_guard<std::mutex> hold(LiveLock());
+    // A pool destroyed since took the records' slabs with it.
+    for (CBlockPool* p : Live()) {
+      if (p == pool[way] && p->m_serial == serial[way]) {
+        p->GiveBack(head[way], count[way]);
+        break;
+      }
+    }
+  }
+  serial[way] = 0;
+  pool[way] = nullptr;
+  head[way] = nullptr;
+  count[way] = 0;
+}
+
+
 
 struct CBlockPool::Slab {
   Slab* prev;  // in the pool's partial list
@@ -27,11 +122,29 @@ CBlockPool::Lock::Lock(std::atomic_flag& flag) : m_flag(flag) {
 }
 
 CBlockPool::CBlockPool(std::size_t size)
-    : m_size(size), m_perSlab(static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / size)) {
+    : m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed)),
+      m_size(size),
+      m_perSlab(static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / size)) {
   static_assert(sizeof(Slab) <= kHeaderBytes);
+  std::lock_guard<std::mutex> hold(LiveLock());
+  Live().push_back(this);
 }
 
 CBlockPool::~CBlockPool() {
+  {
+    std::lock_guard<std::mutex> hold(LiveLock());
+    Live().erase(std::find(Live().begin(), Live().end(), this));
+  }
+  // Records this thread keeps would be gone with the slabs; other threads' lists are dropped
+  // when they next look at them.
+  for (uint32_t i = 0; i < kCacheWays; ++i) {
+    if (t_cache.serial[i] == m_serial) {
+      t_cache.serial[i] = 0;
+      t_cache.pool[i] = nullptr;
+      t_cache.head[i] = nullptr;
+      t_cache.count[i] = 0;
+    }
+  }
   for (Slab* slab : m_slabs) {
     slab->~Slab();
     ::operator delete(slab);
@@ -68,17 +181,48 @@ CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
 
 void* CBlockPool::Allocate(std::size_t size) {
   if (size != m_size) return ::operator new(size);
-  Lock hold(m_lock);
-  Slab* slab = m_current;
-  if (!slab || (!slab->free && slab->used == m_perSlab)) slab = m_current = TakeSlab();
-  void* record = slab->free;
+  BlockPoolThreadCache& cache = t_cache;
+  uint32_t way = cache.WayOf(*this);
+  void* record = cache.head[way];
   if (record) {
-    slab->free = *static_cast<void**>(record);
-  } else {
-    record = slab->Records() + std::size_t{slab->used++} * m_size;
+    cache.head[way] = *static_cast<void**>(record);
+    --cache.count[way];
+    return record;
   }
-  ++slab->live;
+  uint32_t taken = 0;
+  record = TakeRecords(kBatch, taken);
+  cache.head[way] = *static_cast<void**>(record);
+  cache.count[way] = taken - 1;
   return record;
+}
+
+void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
+  Lock hold(m_lock);
+  void* list = nullptr;
+  taken = 0;
+  while (taken < count) {
+    Slab* slab = m_current;
+    if (!slab || (!slab->free && slab->used == m_perSlab)) {
+      try {
+        slab = TakeSlab();
+      } catch (const std::bad_alloc&) {
+        if (taken > 0) break;  // the records had are enough for now
+        throw;
+      }
+      m_current = slab;
+    }
+    void* record = slab->free;
+    if (record) {
+      slab->free = *static_cast<void**>(record);
+    } else {
+      record = slab->Records() + std::size_t{slab->used++} * m_size;
+    }
+    ++slab->live;
+    *static_cast<void**>(record) = list;
+    list = record;
+    ++taken;
+  }
+  return list;
 }
 
 void CBlockPool::Free(void* record, std::size_t size) noexcept {
@@ -87,8 +231,37 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
+  BlockPoolThreadCache& cache = t_cache;
+  uint32_t way = cache.WayOf(*this);
+  *static_cast<void**>(record) = cache.head[way];
+  cache.head[way] = record;
+  if (++cache.count[way] <= kCacheLimit) return;
+  // Too many kept: a batch goes back, so that emptied slabs can go back to the heap.
+  void* back = cache.head[way];
+  void* last = back;
+  for (uint32_t i = 1; i < kBatch; ++i) last = *static_cast<void**>(last);
+  cache.head[way] = *static_cast<void**>(last);
+  *static_cast<void**>(last) = nullptr;
+  cache.count[way] -= kBatch;
+  GiveBack(back, kBatch);
+}
+
+void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
   Lock hold(m_lock);
-  Slab* slab = SlabOf(record);
+  for (uint32_t i = 0; i < count && records; ++i) {
+    void* next = *static_cast<void**>(records);
+    GiveBackLocked(records);
+    records = next;
+  }
+}
+
+void CBlockPool::GiveBackLocked(void* record) noexcept {
+  // Records go back in runs from one slab: the last one found is tried first.
+  const auto* address = static_cast<const uint8_t*>(record);
+  const auto* last = reinterpret_cast<const uint8_t*>(m_lastFound);
+  Slab* slab = m_lastFound && !std::less<>()(address, last) && std::less<>()(address, last + kSlabBytes)
+                   ? m_lastFound
+                   : (m_lastFound = SlabOf(record));
   if (!slab) {
     ::operator delete(record);
     return;
@@ -111,6 +284,7 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
 }
 
 void CBlockPool::Forget(Slab* slab) noexcept {
+  if (slab == m_lastFound) m_lastFound = nullptr;
   if (slab->partial) {
     (slab->prev ? slab->prev->next : m_partial) = slab->next;
     if (slab->next) slab->next->prev = slab->prev;

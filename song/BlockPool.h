@@ -1,6 +1,7 @@
 // Fixed-size records taken from 64 KiB slabs, for the classes of which a song holds one per
 // event: the general heap spends a header and a slow path on each, and a large song's lists
-// are built and freed in long runs.
+// are built and freed in long runs. Each thread keeps a few dozen free records of each pool
+// of its own, so that a run of records takes the pool's lock once a batch, not once a record.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +27,21 @@ class CBlockPool {
 
  private:
   struct Slab;
+  friend struct BlockPoolThreadCache;
+
+  /// Takes up to `count` records under the lock, linked through their first bytes; at least one
+  /// or throws std::bad_alloc.
+  void* TakeRecords(uint32_t count, uint32_t& taken);
+  /// Gives back `count` records linked through their first bytes, under the lock.
+  void GiveBack(void* records, uint32_t count) noexcept;
+  void GiveBackLocked(void* record) noexcept;
   Slab* TakeSlab();
   /// The slab holding the record, or null.
   Slab* SlabOf(const void* record) const;
   void Forget(Slab* slab) noexcept;
 
-  // Held for a few instructions and all but never contended: there a spin lock costs less than
-  // half of a mutex, which a song's long runs of records feel.
+  // Held for a batch of records and all but never contended: there a spin lock costs less than
+  // half of a mutex.
   class Lock {
    public:
     explicit Lock(std::atomic_flag& flag);
@@ -44,11 +53,14 @@ class CBlockPool {
     std::atomic_flag& m_flag;
   };
 
+  // Never reused, unlike an address: a thread's cache of records names its pool by it.
+  uint64_t m_serial;
   std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
   std::size_t m_size;
   uint32_t m_perSlab;
   Slab* m_current = nullptr;  // where records are taken from
   Slab* m_partial = nullptr;  // other slabs with free records
+  Slab* m_lastFound = nullptr;  // where the last record given back was
   // Every slab by address. Slabs are not aligned to their size: an aligned block costs the
   // heap as much again in pieces that a large song then fills.
   std::vector<Slab*> m_slabs;

@@ -22,7 +22,7 @@ void CSmfTrackCursor::ReadDelta() {
   m_tick += m_delta;
 }
 
-bool CSmfTrackCursor::ReadEvent(SmfEvent& event) {
+bool CSmfTrackCursor::ReadAnyEvent(SmfEvent& event) {
   const uint8_t* start = m_position;
   uint8_t first = GetU8(m_position, m_end);
   event.tick = m_tick;
@@ -70,5 +70,49 @@ bool CSmfTrackCursor::ReadEvent(SmfEvent& event) {
   } else {
     ReadDelta();
   }
+  return true;
+}
+
+bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
+  const uint8_t* start = m_position;
+  uint8_t first = start[0];
+  event.tick = m_tick;
+  event.delta = m_delta;
+  event.track = m_track;
+  event.stored = start;
+  event.metaType = 0;
+  event.runningStatus = first < 0x80;
+  const uint8_t* p = start;
+  if (event.runningStatus) {
+    if (m_runningStatus == 0) throw kSmfMalformed;
+    event.status = m_runningStatus;
+  } else {
+    event.status = first;
+    m_runningStatus = first;
+    ++p;
+  }
+  uint8_t kind = event.status & 0xF0;
+  uint32_t dataSize = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  if ((p[0] & 0x80) || (dataSize == 2 && (p[1] & 0x80))) {
+    m_active = false;
+    return false;
+  }
+  event.data = p;
+  event.dataSize = dataSize;
+  p += dataSize;
+  event.storedSize = static_cast<uint32_t>(p - start);
+  m_position = p;
+  // The delta time after it: at least four bytes are there.
+  uint32_t delta = 0;
+  for (uint32_t i = 0;; ++i) {
+    if (i == kMaxVarLenBytes) throw kSmfMalformed;
+    uint8_t b = *p++;
+    delta = (delta << 7) | (b & 0x7F);
+    if (!(b & 0x80)) break;
+  }
+  m_position = p;
+  m_delta = delta;
+  if (m_delta > UINT32_MAX - m_tick) throw kSmfMalformed;
+  m_tick += m_delta;
   return true;
 }

@@ -42,7 +42,12 @@ class CSmfTrackCursor {
   /// time, or ends the track at the end of its data. A channel event whose data byte has bit 7
   /// set is the broken end of its track: the track ends there and false is returned (no event).
   /// Throws kSmfMalformed.
-  bool ReadEvent(SmfEvent& event);
+  bool ReadEvent(SmfEvent& event) {
+    // Nearly every event is a channel event with its data and the next delta time well before
+    // the track's end: one check covers them all (a status, two data bytes, a 4-byte delta).
+    if (m_end - m_position > 7 && m_position[0] < 0xF0) return ReadChannelEvent(event);
+    return ReadAnyEvent(event);
+  }
   /// Ends the track early (the rest of its data is not read).
   void End() { m_active = false; }
 
@@ -58,6 +63,10 @@ class CSmfTrackCursor {
 
  private:
   void ReadDelta();
+  /// ReadEvent for a channel event with room for it and a delta time before the end.
+  bool ReadChannelEvent(SmfEvent& event);
+  /// ReadEvent for any event, each byte checked against the end.
+  bool ReadAnyEvent(SmfEvent& event);
 
   const uint8_t* m_position = nullptr;
   const uint8_t* m_end = nullptr;

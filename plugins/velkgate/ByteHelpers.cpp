@@ -10,21 +10,6 @@ namespace velkgate {
 
 int GetChipGeneration() { return 3; }
 
-uint8_t ReadByteAt(const uint8_t*& cursor, const uint8_t* end) {
-  if (cursor >= end) throw kErrEndOfData;
-  return *cursor++;
-}
-
-uint32_t ReadVlq(const uint8_t*& cursor, const uint8_t* end) {
-  uint32_t value = 0;
-  uint8_t b = 0;
-  do {
-    b = ReadByteAt(cursor, end);
-    value = (value << 7) | (b & 0x7F);
-  } while (b & 0x80);
-  return value;
-}
-
 uint32_t ReadVlq(CMemStream& stream) {
   uint32_t value = 0;
   uint8_t b = 0;

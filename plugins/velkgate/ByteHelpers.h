@@ -4,15 +4,26 @@
 #include <cstdint>
 #include <vector>
 
-class CMemStream;
+#include "song/MemStream.h"
 
 namespace velkgate {
 
 /// One byte at the cursor; throws -48 at the end.
-uint8_t ReadByteAt(const uint8_t*& cursor, const uint8_t* end);
+inline uint8_t ReadByteAt(const uint8_t*& cursor, const uint8_t* end) {
+  if (cursor >= end) throw kErrEndOfData;
+  return *cursor++;
+}
 /// A variable-length quantity (7 bits a byte, high bit on all but the last). No limit on the
 /// count of bytes (the value keeps its low 32 bits), but never past end: throws -48 there.
-uint32_t ReadVlq(const uint8_t*& cursor, const uint8_t* end);
+inline uint32_t ReadVlq(const uint8_t*& cursor, const uint8_t* end) {
+  uint32_t value = 0;
+  uint8_t b = 0;
+  do {
+    b = ReadByteAt(cursor, end);
+    value = (value << 7) | (b & 0x7F);
+  } while (b & 0x80);
+  return value;
+}
 /// The same from a stream (throws -48 when it ends first).
 uint32_t ReadVlq(CMemStream& stream);
 

@@ -42,6 +42,27 @@ class COwnedList {
     while (it.Next(v)) out.push_back(reinterpret_cast<T*>(v));
     return out;
   }
+  /// Hands out the elements in order, without a snapshot; the list must not change meanwhile.
+  class Walker {
+   public:
+    explicit Walker(const COwnedList& list) : m_it(list.m_chain) {}
+    /// The next element, or null at the end.
+    T* Next() {
+      CPtrChain::Value v = 0;
+      return m_it.Next(v) ? reinterpret_cast<T*>(v) : nullptr;
+    }
+
+   private:
+    CPtrChainIter m_it;
+  };
+
+  /// Calls visit(element) for each element in order, without a snapshot.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    CPtrChainIter it(m_chain);
+    CPtrChain::Value v = 0;
+    while (it.Next(v)) visit(reinterpret_cast<T*>(v));
+  }
   /// The first element for which match() is true, or null.
   template <class Match>
   T* Find(Match match) const {

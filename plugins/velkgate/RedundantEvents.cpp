@@ -44,7 +44,7 @@ class RedundantScan {
     FindMonoChannels(forcedMono);
   }
 
-  void Run() {
+  void Run(RemovedEvents removed) {
     for (int32_t i = 0; i < m_events.GetCount(); ++i) {
       CSeqEvent* e = m_events[i];
       if (!InScope(e)) continue;
@@ -64,7 +64,11 @@ class RedundantScan {
         default: break;
       }
     }
-    m_events.Compact([](CSeqEvent* e) { return !e->IsDropped(); });
+    m_events.Compact([removed](CSeqEvent* e) {
+      if (!e->IsDropped()) return true;
+      if (removed == RemovedEvents::kDelete) delete e;
+      return false;
+    });
   }
 
  private:
@@ -135,9 +139,9 @@ class RedundantScan {
 }  // namespace
 
 int RemoveRedundantEvents(CPtrArray<CSeqEvent>& events, uint8_t forcedMonoChannel,
-                          uint32_t& flags) {
+                          uint32_t& flags, RemovedEvents removed) {
   RedundantScan scan(events, forcedMonoChannel, flags);
-  scan.Run();
+  scan.Run(removed);
   return 1;
 }
 

@@ -11,10 +11,15 @@ namespace velkgate {
 
 inline constexpr uint8_t kNoForcedMono = 255;
 
-/// Marks redundant events of the tick-ordered array as dropped and removes them from it
-/// (the events themselves stay with their owner). Sets CNVF_MONO_NOTES_DROPPED in flags when
-/// a mono channel had two note-ons on one tick. Returns 1.
+/// What becomes of the events RemoveRedundantEvents takes out of the array.
+enum class RemovedEvents {
+  kKeep,    // they stay with their owner
+  kDelete,  // the array held them: they are deleted
+};
+
+/// Marks redundant events of the tick-ordered array as dropped and removes them from it. Sets
+/// CNVF_MONO_NOTES_DROPPED in flags when a mono channel had two note-ons on one tick. Returns 1.
 int RemoveRedundantEvents(CPtrArray<CSeqEvent>& events, uint8_t forcedMonoChannel,
-                          uint32_t& flags);
+                          uint32_t& flags, RemovedEvents removed = RemovedEvents::kKeep);
 
 }  // namespace velkgate

@@ -28,14 +28,13 @@ bool IsStreamSlot(uint8_t v) { return v >= kFirstStreamSlot && v <= kLastStreamS
 }  // namespace
 
 void CScoreEncoder::Encode(const CEventList& list) {
-  CEventArray events;
-  for (CSeqEvent* e : list.Items()) events.Add(e);
-  for (CSeqEvent* e : events) {
+  // Walked in place: a copy of a large song's list would only add to the peak.
+  list.ForEach([this](const CSeqEvent* e) {
     // Every event counts in the latest end, written or not.
     uint32_t end = e->GetEndTick() > e->GetTick() ? e->GetEndTick() : e->GetTick();
     if (end > m_latestEnd) m_latestEnd = end;
     EncodeEvent(*e);
-  }
+  });
   Close();
 }
 

@@ -61,21 +61,58 @@ uint32_t CVelkExport::Run() noexcept {
   }
 }
 
-void CVelkExport::MergeLists(CMidiList& list, CEventArray& events) {
-  std::vector<CSeqEvent*> main;
-  for (CSeqEvent* e : list.GetMainList().Items()) {
-    if (IsDroppedNote(e)) {
-      m_param.flags |= CNVF_NOTES_DROPPED;
-      e->SetDropped(true);  // so that the split leaves it behind
+// The merged events between the list and the split: whatever the split has not moved yet goes
+// with it when the conversion ends early.
+class CEventsInHand {
+ public:
+  explicit CEventsInHand(const CEventArray& events) : m_events(events) {}
+  ~CEventsInHand() {
+    for (int32_t i = m_moved; i < m_events.GetCount(); ++i) delete m_events[i];
+  }
+  CEventsInHand(const CEventsInHand&) = delete;
+  CEventsInHand& operator=(const CEventsInHand&) = delete;
+  void SetMoved(int32_t count) { m_moved = count; }
+
+ private:
+  const CEventArray& m_events;
+  int32_t m_moved = 0;
+};
+
+void CVelkExport::MergeLists(CMidiList& list, CEventArray& events, uint32_t& flags) {
+  CEventList& mainList = list.GetMainList();
+  CEventList& streamList = list.GetStreamList();
+  // Merged straight from the lists (the main list's events first at equal ticks), so that a
+  // large song is not held in a copy of either list as well.
+  std::vector<CSeqEvent*> dropped;
+  CEventList::Walker mainWalk(mainList);
+  CEventList::Walker streamWalk(streamList);
+  auto nextMain = [&]() -> CSeqEvent* {
+    for (;;) {
+      CSeqEvent* e = mainWalk.Next();
+      if (!e || !IsDroppedNote(e)) return e;
+      flags |= CNVF_NOTES_DROPPED;
+      dropped.push_back(e);
+    }
+  };
+  CSeqEvent* a = nextMain();
+  CSeqEvent* b = streamWalk.Next();
+  while (a || b) {
+    if (!b || (a && a->GetTick() <= b->GetTick())) {
+      events.Add(a);
+      a = nextMain();
     } else {
-      main.push_back(e);
+      events.Add(b);
+      b = streamWalk.Next();
     }
   }
-  CMidiList::MergeEvents(main, list.GetStreamList().Items(), events);
+  // From here the array holds the events: the lists' links go at once.
+  mainList.ReleaseAll();
+  streamList.ReleaseAll();
+  for (CSeqEvent* e : dropped) delete e;
 }
 
-bool CVelkExport::SplitOnVelkGrid(CMidiList& list, const CEventArray& events,
-                                  CEventList& master, CEventList& score) const {
+bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& events,
+                                  CEventsInHand& hand, CEventList& master, CEventList& score) const {
   const uint64_t division = list.GetDivision();
   const uint64_t usPerListTick = uint64_t{list.GetTempoMs()} * 1000;
   // Microseconds from SMF ticks: by the tempo per quarter note, or without a division by the
@@ -88,8 +125,14 @@ bool CVelkExport::SplitOnVelkGrid(CMidiList& list, const CEventArray& events,
       uint64_t{m_timeBase.milliseconds} * 1000);
   bool fits = true;
   uint32_t previous = 0;
-  for (CSeqEvent* e : events) {
-    if (e->IsDropped()) continue;
+  const int32_t count = events.GetCount();
+  for (int32_t i = 0; i < count; ++i) {
+    CSeqEvent* e = events[i];
+    if (e->IsDropped()) {
+      delete e;
+      hand.SetMoved(i + 1);
+      continue;
+    }
     uint32_t start = 0;
     uint32_t end = 0;
     rescaler.Next(*e, start, end);
@@ -100,19 +143,9 @@ bool CVelkExport::SplitOnVelkGrid(CMidiList& list, const CEventArray& events,
     e->SetTick(start);
     e->SetEndTick(end);
     (IsMasterEvent(*e) ? master : score).Add(e);
+    hand.SetMoved(i + 1);
   }
-  TakeEvents(list);
   return fits;
-}
-
-void CVelkExport::TakeEvents(CMidiList& list) {
-  // Every event that is not marked dropped went to the master or the score list.
-  for (CEventList* from : {&list.GetMainList(), &list.GetStreamList()}) {
-    std::vector<CSeqEvent*> items = from->Items();
-    from->ReleaseAll();
-    for (CSeqEvent* e : items)
-      if (e->IsDropped()) delete e;
-  }
 }
 
 bool CVelkExport::PassesLedCheck(uint8_t contentsClass, const CSongSetup& setup) const {
@@ -153,12 +186,18 @@ uint32_t CVelkExport::Convert() {
   m_timeBase = TimeBaseOfFlags(m_in);
   bool compress = (m_in & CNVF_COMPRESS) != 0;
 
-  CEventArray events;
-  MergeLists(list, events);
-  RemoveRedundantEvents(events, kNoForcedMono, m_param.flags);
   CEventList master;
   CEventList score;
-  if (!SplitOnVelkGrid(list, events, master, score)) {
+  bool fits = false;
+  {
+    // Sized at once: growing would hold the array twice while it is copied.
+    CEventArray events(list.GetMainList().GetCount() + list.GetStreamList().GetCount());
+    MergeLists(list, events, m_param.flags);
+    CEventsInHand hand(events);
+    RemoveRedundantEvents(events, kNoForcedMono, m_param.flags, RemovedEvents::kDelete);
+    fits = SplitOnVelkGrid(list, events, hand, master, score);
+  }
+  if (!fits) {
     m_param.flags |= CNVF_LENGTH_OVER;
     return CNVERR_FAILED;
   }
@@ -172,6 +211,9 @@ uint32_t CVelkExport::Convert() {
   CSeekRecord seek;
   auto sequence =
       std::make_unique<CScoreSequenceChunk>(score, seek, compress, record.GetContentsClass() == 1);
+  // The coded sequence is all that is written of the score: its events go before the rest of
+  // the file is built.
+  score.DeleteAll();
   if (uint64_t{sequence->GetSequenceLength()} * m_timeBase.milliseconds <= kShortestSongMs)
     return CNVERR_TOOSHORT;
 
@@ -193,6 +235,7 @@ uint32_t CVelkExport::Convert() {
     masterTrack->SetSequence(std::make_unique<CMasterSequenceChunk>(master));
     file.AddMasterTrack(masterTrack.release());
   }
+  master.DeleteAll();
 
   // The tag is stamped over placeholders, whatever tag the song came with.
   record.SetOptionText(0, GetTrSigPlaceholder());

@@ -13,6 +13,8 @@ namespace velkgate {
 
 class CScoreTrackChunk;
 
+class CEventsInHand;
+
 class CVelkExport {
  public:
   /// The longest duration, gate time or gap a score stream can carry, in ticks.
@@ -28,16 +30,14 @@ class CVelkExport {
 
  private:
   uint32_t Convert();
-  /// The main list without its notes above 114, merged with the stream list.
-  void MergeLists(CMidiList& list, CEventArray& events);
-  /// Every event on the VELK grid, moved from the list into the master or the score list (the
-  /// rest of the list's events are deleted); false when a length or a gap is longer than a
-  /// stream can carry.
-  bool SplitOnVelkGrid(CMidiList& list, const CEventArray& events, CEventList& master,
-                       CEventList& score) const;
-  /// Empties the list's event lists once the split has moved their events, deleting the ones
-  /// it left behind (marked dropped).
-  static void TakeEvents(CMidiList& list);
+  /// The main list without its notes above 114, merged with the stream list into events (sized
+  /// for both lists): the list gives up its events, the notes left out are deleted.
+  static void MergeLists(CMidiList& list, CEventArray& events, uint32_t& flags);
+  /// Every event on the VELK grid, moved from the array into the master or the score list (the
+  /// ones marked dropped are deleted); false when a length or a gap is longer than a stream can
+  /// carry.
+  bool SplitOnVelkGrid(const CMidiList& list, const CEventArray& events, CEventsInHand& hand,
+                       CEventList& master, CEventList& score) const;
   /// False when the contents class asks for an LED channel and none has its mark.
   bool PassesLedCheck(uint8_t contentsClass, const CSongSetup& setup) const;
   /// The "Mwa" chunks of the stream slots into the track; false for a rate out of its limits.

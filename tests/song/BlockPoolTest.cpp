@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -85,6 +87,58 @@ TEST(BlockPool, ThreadsTakingAndGivingBackAtOnceGetRecordsOfTheirOwn) {
   }
   for (std::thread& thread : threads) thread.join();
   for (uint32_t t = 0; t < faults.size(); ++t) EXPECT_EQ(faults[t], 0) << t;
+}
+
+TEST(BlockPool, AThreadEndingAfterItsPoolIsGoneLeavesThePoolAlone) {
+  // The thread keeps freed records of its own; the pool goes first, then a pool of the same size
+  // (likely at the same address) is used while the thread ends.
+  std::promise<void> freed;
+  std::promise<void> poolGone;
+  auto pool = std::make_unique<CBlockPool>(kRecord);
+  std::thread thread([&] {
+    std::vector<void*> held;
+    for (uint32_t i = 0; i < 50; ++i) held.push_back(pool->Allocate(kRecord));
+    for (void* r : held) pool->Free(r, kRecord);
+    freed.set_value();
+    poolGone.get_future().wait();
+  });
+  freed.get_future().wait();
+  pool.reset();
+  auto next = std::make_unique<CBlockPool>(kRecord);
+  std::vector<void*> records;
+  for (uint32_t i = 0; i < 200; ++i) {
+    records.push_back(next->Allocate(kRecord));
+    Stamp(records.back(), i);
+  }
+  poolGone.set_value();
+  thread.join();
+  for (uint32_t i = 0; i < 200; ++i) {
+    records.push_back(next->Allocate(kRecord));
+    Stamp(records.back(), i + 200);
+  }
+  for (uint32_t i = 0; i < records.size(); ++i) EXPECT_TRUE(HasStamp(records[i], i)) << i;
+  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  for (void* r : records) next->Free(r, kRecord);
+}
+
+TEST(BlockPool, RecordsTakenOnOneThreadGoBackOnAnother) {
+  CBlockPool pool(kRecord);
+  std::vector<void*> records;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    records.push_back(pool.Allocate(kRecord));
+    Stamp(records.back(), i);
+  }
+  std::thread([&] {
+    for (uint32_t i = 0; i < records.size(); i += 2) pool.Free(records[i], kRecord);
+  }).join();
+  // The thread's records are the pool's again once it has ended: taken here, they are apart.
+  for (uint32_t i = 0; i < records.size(); i += 2) {
+    records[i] = pool.Allocate(kRecord);
+    Stamp(records[i], i);
+  }
+  for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(HasStamp(records[i], i)) << i;
+  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  for (void* r : records) pool.Free(r, kRecord);
 }
 
 }  // namespace
