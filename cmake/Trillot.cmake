@@ -254,8 +254,9 @@ function(trillot_jack_test target)
   add_test(NAME ${target} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-jack $<TARGET_FILE:${target}>)
   # Generous: the tests open and close some hundreds of JACK clients, slow on a busy machine.
   # Their cost starts them first, so a cold run (no timings yet) does not end waiting on them;
-  # one at a time, since two servers starting together can keep each other from coming up.
+  # alone, since two servers starting together can keep each other from coming up, and a server
+  # crowded by other tests misses its cycles' deadlines and hands clients a graph still in use.
   set_tests_properties(${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST 100
-    RESOURCE_LOCK jackd
+    RUN_SERIAL TRUE
     ENVIRONMENT "TRILLOT_MIDI_API=jack;TRILLOT_PROFILE=${CMAKE_CURRENT_BINARY_DIR}/${target}.conf;TRILLOT_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
