@@ -5,9 +5,12 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -35,7 +38,75 @@ inline ClientBook& Book() {
   return *book;
 }
 
+struct Runner {
+  uint64_t id;
+  const std::atomic<uint64_t>* cycles;
+};
+
+struct RunnerBook {
+  std::mutex mutex;
+  uint64_t nextId = 0;
+  std::vector<Runner> runners;
+};
+
+inline RunnerBook& Runners() {
+  static auto* book = new RunnerBook;
+  return *book;
+}
+
 }  // namespace jack_detail
+
+/// The process's running clients, by the cycle counters their process callbacks bump. libjack
+/// keeps one table of the clients' wake-up futexes per process, and closing any client makes
+/// every client of the process unmap that client's futex. The server waits for the graph's
+/// cycle to end before it takes a deactivated client out, but not for ever: when it runs late,
+/// another client of ours may still be in an older cycle, about to wake the deactivated one
+/// through the futex that its close unmaps. A client thread that has started a new cycle is done
+/// with the old one, so a closing client waits for each other running client to count two more
+/// (counted as callbacks end: the cycle in progress may not have reached the callback yet).
+/// Join once the client is active, leave before deactivating it (the book never locks
+/// JackClientMutex).
+inline void JoinJackRunners(const std::atomic<uint64_t>& cycles) {
+  jack_detail::RunnerBook& book = jack_detail::Runners();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.runners.push_back({book.nextId++, &cycles});
+}
+
+inline void LeaveJackRunners(const std::atomic<uint64_t>& cycles) {
+  jack_detail::RunnerBook& book = jack_detail::Runners();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  std::erase_if(book.runners, [&](const jack_detail::Runner& runner) { return runner.cycles == &cycles; });
+}
+
+/// Called between deactivating a client and closing it, without JackClientMutex: waits until
+/// every other running client of the process has counted two more cycles, or has left, or the
+/// server has gone, or `timeoutMs` have passed (a server that runs no cycles must not hold a
+/// close up for ever).
+inline void WaitForJackRunners(int timeoutMs = 2000) {
+  jack_detail::RunnerBook& book = jack_detail::Runners();
+  struct Target {
+    uint64_t id;
+    uint64_t cycles;
+  };
+  std::vector<Target> targets;
+  {
+    std::lock_guard<std::mutex> lock(book.mutex);
+    for (const jack_detail::Runner& runner : book.runners)
+      targets.push_back({runner.id, runner.cycles->load(std::memory_order_acquire) + 2});
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!targets.empty() && !jack_detail::Book().lost.load() && std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard<std::mutex> lock(book.mutex);
+      std::erase_if(targets, [&](const Target& target) {
+        for (const jack_detail::Runner& runner : book.runners)
+          if (runner.id == target.id) return runner.cycles->load(std::memory_order_acquire) >= target.cycles;
+        return true;  // closed meanwhile
+      });
+    }
+    if (!targets.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 /// Called from a client's shutdown callback (libjack's thread, without the lock).
 inline void NoteJackServerLost() { jack_detail::Book().lost.store(true); }
@@ -62,7 +133,8 @@ inline jack_client_t* OpenJackClient(const std::string& name, uint64_t& generati
 inline bool JackClientIsOurs(uint64_t generation) { return generation == jack_detail::Book().generation; }
 
 /// Closes a client opened by OpenJackClient, unless libjack has freed it already. Call holding
-/// JackClientMutex, after deactivating the client and unregistering its ports.
+/// JackClientMutex, after deactivating the client, WaitForJackRunners (without the lock) and
+/// unregistering its ports.
 inline void CloseJackClient(jack_client_t* client, uint64_t generation) {
   if (!client || !JackClientIsOurs(generation)) return;
   jack_client_close(client);

@@ -50,8 +50,8 @@ class JackInput final : public IMidiInput {
   void Close() override {
     m_dispatch.Shut();
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::lock_guard<std::mutex> jack(JackClientMutex());
-    TearDown();
+    std::unique_lock<std::mutex> jack(JackClientMutex());
+    TearDown(jack);
   }
 
   bool IsOpen() const override { return !m_dispatch.IsShut(); }
@@ -60,15 +60,16 @@ class JackInput final : public IMidiInput {
   // The port is registered before the client runs: libjack's notification thread walks the
   // port list of a running client.
   bool Start(const std::string& clientName, const std::string& source) {
-    std::lock_guard<std::mutex> jack(JackClientMutex());
+    std::unique_lock<std::mutex> jack(JackClientMutex());
     m_client = OpenJackClient(clientName, m_generation);
     if (!m_client) return false;
     m_port = jack_port_register(m_client, "Trillot Input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (!m_port) return Fail();
+    if (!m_port) return Fail(jack);
     jack_on_shutdown(m_client, &JackInput::OnShutdown, this);
     if (jack_set_process_callback(m_client, &JackInput::OnProcess, this) != 0 || jack_activate(m_client) != 0)
-      return Fail();
-    if (jack_connect(m_client, source.c_str(), jack_port_name(m_port)) != 0) return Fail();
+      return Fail(jack);
+    JoinJackRunners(m_cycles);
+    if (jack_connect(m_client, source.c_str(), jack_port_name(m_port)) != 0) return Fail(jack);
     return true;
   }
 
@@ -136,20 +137,25 @@ class JackInput final : public IMidiInput {
   // notification thread walks its port list at every change of the graph's latencies, and an
   // unregister meanwhile frees the element it is reading. A client whose server has gone has no
   // graph to leave; one that libjack has freed since is not touched (its threads ended with it).
-  // Runs holding the JACK client lock.
-  void TearDown() {
+  // Between deactivating and closing, the process's other clients are given time to finish the
+  // cycles that may still wake this one, without the lock (`jack`, held on entry and on return).
+  void TearDown(std::unique_lock<std::mutex>& jack) {
     if (!m_client) return;
+    LeaveJackRunners(m_cycles);
     if (!m_gone && JackClientIsOurs(m_generation)) {
       jack_deactivate(m_client);
-      if (m_port) jack_port_unregister(m_client, m_port);
+      jack.unlock();
+      WaitForJackRunners();
+      jack.lock();
+      if (m_port && !m_gone && JackClientIsOurs(m_generation)) jack_port_unregister(m_client, m_port);
     }
     CloseJackClient(m_client, m_generation);
     m_client = nullptr;
     m_port = nullptr;
   }
 
-  bool Fail() {
-    TearDown();
+  bool Fail(std::unique_lock<std::mutex>& jack) {
+    TearDown(jack);
     return false;
   }
 

@@ -42,18 +42,19 @@ class JackOutput final : public IMidiOutput {
   // The port is registered before the client runs: libjack's notification thread walks the
   // port list of a running client.
   bool Start(const std::string& clientName, const std::string& target) {
-    std::lock_guard<std::mutex> jack(JackClientMutex());
+    std::unique_lock<std::mutex> jack(JackClientMutex());
     m_ring = jack_ringbuffer_create(kJackPendingBytes);
     if (!m_ring) return false;
     m_capacity = jack_ringbuffer_write_space(m_ring);
     m_client = OpenJackClient(clientName, m_generation);
-    if (!m_client) return Fail();
+    if (!m_client) return Fail(jack);
     m_port = jack_port_register(m_client, "Trillot Output", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (!m_port) return Fail();
+    if (!m_port) return Fail(jack);
     jack_on_shutdown(m_client, &JackOutput::OnShutdown, this);
     if (jack_set_process_callback(m_client, &JackOutput::OnProcess, this) != 0 || jack_activate(m_client) != 0)
-      return Fail();
-    if (jack_connect(m_client, jack_port_name(m_port), target.c_str()) != 0) return Fail();
+      return Fail(jack);
+    JoinJackRunners(m_cycles);
+    if (jack_connect(m_client, jack_port_name(m_port), target.c_str()) != 0) return Fail(jack);
     return true;
   }
 
@@ -86,9 +87,9 @@ class JackOutput final : public IMidiOutput {
       m_closing = true;
     }
     if (!m_gone) Drain();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::lock_guard<std::mutex> jack(JackClientMutex());
-    TearDown();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> jack(JackClientMutex());
+    TearDown(jack, &lock);
   }
 
   bool IsOpen() const override {
@@ -152,12 +153,21 @@ class JackOutput final : public IMidiOutput {
   // then is the ring freed. While the client is active, libjack's notification thread walks its
   // port list at every change of the graph's latencies, so the port never goes before. A client
   // whose server has gone has no graph to leave; one that libjack has freed since is not
-  // touched (its threads ended with it). Runs holding the JACK client lock.
-  void TearDown() {
+  // touched (its threads ended with it). Between deactivating and closing, the process's other
+  // clients are given time to finish the cycles that may still wake this one, without the lock
+  // (`jack`, held on entry and on return) and without the output's own (`own`, when held: a thru
+  // forwarding to this output on another client's thread would hold that client's cycle up).
+  void TearDown(std::unique_lock<std::mutex>& jack, std::unique_lock<std::mutex>* own = nullptr) {
     if (m_client) {
+      LeaveJackRunners(m_cycles);
       if (!m_gone && JackClientIsOurs(m_generation)) {
         jack_deactivate(m_client);
-        if (m_port) jack_port_unregister(m_client, m_port);
+        jack.unlock();
+        if (own) own->unlock();
+        WaitForJackRunners();
+        if (own) own->lock();
+        jack.lock();
+        if (m_port && !m_gone && JackClientIsOurs(m_generation)) jack_port_unregister(m_client, m_port);
       }
       CloseJackClient(m_client, m_generation);
       m_client = nullptr;
@@ -169,8 +179,8 @@ class JackOutput final : public IMidiOutput {
     }
   }
 
-  bool Fail() {
-    TearDown();
+  bool Fail(std::unique_lock<std::mutex>& jack) {
+    TearDown(jack);
     return false;
   }
 

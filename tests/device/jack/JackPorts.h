@@ -53,15 +53,22 @@ class TestClient {
       platform::CloseJackClient(m_client, m_generation);
       throw std::runtime_error(std::string("the test's JACK client \"") + role + "\" could not start");
     }
+    platform::JoinJackRunners(m_cycles);
   }
   ~TestClient() {
-    std::lock_guard<std::mutex> jack(platform::JackClientMutex());
+    std::unique_lock<std::mutex> jack(platform::JackClientMutex());
+    platform::LeaveJackRunners(m_cycles);
     // A client the server has already shut down has no graph to leave: only close it; one that
-    // libjack freed since (a client opened after the server went) is not touched.
+    // libjack freed since (a client opened after the server went) is not touched. The process's
+    // other clients finish the cycles that may still wake this one before it closes.
     if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation)) {
       jack_deactivate(m_client);
-      for (jack_port_t* port : {m_in, m_out})
-        if (port) jack_port_unregister(m_client, port);
+      jack.unlock();
+      platform::WaitForJackRunners();
+      jack.lock();
+      if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation))
+        for (jack_port_t* port : {m_in, m_out})
+          if (port) jack_port_unregister(m_client, port);
     }
     platform::CloseJackClient(m_client, m_generation);
   }
@@ -83,6 +90,7 @@ class TestClient {
     auto* client = static_cast<TestClient*>(self);
     if (client->m_in) client->Receive(jack_port_get_buffer(client->m_in, frames));
     if (client->m_out) client->Play(jack_port_get_buffer(client->m_out, frames));
+    client->m_cycles.fetch_add(1, std::memory_order_release);
     return 0;
   }
 
@@ -113,6 +121,7 @@ class TestClient {
   jack_port_t* m_in = nullptr;
   jack_port_t* m_out = nullptr;
   std::atomic<bool> m_shutDown{false};
+  std::atomic<uint64_t> m_cycles{0};
 };
 
 /// An input port that keeps every message it receives.
@@ -168,9 +177,14 @@ class XrunCounter {
     jack_activate(m_client);
   }
   ~XrunCounter() {
-    std::lock_guard<std::mutex> jack(platform::JackClientMutex());
+    std::unique_lock<std::mutex> jack(platform::JackClientMutex());
     if (!m_client) return;
-    if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation)) jack_deactivate(m_client);
+    if (!m_shutDown.load() && platform::JackClientIsOurs(m_generation)) {
+      jack_deactivate(m_client);
+      jack.unlock();
+      platform::WaitForJackRunners();
+      jack.lock();
+    }
     platform::CloseJackClient(m_client, m_generation);
   }
   int Count() const { return m_count.load(); }
