@@ -66,7 +66,8 @@ Function Real(const char* name) {
 
 uint64_t ClientNumber(Log& log, const jack_client_t* client) {
   if (auto open = log.clients.find(client); open != log.clients.end()) return open->second;
-  if (auto closed = log.closedClients.find(client); closed != log.closedClients.end()) return closed->second;
+  if (auto closed = log.closedClients.find(client); closed != log.closedClients.end())
+    return closed->second;
   return 0;
 }
 
@@ -113,7 +114,8 @@ using jacktest::TheLog;
 
 extern "C" {
 
-jack_client_t* jack_client_open(const char* client_name, jack_options_t options, jack_status_t* status, ...) {
+jack_client_t* jack_client_open(const char* client_name, jack_options_t options,
+                                jack_status_t* status, ...) {
   using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
   static const auto real = Real<Open>("jack_client_open");
   const char* server = nullptr;
@@ -194,7 +196,8 @@ int jack_deactivate(jack_client_t* client) {
 
 jack_port_t* jack_port_register(jack_client_t* client, const char* port_name, const char* port_type,
                                 unsigned long flags, unsigned long buffer_size) {
-  using Register = jack_port_t* (*)(jack_client_t*, const char*, const char*, unsigned long, unsigned long);
+  using Register =
+      jack_port_t* (*)(jack_client_t*, const char*, const char*, unsigned long, unsigned long);
   static const auto real = Real<Register>("jack_port_register");
   Outermost outermost;
   jack_port_t* port = real(client, port_name, port_type, flags, buffer_size);
@@ -231,22 +234,26 @@ int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
   return real(client, port);
 }
 
-int jack_set_process_callback(jack_client_t* client, JackProcessCallback process_callback, void* arg) {
-  static const auto real = Real<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
+int jack_set_process_callback(jack_client_t* client, JackProcessCallback process_callback,
+                              void* arg) {
+  static const auto real =
+      Real<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_set_process_callback");
   return real(client, process_callback, arg);
 }
 
 int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback xrun_callback, void* arg) {
-  static const auto real = Real<int (*)(jack_client_t*, JackXRunCallback, void*)>("jack_set_xrun_callback");
+  static const auto real =
+      Real<int (*)(jack_client_t*, JackXRunCallback, void*)>("jack_set_xrun_callback");
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_set_xrun_callback");
   return real(client, xrun_callback, arg);
 }
 
 void jack_on_shutdown(jack_client_t* client, JackShutdownCallback shutdown_callback, void* arg) {
-  static const auto real = Real<void (*)(jack_client_t*, JackShutdownCallback, void*)>("jack_on_shutdown");
+  static const auto real =
+      Real<void (*)(jack_client_t*, JackShutdownCallback, void*)>("jack_on_shutdown");
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_on_shutdown");
   real(client, shutdown_callback, arg);
@@ -259,8 +266,8 @@ int jack_connect(jack_client_t* client, const char* source_port, const char* des
   return real(client, source_port, destination_port);
 }
 
-const char** jack_get_ports(jack_client_t* client, const char* port_name_pattern, const char* type_name_pattern,
-                            unsigned long flags) {
+const char** jack_get_ports(jack_client_t* client, const char* port_name_pattern,
+                            const char* type_name_pattern, unsigned long flags) {
   using GetPorts = const char** (*)(jack_client_t*, const char*, const char*, unsigned long);
   static const auto real = Real<GetPorts>("jack_get_ports");
   Outermost outermost;
@@ -293,10 +300,12 @@ void* jack_port_get_buffer(jack_port_t* port, jack_nframes_t frames) {
     auto live = log.ports.find(port);
     if (live == log.ports.end()) {
       const jacktest::PortEntry entry = jacktest::PortNumber(log, port);
-      log.calls.push_back({JackCallKind::LateCycle, entry.client, entry.port, "jack_port_get_buffer on a port gone"});
-    } else if (auto active = log.active.find(live->second.client); active == log.active.end() || !active->second) {
-      log.calls.push_back(
-          {JackCallKind::LateCycle, live->second.client, live->second.port, "jack_port_get_buffer while inactive"});
+      log.calls.push_back({JackCallKind::LateCycle, entry.client, entry.port,
+                           "jack_port_get_buffer on a port gone"});
+    } else if (auto active = log.active.find(live->second.client);
+               active == log.active.end() || !active->second) {
+      log.calls.push_back({JackCallKind::LateCycle, live->second.client, live->second.port,
+                           "jack_port_get_buffer while inactive"});
     }
   }
   return real(port, frames);

@@ -48,7 +48,8 @@ Verdict Judge(const std::vector<JackCall>& calls) {
   std::map<uint64_t, State> states;
   auto fault = [&](const JackCall& call, const std::string& what) {
     const auto seen = verdict.clients.find(call.client);
-    verdict.faults.push_back("client \"" + (seen != verdict.clients.end() ? seen->second.name : "?") + "\": " + what);
+    verdict.faults.push_back(
+        "client \"" + (seen != verdict.clients.end() ? seen->second.name : "?") + "\": " + what);
   };
   for (const JackCall& call : calls) {
     if (call.kind == JackCallKind::Open) {
@@ -82,7 +83,8 @@ Verdict Judge(const std::vector<JackCall>& calls) {
         break;
       case JackCallKind::Unregister:
         if (state.active) fault(call, "\"" + port + "\" unregistered while the client was active");
-        if (!state.ports.count(call.port)) fault(call, "a port unregistered that was not registered");
+        if (!state.ports.count(call.port))
+          fault(call, "a port unregistered that was not registered");
         state.ports.erase(call.port);
         seen.calls.insert(call.what);
         break;
@@ -95,7 +97,8 @@ Verdict Judge(const std::vector<JackCall>& calls) {
         seen.calls.insert(call.what);
         break;
       case JackCallKind::OnPort:
-        if (!state.ports.count(call.port)) fault(call, call.what + " on a port after it was unregistered");
+        if (!state.ports.count(call.port))
+          fault(call, call.what + " on a port after it was unregistered");
         break;
       case JackCallKind::LateCycle:
         fault(call, "its process callback ran: " + call.what);
@@ -107,7 +110,8 @@ Verdict Judge(const std::vector<JackCall>& calls) {
     const std::string name = verdict.clients[number].name;
     verdict.faults.push_back("client \"" + name + "\": never closed");
     for (const auto& [portNumber, port] : state.ports)
-      verdict.faults.push_back("client \"" + name + "\": \"" + port + "\" left registered on an open client");
+      verdict.faults.push_back("client \"" + name + "\": \"" + port +
+                               "\" left registered on an open client");
   }
   return verdict;
 }
@@ -133,7 +137,8 @@ struct CloseCase {
 void OutputSentAndClosed() {
   jacktest::VirtualSynth synth("order-synth-o");
   platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-o"));
+  std::shared_ptr<platform::IMidiOutput> out =
+      backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-o"));
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Send(kNote));
   EXPECT_EQ(synth.WaitFor(1).size(), 1u);
@@ -143,7 +148,8 @@ void OutputSentAndClosed() {
 void OutputDroppedWithoutClose() {
   jacktest::VirtualSynth synth("order-synth-d");
   platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-d"));
+  std::shared_ptr<platform::IMidiOutput> out =
+      backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-d"));
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Send(kNote));
   out.reset();
@@ -154,8 +160,8 @@ void InputHeardAndClosed() {
   jacktest::VirtualKeyboard keyboard("order-keyboard-i");
   platform::RtMidiBackend backend;
   std::atomic<int> heard{0};
-  std::unique_ptr<platform::IMidiInput> in =
-      backend.OpenInput(IndexOf(backend.InputNames(), "order-keyboard-i"), [&](const uint8_t*, size_t) { ++heard; });
+  std::unique_ptr<platform::IMidiInput> in = backend.OpenInput(
+      IndexOf(backend.InputNames(), "order-keyboard-i"), [&](const uint8_t*, size_t) { ++heard; });
   ASSERT_NE(in, nullptr);
   keyboard.Play(kNote);
   EXPECT_TRUE(WaitUntil([&] { return heard.load() > 0; }));
@@ -197,7 +203,9 @@ TEST(RtMidiBackendJack, EveryClientLeavesTheServerDeactivatedThenUnportedThenClo
       {"output dropped unclosed", OutputDroppedWithoutClose, {"Trillot Output", "order-synth-d"}},
       {"input", InputHeardAndClosed, {"Trillot Input", "order-keyboard-i"}},
       {"port lister", ListerOpenedAndDropped, {"order-synth-l"}, true},
-      {"thru", ThruForwardedAndStopped, {"Trillot Input", "Trillot Output", "order-keyboard-t", "order-synth-t"}},
+      {"thru",
+       ThruForwardedAndStopped,
+       {"Trillot Input", "Trillot Output", "order-keyboard-t", "order-synth-t"}},
       {"test ports", TestPortsAlone, {"order-keyboard-v", "order-synth-v"}},
   };
   for (const CloseCase& c : cases) {
@@ -211,7 +219,8 @@ TEST(RtMidiBackendJack, EveryClientLeavesTheServerDeactivatedThenUnportedThenClo
     bool listed = false;
     for (const auto& [number, client] : verdict.clients) {
       registered.insert(client.ports.begin(), client.ports.end());
-      if (client.ports.empty() && client.calls.count("jack_get_ports") && client.closed) listed = true;
+      if (client.ports.empty() && client.calls.count("jack_get_ports") && client.closed)
+        listed = true;
     }
     for (const std::string& port : c.ports) EXPECT_TRUE(registered.count(port)) << port;
     if (c.lister) {
@@ -223,8 +232,9 @@ TEST(RtMidiBackendJack, EveryClientLeavesTheServerDeactivatedThenUnportedThenClo
 // The judge itself: each fault the order has had, put back in a record of calls, is named.
 TEST(RtMidiBackendJack, CloseOrderJudgeNamesEachFault) {
   using K = JackCallKind;
-  const JackCall open{K::Open, 1, 0, "c"}, reg{K::Register, 1, 7, "p"}, act{K::Activate, 1, 0, "jack_activate"},
-      deact{K::Deactivate, 1, 0, "jack_deactivate"}, unreg{K::Unregister, 1, 7, "jack_port_unregister"},
+  const JackCall open{K::Open, 1, 0, "c"}, reg{K::Register, 1, 7, "p"},
+      act{K::Activate, 1, 0, "jack_activate"}, deact{K::Deactivate, 1, 0, "jack_deactivate"},
+      unreg{K::Unregister, 1, 7, "jack_port_unregister"},
       close{K::Close, 1, 0, "jack_client_close"};
   struct Row {
     const char* name;
@@ -234,11 +244,19 @@ TEST(RtMidiBackendJack, CloseOrderJudgeNamesEachFault) {
   const std::vector<Row> rows = {
       {"safe order", {open, reg, act, deact, unreg, close}, nullptr},
       {"port closed with its client", {open, reg, act, deact, close}, nullptr},
-      {"unregistered before deactivating", {open, reg, act, unreg, deact, close}, "unregistered while the client was active"},
+      {"unregistered before deactivating",
+       {open, reg, act, unreg, deact, close},
+       "unregistered while the client was active"},
       {"closed while active", {open, reg, act, close}, "closed while active"},
-      {"called after close", {open, act, deact, close, {K::OnClient, 1, 0, "jack_get_ports"}}, "after the client was closed"},
-      {"callback after deactivate", {open, reg, act, deact, {K::LateCycle, 1, 7, "x"}, close}, "process callback ran"},
-      {"port used after unregister", {open, reg, unreg, {K::OnPort, 1, 7, "jack_port_name"}, close}, "after it was unregistered"},
+      {"called after close",
+       {open, act, deact, close, {K::OnClient, 1, 0, "jack_get_ports"}},
+       "after the client was closed"},
+      {"callback after deactivate",
+       {open, reg, act, deact, {K::LateCycle, 1, 7, "x"}, close},
+       "process callback ran"},
+      {"port used after unregister",
+       {open, reg, unreg, {K::OnPort, 1, 7, "jack_port_name"}, close},
+       "after it was unregistered"},
       {"never closed", {open, reg, act, deact}, "never closed"},
   };
   for (const Row& row : rows) {
