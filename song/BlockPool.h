@@ -4,9 +4,9 @@
 // of its own, so that a run of records takes the pool's lock once a batch, not once a record.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <vector>
 
 class CBlockPool {
@@ -58,8 +58,8 @@ class CBlockPool {
   std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
   std::size_t m_size;
   uint32_t m_perSlab;
-  Slab* m_current = nullptr;  // where records are taken from
-  Slab* m_partial = nullptr;  // other slabs with free records
+  Slab* m_current = nullptr;    // where records are taken from
+  Slab* m_partial = nullptr;    // other slabs with free records
   Slab* m_lastFound = nullptr;  // where the last record given back was
   // Every slab by address. Slabs are not aligned to their size: an aligned block costs the
   // heap as much again in pieces that a large song then fills.
@@ -78,3 +78,39 @@ class CBlockPool {
 #ifndef TRILLOT_BLOCK_POOL
 #define TRILLOT_BLOCK_POOL 1
 #endif
+
+/// The allocation operators of a class a song holds one of per event: its records come from a
+/// pool of the class's own.
+template <typename Record>
+struct PooledRecords {
+  static void* New(std::size_t size) {
+#if TRILLOT_BLOCK_POOL
+    return Pool().Allocate(size);
+#else
+    return ::operator new(size);
+#endif
+  }
+  static void* NewOrNull(std::size_t size) noexcept {
+    try {
+      return New(size);
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  static void Delete(void* p, std::size_t size) noexcept {
+#if TRILLOT_BLOCK_POOL
+    Pool().Free(p, size);
+#else
+    ::operator delete(p, size);
+#endif
+  }
+
+ private:
+#if TRILLOT_BLOCK_POOL
+  static CBlockPool& Pool() {
+    // Never destroyed: records may outlive every static object.
+    static CBlockPool* pool = new CBlockPool(sizeof(Record));
+    return *pool;
+  }
+#endif
+};

@@ -6,42 +6,18 @@
 
 #include "song/BlockPool.h"
 
-#if TRILLOT_BLOCK_POOL
-namespace {
-CBlockPool& MidiMsgPool() {
-  // Never destroyed: records may outlive every static object.
-  static CBlockPool* pool = new CBlockPool(sizeof(CMidiMsg));
-  return *pool;
-}
-}  // namespace
-#endif
-
-void* CMidiMsg::operator new(std::size_t size) {
-#if TRILLOT_BLOCK_POOL
-  return MidiMsgPool().Allocate(size);
-#else
-  return ::operator new(size);
-#endif
-}
+void* CMidiMsg::operator new(std::size_t size) { return PooledRecords<CMidiMsg>::New(size); }
 
 void* CMidiMsg::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
+  return PooledRecords<CMidiMsg>::NewOrNull(size);
 }
 
 void CMidiMsg::operator delete(void* p, std::size_t size) noexcept {
-#if TRILLOT_BLOCK_POOL
-  MidiMsgPool().Free(p, size);
-#else
-  ::operator delete(p, size);
-#endif
+  PooledRecords<CMidiMsg>::Delete(p, size);
 }
 
 void CMidiMsg::operator delete(void* p, const std::nothrow_t&) noexcept {
-  operator delete(p, sizeof(CMidiMsg));
+  PooledRecords<CMidiMsg>::Delete(p, sizeof(CMidiMsg));
 }
 
 CMidiMsg::CMidiMsg(uint32_t tick, uint32_t endTick, uint32_t length, const uint8_t* data,

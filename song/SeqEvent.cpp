@@ -10,42 +10,18 @@
 #include "song/MidiMsg.h"
 #include "song/SmfDialect.h"
 
-#if TRILLOT_BLOCK_POOL
-namespace {
-CBlockPool& SeqEventPool() {
-  // Never destroyed: records may outlive every static object.
-  static CBlockPool* pool = new CBlockPool(sizeof(CSeqEvent));
-  return *pool;
-}
-}  // namespace
-#endif
-
-void* CSeqEvent::operator new(std::size_t size) {
-#if TRILLOT_BLOCK_POOL
-  return SeqEventPool().Allocate(size);
-#else
-  return ::operator new(size);
-#endif
-}
+void* CSeqEvent::operator new(std::size_t size) { return PooledRecords<CSeqEvent>::New(size); }
 
 void* CSeqEvent::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
+  return PooledRecords<CSeqEvent>::NewOrNull(size);
 }
 
 void CSeqEvent::operator delete(void* p, std::size_t size) noexcept {
-#if TRILLOT_BLOCK_POOL
-  SeqEventPool().Free(p, size);
-#else
-  ::operator delete(p, size);
-#endif
+  PooledRecords<CSeqEvent>::Delete(p, size);
 }
 
 void CSeqEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
-  operator delete(p, sizeof(CSeqEvent));
+  PooledRecords<CSeqEvent>::Delete(p, sizeof(CSeqEvent));
 }
 
 CSeqEvent::CSeqEvent(uint32_t tick, uint32_t length, const uint8_t* bytes, uint32_t valueA,
@@ -55,7 +31,9 @@ CSeqEvent::CSeqEvent(uint32_t tick, uint32_t length, const uint8_t* bytes, uint3
 }
 
 CSeqEvent::CSeqEvent(const CSeqEvent& other)
-    : m_tick(other.m_tick), m_valueA(other.m_valueA), m_valueB(other.m_valueB),
+    : m_tick(other.m_tick),
+      m_valueA(other.m_valueA),
+      m_valueB(other.m_valueB),
       m_dropped(other.m_dropped) {
   Assign(other.GetData(), other.m_length);
 }
@@ -106,7 +84,9 @@ int CSeqEvent::GetKind() const {
 }
 
 bool IsSameEvent(const CMidiMsg& message, const CSeqEvent& event) {
-  if (message.GetTick() != event.GetTick() || message.GetLength() != event.GetLength()) return false;
-  if (message.GetEndTick() != event.GetValue() || message.GetExtra() != event.GetExtra()) return false;
+  if (message.GetTick() != event.GetTick() || message.GetLength() != event.GetLength())
+    return false;
+  if (message.GetEndTick() != event.GetValue() || message.GetExtra() != event.GetExtra())
+    return false;
   return std::equal(message.GetData(), message.GetData() + message.GetLength(), event.GetData());
 }

@@ -36,6 +36,7 @@ CSmfEventStream::~CSmfEventStream() { Clear(); }
 
 void CSmfEventStream::Clear() {
   m_events.clear();
+  m_image = nullptr;
   m_lastNoteRelease = 0;
 }
 
@@ -47,16 +48,30 @@ uint32_t CSmfEventStream::DecodeVarLen(const uint8_t* bytes, uint32_t n) {
 }
 
 int CSmfEventStream::Parse(const uint8_t* image, uint32_t size) {
+  auto store = [](void* context, const CSmfEvent& event, const uint8_t*) {
+    static_cast<CSmfEventStream*>(context)->m_events.push_back(event);
+  };
+  try {
+    return Walk(image, size, store, this);
+  } catch (...) {
+    return 0;
+  }
+}
+
+int CSmfEventStream::Walk(const uint8_t* image, uint32_t size, EventSink sink, void* context) {
   Clear();
   if (!image || size < kTrackData) return 0;
+  m_image = image;
   m_division = GetBE16(image + kHeaderDivision);
   uint64_t declaredEnd = uint64_t{kTrackData} + GetBE32(image + kTrackLength);
   // The declared length is trusted only as far as the image goes.
   auto end = static_cast<uint32_t>(std::min<uint64_t>(declaredEnd, size));
   try {
-    bool endOfTrack = ReadEvents(image, kTrackData, end);
+    bool endOfTrack = ReadEvents(image, kTrackData, end, sink, context);
     return endOfTrack || end == declaredEnd ? 1 : 0;
-  } catch (...) {
+  } catch (const CutShort&) {
+    return 0;
+  } catch (int) {
     return 0;
   }
 }
@@ -79,7 +94,8 @@ uint32_t CSmfEventStream::EventSize(const uint8_t* data, uint32_t pos, uint32_t 
   return n;
 }
 
-bool CSmfEventStream::ReadEvents(const uint8_t* data, uint32_t pos, uint32_t end) {
+bool CSmfEventStream::ReadEvents(const uint8_t* data, uint32_t pos, uint32_t end, EventSink sink,
+                                 void* context) {
   uint32_t tick = 0;
   while (pos < end) {
     tick += ReadVarLen(data, &pos, end);
@@ -90,7 +106,7 @@ bool CSmfEventStream::ReadEvents(const uint8_t* data, uint32_t pos, uint32_t end
     const uint8_t* event = data + pos;
     uint8_t high = status & 0xF0;
     if (high == 0x80 || (high == 0x90 && event[2] == 0)) m_lastNoteRelease = tick;
-    m_events.emplace_back(tick, n, event);
+    sink(context, CSmfEvent(tick, CHeapBlock::Classify(event, n), n, pos), event);
     pos += n;
     if (status == 0xFF && event[1] == kMetaEndOfTrack) return true;
   }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "song/HeapBlock.h"
 #include "song/SmfDialect.h"
 #include "song/SmfEventStream.h"
 #include "song/SmfStreamReaders.h"
@@ -28,10 +27,9 @@ bool IsPcmDrumKey(uint8_t note, bool includes52) {
 }
 
 // The data of a SysEx event (after F0 and its length), or false when it does not fit.
-bool SysExData(const CHeapBlock& event, const uint8_t*& data, uint32_t& n) {
-  const uint8_t* bytes = event.GetData();
-  const uint8_t* end = bytes + event.GetSize();
-  if (event.GetSize() < 2 || bytes[0] != 0xF0) return false;
+bool SysExData(const uint8_t* bytes, uint32_t size, const uint8_t*& data, uint32_t& n) {
+  const uint8_t* end = bytes + size;
+  if (size < 2 || bytes[0] != 0xF0) return false;
   const uint8_t* p = bytes + 1;
   try {
     uint32_t length = ReadVarLen(&p, end);
@@ -62,49 +60,60 @@ int CSmfVoiceScan::Scan(const uint8_t* image, uint32_t size, int polyphonyMode, 
   m_voices.clear();
   m_voices.reserve(10);
 
+  m_stopSeen = false;
+  m_stopTick = 0;
+
+  // One pass over the events as they are read: none of them is kept.
   CSmfEventStream events;
-  if (!image || events.Parse(image, size) == 0) {
+  auto scanEvent = [](void* context, const CSmfEvent& event, const uint8_t* bytes) {
+    static_cast<CSmfVoiceScan*>(context)->ScanEvent(event, bytes);
+  };
+  if (!image || events.Walk(image, size, scanEvent, this) == 0) {
+    // A song that cannot be read whole gives no flags, whatever its first events held.
+    Reset();
+    m_voices.clear();
     if (status) *status = kStatusUnreadable;
     return 1;
   }
-  for (uint32_t i = 0; i < events.GetCount(); ++i) {
-    const CHeapBlock& event = *events.GetAt(i);
-    switch (event.GetKind()) {
-      case kKindChannel: ScanChannelMessage(event); break;
-      case kKindNote: ScanNote(event); break;
-      case kKindVoice: AddVoiceRecord(event); break;
-      case kKindStreamPcm: ScanStreamData(event); break;
-      case kKindCueStop:
-        m_stopPosition = event.GetTick() >= events.GetLastNoteEnd() ? kStopAfterNotes
-                                                                    : kStopBeforeNotes;
-        break;
-      default: break;
-    }
+  if (m_stopSeen) {
+    m_stopPosition = m_stopTick >= events.GetLastNoteEnd() ? kStopAfterNotes : kStopBeforeNotes;
   }
   RunChecker(image, size, polyphonyMode, status);
   m_voices.clear();
   return 1;
 }
 
-void CSmfVoiceScan::ScanChannelMessage(const CHeapBlock& event) {
-  const uint8_t* b = event.GetData();
+void CSmfVoiceScan::ScanEvent(const CSmfEvent& event, const uint8_t* bytes) {
+  switch (event.GetKind()) {
+    case kKindChannel: ScanChannelMessage(bytes, event.GetSize()); break;
+    case kKindNote: ScanNote(bytes, event.GetSize()); break;
+    case kKindVoice: AddVoiceRecord(bytes, event.GetSize()); break;
+    case kKindStreamPcm: ScanStreamData(bytes, event.GetSize()); break;
+    case kKindCueStop:
+      m_stopSeen = true;
+      m_stopTick = event.GetTick();
+      break;
+    default: break;
+  }
+}
+
+void CSmfVoiceScan::ScanChannelMessage(const uint8_t* b, uint32_t size) {
   int channel = b[0] & 0x0F;
-  if ((b[0] & 0xF0) == 0xB0 && event.GetSize() >= 3) {
+  if ((b[0] & 0xF0) == 0xB0 && size >= 3) {
     if (b[1] == 0) m_channels[channel].bankMsb = b[2];
     if (b[1] == 32) m_channels[channel].bankLsb = b[2];
     if (b[1] == kMonoControl && b[2] == 1) {
       m_flags[channel].mono = true;
       m_checkFlags |= kCheckMonoMode;
     }
-  } else if ((b[0] & 0xF0) == 0xC0 && event.GetSize() >= 2) {
+  } else if ((b[0] & 0xF0) == 0xC0 && size >= 2) {
     m_channels[channel].program = b[1];
     m_flags[channel].programPending = true;
   }
 }
 
-void CSmfVoiceScan::ScanNote(const CHeapBlock& event) {
-  if (event.GetSize() < 2) return;
-  const uint8_t* b = event.GetData();
+void CSmfVoiceScan::ScanNote(const uint8_t* b, uint32_t size) {
+  if (size < 2) return;
   int channel = b[0] & 0x0F;
   ChannelFlags& flags = m_flags[channel];
   // Only the first note after each program change of a mono channel tells its voice.
@@ -160,19 +169,19 @@ void CSmfVoiceScan::SearchVoiceList(int channel, uint8_t note) {
   }
 }
 
-void CSmfVoiceScan::AddVoiceRecord(const CHeapBlock& event) {
+void CSmfVoiceScan::AddVoiceRecord(const uint8_t* bytes, uint32_t size) {
   const uint8_t* data = nullptr;
   uint32_t n = 0;
   // 43 79 06 7F 01, then bank MSB, bank LSB, program, key, type.
-  if (!SysExData(event, data, n) || n < 10) return;
+  if (!SysExData(bytes, size, data, n) || n < 10) return;
   m_voices.push_back({data[5], data[6], data[7], data[8], data[9]});
 }
 
-void CSmfVoiceScan::ScanStreamData(const CHeapBlock& event) {
+void CSmfVoiceScan::ScanStreamData(const uint8_t* bytes, uint32_t size) {
   const uint8_t* data = nullptr;
   uint32_t n = 0;
   // 43 79 06 7F 05, then the slot and the flags.
-  if (!SysExData(event, data, n) || n < 7) return;
+  if (!SysExData(bytes, size, data, n) || n < 7) return;
   uint8_t format = data[6] & kBlockFormatMask;
   if (format == 2) m_streamFlags |= kStreamFormat2;
   if (format == 3) m_streamFlags |= kStreamFormat3;

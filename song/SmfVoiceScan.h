@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class CHeapBlock;
+class CSmfEvent;
 
 /// Bank, program and two spare bytes of a channel; as a voice record the spares hold the key
 /// and the type (0 FM, 1 PCM).
@@ -57,12 +57,14 @@ class CSmfVoiceScan {
     bool pcmUsed = false;
   };
 
-  void ScanChannelMessage(const CHeapBlock& event);
-  void ScanNote(const CHeapBlock& event);
+  /// One event of the walk, its bytes status first.
+  void ScanEvent(const CSmfEvent& event, const uint8_t* bytes);
+  void ScanChannelMessage(const uint8_t* b, uint32_t size);
+  void ScanNote(const uint8_t* b, uint32_t size);
   void ClassifyNote(int channel, uint8_t note);
   void SearchVoiceList(int channel, uint8_t note);
-  void AddVoiceRecord(const CHeapBlock& event);
-  void ScanStreamData(const CHeapBlock& event);
+  void AddVoiceRecord(const uint8_t* bytes, uint32_t size);
+  void ScanStreamData(const uint8_t* bytes, uint32_t size);
   void RunChecker(const uint8_t* image, uint32_t size, int polyphonyMode, int* status);
 
   uint32_t m_streamFlags = 0;
@@ -73,4 +75,7 @@ class CSmfVoiceScan {
   CScanChannel m_channels[16];
   ChannelFlags m_flags[16];
   std::vector<CScanChannel> m_voices;
+  // The last STOP cue: it is placed against the last note release once the walk is over.
+  bool m_stopSeen = false;
+  uint32_t m_stopTick = 0;
 };

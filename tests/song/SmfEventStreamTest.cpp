@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -54,16 +55,63 @@ TEST(SmfEventStream, ReadsEveryEventOfTheFirstTrack) {
   ASSERT_EQ(stream.GetCount(), kEvents.size());
   for (uint32_t i = 0; i < stream.GetCount(); ++i) {
     SCOPED_TRACE(i);
-    const CHeapBlock* event = stream.GetAt(i);
+    const CSmfEvent* event = stream.GetAt(i);
     EXPECT_EQ(event->GetTick(), kTicks[i]);
     EXPECT_EQ(event->GetKind(), kKinds[i]);
     // The record holds the event without its delta time.
     size_t deltaBytes = (kEvents[i][0] & 0x80) ? 2 : 1;
-    EXPECT_EQ(Bytes(event->GetData(), event->GetData() + event->GetSize()),
+    const uint8_t* bytes = stream.GetData(*event);
+    EXPECT_EQ(Bytes(bytes, bytes + event->GetSize()),
               Bytes(kEvents[i].begin() + static_cast<long>(deltaBytes), kEvents[i].end()));
   }
   EXPECT_EQ(stream.GetAt(kEvents.size()), nullptr);
   EXPECT_EQ(stream.GetLastNoteEnd(), 720u);
+}
+
+struct Walked {
+  std::vector<CSmfEvent> events;
+  std::vector<const uint8_t*> bytes;
+  static void Take(void* context, const CSmfEvent& event, const uint8_t* bytes) {
+    auto* self = static_cast<Walked*>(context);
+    self->events.push_back(event);
+    self->bytes.push_back(bytes);
+  }
+};
+
+TEST(SmfEventStream, WalkGivesTheEventsOfParseWithoutKeepingThem) {
+  Bytes image = FullImage();
+  // Whole, cut inside the third event, and with running status after four events.
+  Bytes running = TrackData(4);
+  running.insert(running.end(), {0x83, 0x60, 0x3C, 0x00});
+  const Bytes images[] = {image, Bytes(image.begin(), image.begin() + 22 + 20),
+                          Image(running, static_cast<uint32_t>(running.size()))};
+  for (const Bytes& in : images) {
+    SCOPED_TRACE(in.size());
+    auto n = static_cast<uint32_t>(in.size());
+    CSmfEventStream parsed;
+    int parseResult = parsed.Parse(in.data(), n);
+    CSmfEventStream walker;
+    Walked walked;
+    EXPECT_EQ(walker.Walk(in.data(), n, &Walked::Take, &walked), parseResult);
+    EXPECT_EQ(walker.GetCount(), 0u);
+    EXPECT_EQ(walker.GetLastNoteEnd(), parsed.GetLastNoteEnd());
+    ASSERT_EQ(walked.events.size(), parsed.GetCount());
+    for (uint32_t i = 0; i < parsed.GetCount(); ++i) {
+      const CSmfEvent& event = *parsed.GetAt(i);
+      EXPECT_EQ(walked.events[i].GetTick(), event.GetTick());
+      EXPECT_EQ(walked.events[i].GetKind(), event.GetKind());
+      EXPECT_EQ(walked.events[i].GetSize(), event.GetSize());
+      EXPECT_EQ(walked.bytes[i], parsed.GetData(event));
+    }
+  }
+}
+
+TEST(SmfEventStream, WhatTheSinkThrowsPassesThroughTheWalk) {
+  Bytes image = FullImage();
+  CSmfEventStream stream;
+  auto refuse = [](void*, const CSmfEvent&, const uint8_t*) { throw std::bad_alloc(); };
+  EXPECT_THROW(stream.Walk(image.data(), static_cast<uint32_t>(image.size()), refuse, nullptr),
+               std::bad_alloc);
 }
 
 TEST(SmfEventStream, EveryCutImageGivesZeroWithTheWholeEventsBeforeTheCut) {

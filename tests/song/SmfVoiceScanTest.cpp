@@ -210,11 +210,20 @@ TEST(SmfVoiceScan, StopPositionAgainstTheLastNoteRelease) {
 
 TEST(SmfVoiceScan, UnreadableImageGivesStatusTwo) {
   Checker checker;
+  // What the events before the fault would set is not kept.
+  uint8_t head[] = {1, 0x02};
+  uint8_t data[] = {0x1F, 0x40, 1, 2};
   Track runningStatus;
-  runningStatus.Event(0, {0xB0, 126, 1}).Event(0, {0x90, 60, 100}).Event(0, {61, 100});
+  runningStatus.Event(0, {0xB0, 126, 1})
+      .Event(0, MakePackedDialectMessage(kGroupDevice, kDeviceStreamWave, head, 2, data, 4))
+      .Event(0, {0x90, 60, 100})
+      .Meta(0, 0x07, "STOP")
+      .Event(0, {61, 100});
   ScanResult r = RunScan(runningStatus);
   EXPECT_EQ(r.status, CSmfVoiceScan::kStatusUnreadable);
   EXPECT_EQ(r.checkFlags, 0u);
+  EXPECT_EQ(r.streamFlags, 0u);
+  EXPECT_EQ(r.stop, 0u);
   EXPECT_TRUE(checker.flagsIn.empty());
   // The track has no end-of-track event: every cut leaves it short of its declared length, so
   // every cut is unreadable, and only the whole image is read.

@@ -1,0 +1,38 @@
+// A record of the libjack calls the test program makes on each client and port, taken by
+// wrappers that stand in for libjack's own functions in this executable (JackCallLog.cpp) and
+// forward to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jacktest {
+
+enum class JackCallKind {
+  Open,        // jack_client_open returned the client
+  Register,    // jack_port_register returned the port
+  Activate,    // jack_activate was entered
+  Deactivate,  // jack_deactivate returned
+  Unregister,  // jack_port_unregister was entered
+  Close,       // jack_client_close was entered
+  OnClient,    // any other call on the client (callbacks set, connections, port lists)
+  OnPort,      // a call on one of its ports outside the process callback (names, connections)
+  LateCycle,   // a port buffer asked for while its client was not active: the callback ran
+};
+
+/// One call; clients and ports are numbered in the order they appeared (a handle that libjack
+/// hands out again after a close gets a new number).
+struct JackCall {
+  JackCallKind kind;
+  uint64_t client = 0;
+  uint64_t port = 0;
+  std::string what;  // the function, or the client's or port's name for Open and Register
+};
+
+/// Where the record stands now; JackCallsSince(mark) gives every call after it.
+size_t JackCallMark();
+std::vector<JackCall> JackCallsSince(size_t mark);
+
+}  // namespace jacktest
