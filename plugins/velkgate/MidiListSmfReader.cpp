@@ -1,8 +1,6 @@
 // Reads song-data SMF bytes into the converter's MIDI list: a checking pass, then a filling pass.
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +67,124 @@ bool StartsWith(const SmfWalkEvent& e, const uint8_t* prefix, uint32_t n) {
   return e.dataSize >= n && std::memcmp(e.data, prefix, n) == 0;
 }
 
+/// Note-ons waiting for their note-off: first in, first out per track, channel and note.
+/// Queues are found through a hash of the three, and their entries come from one pool, so a
+/// note costs no allocation of its own once the pool has grown to the most notes sounding.
+class SoundingNotes {
+ public:
+  explicit SoundingNotes(size_t tracks) : m_firstOfTrack(tracks, kNone) {}
+
+  /// Queues the note-on of a key (channel << 7 | note) of the track.
+  void Push(uint32_t track, uint32_t key, CSeqEvent* event) {
+    Queue& queue = m_queues[FindOrAdd(track, key)];
+    uint32_t node = NewNode(event);
+    if (queue.head == kNone) queue.head = node;
+    else m_nodes[queue.tail].next = node;
+    queue.tail = node;
+  }
+  /// The oldest note-on of the key, taken off its queue; null when none sounds.
+  CSeqEvent* Pop(uint32_t track, uint32_t key) {
+    uint32_t index = Find(track, key);
+    if (index == kNone) return nullptr;
+    Queue& queue = m_queues[index];
+    uint32_t node = queue.head;
+    if (node == kNone) return nullptr;
+    queue.head = m_nodes[node].next;
+    CSeqEvent* event = m_nodes[node].event;
+    FreeNode(node);
+    return event;
+  }
+  /// Gives every note still sounding on the track the end tick and forgets them.
+  void CloseTrack(uint32_t track, uint32_t tick) {
+    for (uint32_t q = m_firstOfTrack[track]; q != kNone; q = m_queues[q].nextOfTrack) {
+      Queue& queue = m_queues[q];
+      while (queue.head != kNone) {
+        uint32_t node = queue.head;
+        m_nodes[node].event->SetEndTick(tick);
+        queue.head = m_nodes[node].next;
+        FreeNode(node);
+      }
+    }
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Queue {
+    uint32_t fullKey;
+    uint32_t head;
+    uint32_t tail;
+    uint32_t nextOfTrack;
+  };
+  struct Node {
+    CSeqEvent* event;
+    uint32_t next;
+  };
+
+  static uint32_t FullKey(uint32_t track, uint32_t key) { return (track << 11) | key; }
+  size_t SlotOf(uint32_t fullKey) const {
+    return (fullKey * 0x9E3779B1u) >> (32 - m_slotBits);
+  }
+
+  uint32_t Find(uint32_t track, uint32_t key) const {
+    if (m_slots.empty()) return kNone;
+    const uint32_t fullKey = FullKey(track, key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = SlotOf(fullKey);; s = (s + 1) & mask) {
+      uint32_t q = m_slots[s];
+      if (q == kNone || m_queues[q].fullKey == fullKey) return q;
+    }
+  }
+  uint32_t FindOrAdd(uint32_t track, uint32_t key) {
+    // At most half the slots in use, so a probe ends soon at a free slot.
+    if (2 * (m_queues.size() + 1) > m_slots.size()) Grow();
+    const uint32_t fullKey = FullKey(track, key);
+    const size_t mask = m_slots.size() - 1;
+    size_t s = SlotOf(fullKey);
+    for (;; s = (s + 1) & mask) {
+      uint32_t q = m_slots[s];
+      if (q == kNone) break;
+      if (m_queues[q].fullKey == fullKey) return q;
+    }
+    auto q = static_cast<uint32_t>(m_queues.size());
+    m_queues.push_back(Queue{fullKey, kNone, kNone, m_firstOfTrack[track]});
+    m_firstOfTrack[track] = q;
+    m_slots[s] = q;
+    return q;
+  }
+  void Grow() {
+    m_slotBits = m_slots.empty() ? 6 : m_slotBits + 1;
+    m_slots.assign(size_t{1} << m_slotBits, kNone);
+    const size_t mask = m_slots.size() - 1;
+    for (uint32_t q = 0; q < m_queues.size(); ++q) {
+      size_t s = SlotOf(m_queues[q].fullKey);
+      while (m_slots[s] != kNone) s = (s + 1) & mask;
+      m_slots[s] = q;
+    }
+  }
+  uint32_t NewNode(CSeqEvent* event) {
+    uint32_t node = m_freeNode;
+    if (node != kNone) {
+      m_freeNode = m_nodes[node].next;
+      m_nodes[node] = Node{event, kNone};
+      return node;
+    }
+    node = static_cast<uint32_t>(m_nodes.size());
+    m_nodes.push_back(Node{event, kNone});
+    return node;
+  }
+  void FreeNode(uint32_t node) {
+    m_nodes[node].next = m_freeNode;
+    m_freeNode = node;
+  }
+
+  std::vector<uint32_t> m_firstOfTrack;
+  std::vector<Queue> m_queues;
+  std::vector<uint32_t> m_slots;
+  uint32_t m_slotBits = 0;
+  std::vector<Node> m_nodes;
+  uint32_t m_freeNode = kNone;
+};
+
 /// What the first pass learns about the song.
 struct FirstPass {
   uint32_t startCount = 0;
@@ -83,13 +199,15 @@ struct FirstPass {
   int pan[kLastSlot + 1] = {};
   int sounding[kLastSlot + 1] = {};
   bool playsStreamKeys[kChannels] = {};
+  /// Events other than note-offs: no more than these go into the main list.
+  size_t storable = 0;
 };
 
 class SmfReader {
  public:
   SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report)
       : m_list(list), m_setup(list.GetSetup()), m_smf(smf), m_size(size), m_report(report),
-        m_walker(smf, size) {}
+        m_walker(smf, size), m_sounding(m_walker.GetTrackCount()) {}
 
   void Run();
 
@@ -120,7 +238,10 @@ class SmfReader {
 
   CSeqEvent* Store(CEventList& list, uint32_t tick, const uint8_t* bytes, uint32_t n,
                    uint32_t cue = 0);
-  CSeqEvent* StoreWalked(const SmfWalkEvent& e, uint32_t cue = 0);
+  CSeqEvent* StoreWalked(const SmfWalkEvent& e, uint32_t cue = 0) {
+    return StoreWalked(m_list.GetMainList(), e, cue);
+  }
+  CSeqEvent* StoreWalked(CEventList& list, const SmfWalkEvent& e, uint32_t cue = 0);
 
   void HandleMeta(const SmfWalkEvent& e);
   void HandleCuePoint(const SmfWalkEvent& e);
@@ -157,7 +278,7 @@ class SmfReader {
   FirstPass m_first;
 
   Channel m_channels[kChannels];
-  std::map<uint32_t, std::deque<CSeqEvent*>> m_sounding;
+  SoundingNotes m_sounding;
   uint32_t m_startSeen = 0;
   uint32_t m_stopSeen = 0;
   uint32_t m_sectionSeen[kCueLastSection + 1] = {};
@@ -189,6 +310,7 @@ void SmfReader::ScanFirstPass() {
   int sounding[kChannels] = {};
   SmfWalkEvent e;
   while (m_walker.Next(e)) {
+    ++m_first.storable;
     if (e.IsMeta()) {
       if (e.metaType == kMetaCuePoint) {
         uint8_t code = CueCodeOfText(e.data, e.dataSize);
@@ -224,6 +346,7 @@ void SmfReader::ScanFirstPass() {
         if (sounding[ch] > 0) Warn(kWarnProgramWhileSounding);
       } else if ((kind == 0x90 || kind == 0x80) && e.dataSize >= 2) {
         bool on = kind == 0x90 && e.data[1] > 0;
+        if (!on) --m_first.storable;
         sounding[ch] += on ? 1 : (sounding[ch] > 0 ? -1 : 0);
         int slot = streamChannel[ch] ? StreamSlotOfNote(e.data[0]) : 0;
         if (slot) {
@@ -286,18 +409,26 @@ void SmfReader::AddDefaults() {
 CSeqEvent* SmfReader::Store(CEventList& list, uint32_t tick, const uint8_t* bytes, uint32_t n,
                             uint32_t cue) {
   auto event = std::make_unique<CSeqEvent>(tick, n, bytes, tick, cue);
-  CSeqEvent* raw = event.get();
-  list.Add(event.release());
-  return raw;
+  list.Add(event.get());
+  return event.release();
 }
 
-CSeqEvent* SmfReader::StoreWalked(const SmfWalkEvent& e, uint32_t cue) {
-  std::vector<uint8_t> bytes(e.StoredSize());
+CSeqEvent* SmfReader::StoreWalked(CEventList& list, const SmfWalkEvent& e, uint32_t cue) {
+  // Most events fit the record's own bytes: they are put together on the stack.
+  uint8_t small[CSeqEvent::kInlineBytes];
+  const uint32_t n = e.StoredSize();
+  if (n <= sizeof small) {
+    e.CopyStored(small);
+    return Store(list, e.tick, small, n, cue);
+  }
+  std::vector<uint8_t> bytes(n);
   e.CopyStored(bytes.data());
-  return Store(m_list.GetMainList(), e.tick, bytes.data(), e.StoredSize(), cue);
+  return Store(list, e.tick, bytes.data(), n, cue);
 }
 
 void SmfReader::FillSecondPass() {
+  CEventList& main = m_list.GetMainList();
+  main.Reserve(static_cast<size_t>(main.GetCount()) + m_first.storable);
   m_walker.Rewind();
   SmfWalkEvent e;
   while (m_walker.Next(e)) {
@@ -456,9 +587,7 @@ void SmfReader::HandleController(const SmfWalkEvent& e, int ch) {
       break;
     case 0x0A:
       if (m_first.playsStreamKeys[ch]) {
-        std::vector<uint8_t> bytes(e.StoredSize());
-        e.CopyStored(bytes.data());
-        c.pendingPan = Store(m_list.GetStreamList(), e.tick, bytes.data(), e.StoredSize());
+        c.pendingPan = StoreWalked(m_list.GetStreamList(), e);
         c.pendingPan->SetDropped(true);
       }
       break;
@@ -502,13 +631,13 @@ void SmfReader::HandleNote(const SmfWalkEvent& e, int ch, bool on) {
     c.stream = false;
   }
   uint8_t note = e.data[0];
-  uint32_t key = (static_cast<uint32_t>(e.track) << 11) | (static_cast<uint32_t>(ch) << 7) | note;
+  const auto track = static_cast<uint32_t>(e.track);
+  const uint32_t key = (static_cast<uint32_t>(ch) << 7) | note;
   if (!on) {
-    auto it = m_sounding.find(key);
-    if (it == m_sounding.end() || it->second.empty()) return;
-    it->second.front()->SetEndTick(e.tick);
+    CSeqEvent* sounding = m_sounding.Pop(track, key);
+    if (!sounding) return;
+    sounding->SetEndTick(e.tick);
     m_lastEnd = std::max(m_lastEnd, e.tick);
-    it->second.pop_front();
     return;
   }
   m_noteSeen = true;
@@ -517,9 +646,7 @@ void SmfReader::HandleNote(const SmfWalkEvent& e, int ch, bool on) {
     int slot = StreamSlotOfNote(note);
     if (note > 110) return;
     if (slot) {
-      std::vector<uint8_t> bytes(e.StoredSize());
-      e.CopyStored(bytes.data());
-      event = Store(m_list.GetStreamList(), e.tick, bytes.data(), e.StoredSize());
+      event = StoreWalked(m_list.GetStreamList(), e);
       if (c.pendingPan) c.pendingPan->SetDropped(false);
       m_setup.SetSlotFlag(slot, 1);
       m_slotNoted[slot] = true;
@@ -527,16 +654,11 @@ void SmfReader::HandleNote(const SmfWalkEvent& e, int ch, bool on) {
     }
   }
   if (!event) event = StoreWalked(e);
-  m_sounding[key].push_back(event);
+  m_sounding.Push(track, key, event);
 }
 
 void SmfReader::CloseTrackNotes(int track, uint32_t tick) {
-  uint32_t first = static_cast<uint32_t>(track) << 11;
-  auto it = m_sounding.lower_bound(first);
-  while (it != m_sounding.end() && it->first < first + (1u << 11)) {
-    for (CSeqEvent* event : it->second) event->SetEndTick(tick);
-    it = m_sounding.erase(it);
-  }
+  m_sounding.CloseTrack(static_cast<uint32_t>(track), tick);
 }
 
 // ---- SysEx ----------------------------------------------------------------------------------
@@ -876,9 +998,7 @@ void SmfReader::HandleStreamCommand(const SmfWalkEvent& e, const DialectMessage&
     Warn(kWarnCommand);
     return;
   }
-  std::vector<uint8_t> bytes(e.StoredSize());
-  e.CopyStored(bytes.data());
-  Store(m_list.GetStreamList(), e.tick, bytes.data(), e.StoredSize());
+  StoreWalked(m_list.GetStreamList(), e);
   m_streamUsed = true;
 }
 
@@ -913,10 +1033,9 @@ void SmfReader::InsertStop() {
   std::vector<uint8_t> cue = MakeCueMeta(kCueStopText);
   auto stop = std::make_unique<CSeqEvent>(tick, static_cast<uint32_t>(cue.size()), cue.data(),
                                           tick, kCueStop);
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), stop.release());
-  CEventList& list = m_list.GetMainList();
-  for (CSeqEvent* event : items) list.Remove(event);
-  for (CSeqEvent* event : items) list.Add(event);
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), stop.get());
+  stop.release();
+  m_list.GetMainList().Replace(std::move(items));
 }
 
 void SmfReader::InsertStart() {
@@ -933,10 +1052,9 @@ void SmfReader::InsertStart() {
   std::vector<uint8_t> cue = MakeCueMeta(kCueStartText);
   auto start = std::make_unique<CSeqEvent>(0, static_cast<uint32_t>(cue.size()), cue.data(), 0,
                                            kCueStart);
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), start.release());
-  CEventList& list = m_list.GetMainList();
-  for (CSeqEvent* event : items) list.Remove(event);
-  for (CSeqEvent* event : items) list.Add(event);
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), start.get());
+  start.release();
+  m_list.GetMainList().Replace(std::move(items));
 }
 
 void SmfReader::DropTentative() {
@@ -945,8 +1063,14 @@ void SmfReader::DropTentative() {
     stream.DeleteAll();
     return;
   }
-  for (CSeqEvent* event : stream.Items())
-    if (event->IsDropped()) stream.Delete(event);
+  std::vector<CSeqEvent*> items = stream.Items();
+  std::vector<CSeqEvent*> kept;
+  kept.reserve(items.size());
+  for (CSeqEvent* event : items)
+    if (!event->IsDropped()) kept.push_back(event);
+  stream.Replace(std::move(kept));
+  for (CSeqEvent* event : items)
+    if (event->IsDropped()) delete event;
 }
 
 void SmfReader::Finish() {

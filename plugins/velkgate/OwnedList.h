@@ -1,13 +1,15 @@
-// A list over CPtrChain that owns its elements and deletes them with itself.
+// A list that owns its elements and deletes them with itself.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "song/PtrChain.h"
-
 namespace velkgate {
 
+// The elements stand in one array: a song's lists hold one entry per event, and the
+// converter walks them in order many times but removes from them rarely.
 template <class T>
 class COwnedList {
  public:
@@ -17,66 +19,60 @@ class COwnedList {
   ~COwnedList() { DeleteAll(); }
 
   /// Takes ownership and appends.
-  void Add(T* item) { m_chain.AddTail(Key(item)); }
+  void Add(T* item) { m_items.push_back(item); }
+  /// Room for count elements in all, so that a list of known size grows once.
+  void Reserve(size_t count) { m_items.reserve(count); }
   /// Hands the element back to the caller without deleting it.
-  void Remove(T* item) { m_chain.Remove(Key(item)); }
+  void Remove(T* item) {
+    auto found = std::find(m_items.begin(), m_items.end(), item);
+    if (found != m_items.end()) m_items.erase(found);
+  }
   void Delete(T* item) {
     Remove(item);
     delete item;
   }
   void DeleteAll() {
-    for (T* item : Items()) delete item;
-    m_chain.RemoveAll();
+    for (T* item : m_items) delete item;
+    std::vector<T*>().swap(m_items);
   }
   /// Empties the list without deleting: the caller has taken every element.
-  void ReleaseAll() { m_chain.RemoveAll(); }
-  int32_t GetCount() const { return m_chain.GetCount(); }
-  bool IsEmpty() const { return m_chain.GetCount() == 0; }
+  void ReleaseAll() { std::vector<T*>().swap(m_items); }
+  /// Holds these elements instead, in their order; the caller has taken or deleted every
+  /// element of the list that is not among them.
+  void Replace(std::vector<T*>&& items) noexcept { m_items.swap(items); }
+  int32_t GetCount() const { return static_cast<int32_t>(m_items.size()); }
+  bool IsEmpty() const { return m_items.empty(); }
 
   /// The elements in order, as a snapshot (safe to delete from while walking it).
-  std::vector<T*> Items() const {
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(m_chain.GetCount()));
-    CPtrChainIter it(m_chain);
-    CPtrChain::Value v = 0;
-    while (it.Next(v)) out.push_back(reinterpret_cast<T*>(v));
-    return out;
-  }
+  std::vector<T*> Items() const { return m_items; }
   /// Hands out the elements in order, without a snapshot; the list must not change meanwhile.
   class Walker {
    public:
-    explicit Walker(const COwnedList& list) : m_it(list.m_chain) {}
+    explicit Walker(const COwnedList& list)
+        : m_at(list.m_items.data()), m_end(list.m_items.data() + list.m_items.size()) {}
     /// The next element, or null at the end.
-    T* Next() {
-      CPtrChain::Value v = 0;
-      return m_it.Next(v) ? reinterpret_cast<T*>(v) : nullptr;
-    }
+    T* Next() { return m_at != m_end ? *m_at++ : nullptr; }
 
    private:
-    CPtrChainIter m_it;
+    T* const* m_at;
+    T* const* m_end;
   };
 
   /// Calls visit(element) for each element in order, without a snapshot.
   template <class Visit>
   void ForEach(Visit visit) const {
-    CPtrChainIter it(m_chain);
-    CPtrChain::Value v = 0;
-    while (it.Next(v)) visit(reinterpret_cast<T*>(v));
+    for (T* item : m_items) visit(item);
   }
   /// The first element for which match() is true, or null.
   template <class Match>
   T* Find(Match match) const {
-    CPtrChainIter it(m_chain);
-    CPtrChain::Value v = 0;
-    while (it.Next(v))
-      if (match(reinterpret_cast<T*>(v))) return reinterpret_cast<T*>(v);
+    for (T* item : m_items)
+      if (match(item)) return item;
     return nullptr;
   }
 
  private:
-  static CPtrChain::Value Key(T* item) { return reinterpret_cast<CPtrChain::Value>(item); }
-
-  CPtrChain m_chain;
+  std::vector<T*> m_items;
 };
 
 }  // namespace velkgate

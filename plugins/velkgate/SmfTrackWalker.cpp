@@ -20,8 +20,7 @@ uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1
 
 /// Data bytes of a channel message by its status.
 uint32_t ChannelDataBytes(uint8_t status) {
-  uint8_t kind = status & 0xF0;
-  return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  return (status & 0xE0) == 0xC0 ? 1 : 2;  // program change and channel pressure
 }
 
 }  // namespace
@@ -74,6 +73,11 @@ void CSmfTrackWalker::ReadNextDelta(Track& track) {
     track.active = false;
     return;
   }
+  // Most deltas are one byte.
+  if (*track.cursor < 0x80) {
+    track.nextTick += *track.cursor++;
+    return;
+  }
   track.nextTick += ReadVlq(track.cursor, track.end);
 }
 
@@ -95,58 +99,106 @@ bool CSmfTrackWalker::StartRound() {
 }
 
 bool CSmfTrackWalker::Next(SmfWalkEvent& out) {
-  for (;;) {
-    if (!m_inRound && !StartRound()) return false;
-    while (m_current < m_tracks.size()) {
-      Track& track = m_tracks[m_current];
+  Track* const tracks = m_tracks.data();
+  const size_t count = m_tracks.size();
+  if (count == 1) {
+    // The rounds below for one track: its events come in file order, and a round starts at
+    // each new tick.
+    Track& track = tracks[0];
+    if (m_inRound) {
       if (track.active && track.nextTick <= m_globalTick) {
-        out.track = static_cast<int>(m_current);
+        out.track = 0;
         ReadEvent(track, out);
         return true;
       }
-      ++m_current;
+      m_inRound = false;
+      ++m_globalTick;
     }
-    m_inRound = false;
-    ++m_globalTick;
+    if (!track.active) return false;
+    if (track.nextTick > m_globalTick) m_globalTick = track.nextTick;
+    m_current = 0;
+    m_inRound = true;
+    ++m_rounds;
+    out.track = 0;
+    ReadEvent(track, out);
+    return true;
+  }
+  for (;;) {
+    if (m_inRound) {
+      // Locals, so that the stores into out need not reload them.
+      const uint64_t globalTick = m_globalTick;
+      size_t current = m_current;
+      for (; current < count; ++current) {
+        Track& track = tracks[current];
+        if (track.active && track.nextTick <= globalTick) {
+          m_current = current;
+          out.track = static_cast<int>(current);
+          ReadEvent(track, out);
+          return true;
+        }
+      }
+      m_current = current;
+      m_inRound = false;
+      m_globalTick = globalTick + 1;
+    }
+    if (!StartRound()) return false;
   }
 }
 
 void CSmfTrackWalker::ReadEvent(Track& track, SmfWalkEvent& out) {
+  const uint8_t* p = track.cursor;
+  const uint8_t* const end = track.end;
+  if (p >= end) throw kErrEndOfData;
   out.tick = static_cast<uint32_t>(track.nextTick);
   track.lastTick = out.tick;
-  const uint8_t* p = track.cursor;
-  uint8_t first = ReadByteAt(p, track.end);
-  out.metaType = 0;
-  out.declaredLength = 0;
-  if (first >= 0xF0) {
-    out.status = first;
-    out.body = p;
-    if (first == 0xFF) out.metaType = ReadByteAt(p, track.end);
-    out.declaredLength = ReadVlq(p, track.end);
-    if (out.declaredLength > static_cast<uint64_t>(track.end - p)) throw kErrEndOfData;
-    out.data = p;
-    out.dataSize = out.declaredLength;
-    p += out.declaredLength;
-  } else {
+  const uint8_t first = *p;
+  bool endOfTrack = false;
+  if (first < 0xF0) {
+    // A channel message: the common case, checked once for its whole length.
+    uint8_t status = first;
     if (first >= 0x80) {
       track.runningStatus = first;
+      ++p;
     } else {
-      if (track.runningStatus == 0) throw kErrNotSmf;
-      --p;  // a data byte under running status
+      status = track.runningStatus;
+      if (status == 0) throw kErrNotSmf;  // a data byte without running status
     }
-    out.status = track.runningStatus;
+    const uint32_t size = ChannelDataBytes(status);
+    if (size > static_cast<uint64_t>(end - p)) throw kErrEndOfData;
+    out.status = status;
+    out.metaType = 0;
+    out.declaredLength = 0;
     out.body = p;
+    out.bodySize = size;
     out.data = p;
-    out.dataSize = ChannelDataBytes(out.status);
-    if (out.dataSize > static_cast<uint64_t>(track.end - p)) throw kErrEndOfData;
-    p += out.dataSize;
+    out.dataSize = size;
+    p += size;
+  } else {
+    ++p;
+    out.status = first;
+    out.metaType = 0;
+    out.body = p;
+    if (first == 0xFF) out.metaType = ReadByteAt(p, end);
+    const uint32_t length = ReadVlq(p, end);
+    if (length > static_cast<uint64_t>(end - p)) throw kErrEndOfData;
+    out.declaredLength = length;
+    out.data = p;
+    out.dataSize = length;
+    p += length;
+    out.bodySize = static_cast<uint32_t>(p - out.body);
+    endOfTrack = first == 0xFF && out.metaType == 0x2F;
   }
-  out.bodySize = static_cast<uint32_t>(p - out.body);
-  track.cursor = p;
-  if (out.status == 0xFF && out.metaType == 0x2F)
+  if (endOfTrack) {
+    track.cursor = p;
     track.active = false;
-  else
+  } else if (p < end && *p < 0x80) {
+    // Most deltas are one byte.
+    track.nextTick += *p;
+    track.cursor = p + 1;
+  } else {
+    track.cursor = p;
     ReadNextDelta(track);
+  }
   out.endsTrack = !track.active;
 }
 
