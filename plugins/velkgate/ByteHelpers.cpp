@@ -28,7 +28,9 @@ void AppendBytes(std::vector<uint8_t>& buffer, const uint8_t* bytes, uint32_t n)
   }
 }
 
-void AppendByte(std::vector<uint8_t>& buffer, uint8_t value) { AppendBytes(buffer, &value, 1); }
+void AppendByteGrowing(std::vector<uint8_t>& buffer, uint8_t value) {
+  AppendBytes(buffer, &value, 1);
+}
 
 void AppendBE16(std::vector<uint8_t>& buffer, uint16_t value) {
   const uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
@@ -59,9 +61,9 @@ uint32_t EncodeVlq(uint32_t value, uint8_t (&out)[5]) {
 
 }  // namespace
 
-void AppendVlq(std::vector<uint8_t>& buffer, uint32_t value) {
+void AppendLongVlq(std::vector<uint8_t>& buffer, uint32_t value) {
   uint8_t bytes[5];
-  AppendBytes(buffer, bytes, EncodeVlq(value, bytes));
+  AppendShort(buffer, bytes, EncodeVlq(value, bytes));
 }
 
 void WriteVlq(CMemStream& stream, uint32_t value) {

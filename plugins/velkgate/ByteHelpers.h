@@ -28,12 +28,28 @@ inline uint32_t ReadVlq(const uint8_t*& cursor, const uint8_t* end) {
 uint32_t ReadVlq(CMemStream& stream);
 
 /// Appends to a growing buffer; throws -108 when memory runs out.
-void AppendByte(std::vector<uint8_t>& buffer, uint8_t value);
 void AppendBE16(std::vector<uint8_t>& buffer, uint16_t value);
 void AppendBE32(std::vector<uint8_t>& buffer, uint32_t value);
 void AppendBytes(std::vector<uint8_t>& buffer, const uint8_t* bytes, uint32_t n);
+/// The same when the buffer must grow first, or for a quantity of more than one byte.
+void AppendByteGrowing(std::vector<uint8_t>& buffer, uint8_t value);
+void AppendLongVlq(std::vector<uint8_t>& buffer, uint32_t value);
+
+// Encoders append a few bytes per event: inline while the buffer has room.
+inline void AppendByte(std::vector<uint8_t>& buffer, uint8_t value) {
+  if (buffer.size() < buffer.capacity()) buffer.push_back(value);
+  else AppendByteGrowing(buffer, value);
+}
+/// Small runs byte by byte: a range insert costs more than its few bytes.
+inline void AppendShort(std::vector<uint8_t>& buffer, const uint8_t* bytes, uint32_t n) {
+  if (buffer.capacity() - buffer.size() < n) return AppendBytes(buffer, bytes, n);
+  for (uint32_t i = 0; i < n; ++i) buffer.push_back(bytes[i]);
+}
 /// One to five bytes; 0 is a single 0x00.
-void AppendVlq(std::vector<uint8_t>& buffer, uint32_t value);
+inline void AppendVlq(std::vector<uint8_t>& buffer, uint32_t value) {
+  if (value < 0x80) AppendByte(buffer, static_cast<uint8_t>(value));
+  else AppendLongVlq(buffer, value);
+}
 void WriteVlq(CMemStream& stream, uint32_t value);
 
 uint32_t SwapBytes32(uint32_t v);

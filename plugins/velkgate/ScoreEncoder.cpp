@@ -1,6 +1,8 @@
 // The encoder of the score stream: which events are written, and how.
 #include "plugins/velkgate/ScoreEncoder.h"
 
+#include <new>
+
 #include "plugins/velkgate/ByteHelpers.h"
 #include "song/SmfDialect.h"
 #include "song/SmfDialectText.h"
@@ -28,6 +30,12 @@ bool IsStreamSlot(uint8_t v) { return v >= kFirstStreamSlot && v <= kLastStreamS
 }  // namespace
 
 void CScoreEncoder::Encode(const CEventList& list) {
+  try {
+    // A note takes about four bytes: the stream grows once or twice, not at every doubling.
+    m_out.reserve(static_cast<size_t>(list.GetCount()) * 4);
+  } catch (const std::bad_alloc&) {
+    throw kErrOutOfMemory;
+  }
   // Walked in place: a copy of a large song's list would only add to the peak.
   list.ForEach([this](const CSeqEvent* e) {
     // Every event counts in the latest end, written or not.
@@ -50,7 +58,7 @@ void CScoreEncoder::Started(uint32_t tick) {
 
 void CScoreEncoder::Write(uint32_t tick, std::initializer_list<uint8_t> bytes) {
   Delta(tick);
-  AppendBytes(m_out, bytes.begin(), static_cast<uint32_t>(bytes.size()));
+  AppendShort(m_out, bytes.begin(), static_cast<uint32_t>(bytes.size()));
 }
 
 void CScoreEncoder::ClearRpn(Channel& ch) {
@@ -77,7 +85,7 @@ void CScoreEncoder::EncodeEvent(const CSeqEvent& e) {
 
 void CScoreEncoder::Marker(const CSeqEvent& e) {
   Delta(e.GetTick());
-  AppendBytes(m_out, kNop, 2);
+  AppendShort(m_out, kNop, 2);
   auto offset = static_cast<uint32_t>(m_out.size());
   uint32_t code = e.GetExtra();
   if (code == kCueStart) m_seek.SetStart(offset);
@@ -106,11 +114,11 @@ void CScoreEncoder::Note(const CSeqEvent& e, Channel& ch) {
   }
   if (withVelocity) {
     const uint8_t bytes[3] = {status, key, velocity};
-    AppendBytes(m_out, bytes, 3);
+    AppendShort(m_out, bytes, 3);
     ch.lastVelocity = velocity;
   } else {
     const uint8_t bytes[2] = {static_cast<uint8_t>(0x80 | (status & 0x0F)), key};
-    AppendBytes(m_out, bytes, 2);
+    AppendShort(m_out, bytes, 2);
   }
   AppendVlq(m_out, e.GetEndTick() - e.GetTick());
 }
@@ -219,17 +227,17 @@ void CScoreEncoder::Close() {
   if (phrases || (m_seek.HasStop() && m_seek.GetStop() >= m_out.size())) {
     if (phrases) {
       AppendVlq(m_out, tail);
-      AppendBytes(m_out, kNop, 2);
+      AppendShort(m_out, kNop, 2);
     }
     m_seek.SetEnd(static_cast<uint32_t>(m_out.size()));
     AppendByte(m_out, 0x00);
-    AppendBytes(m_out, kNop, 2);
+    AppendShort(m_out, kNop, 2);
     AppendByte(m_out, 0x00);
-    AppendBytes(m_out, kEnd, 3);
+    AppendShort(m_out, kEnd, 3);
     return;
   }
   AppendVlq(m_out, tail);
-  AppendBytes(m_out, kEnd, 3);
+  AppendShort(m_out, kEnd, 3);
 }
 
 }  // namespace velkgate

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "plugins/velkgate/TempoMessage.h"
 
@@ -18,6 +19,7 @@ CTickRescaler::CTickRescaler(const CEventArray& events, RateOf rate, uint64_t un
   m_firstTempo = (m_changes.empty() || m_changes.front().tempo == 0) ? kDefaultTempo
                                                                      : m_changes.front().tempo;
   m_tempo = m_firstTempo;
+  m_current = RateAt(m_tempo);
 }
 
 uint32_t CTickRescaler::TempoOf(const CSeqEvent& event) {
@@ -27,9 +29,18 @@ uint32_t CTickRescaler::TempoOf(const CSeqEvent& event) {
   return tempo;
 }
 
-TickFraction CTickRescaler::After(const TickFraction& from, uint32_t ticks, uint32_t tempo) const {
-  const Rate r = m_rate(tempo);
-  return from.Plus(ticks, r.mul, r.div);
+CTickRescaler::Rate CTickRescaler::RateAt(uint32_t tempo) const {
+  Rate r = m_rate(tempo);
+  const uint64_t common = std::gcd(r.mul, r.div);
+  if (common > 1) {
+    r.mul /= common;
+    r.div /= common;
+  }
+  return r;
+}
+
+TickFraction CTickRescaler::After(const TickFraction& from, uint32_t ticks, const Rate& rate) {
+  return from.Plus(ticks, rate.mul, rate.div);
 }
 
 uint32_t CTickRescaler::ToTarget(const TickFraction& units) const {
@@ -43,20 +54,20 @@ void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end)
   uint32_t endTick = event.GetEndTick();
   // The array is in tick order: nothing lies before the segment's start.
   const TickFraction startUnits =
-      After(m_segmentUnits, tick > m_segmentTick ? tick - m_segmentTick : 0, m_tempo);
+      After(m_segmentUnits, tick > m_segmentTick ? tick - m_segmentTick : 0, m_current);
   TickFraction endUnits = startUnits;
   if (endTick > tick) {
     uint32_t from = tick;
-    uint32_t tempo = m_tempo;
+    Rate rate = m_current;
     auto it = std::upper_bound(m_changes.begin(), m_changes.end(), tick,
                                [](uint32_t t, const Change& c) { return t < c.tick; });
     for (; it != m_changes.end() && it->tick < endTick; ++it) {
       if (it->tempo == 0) continue;
-      endUnits = After(endUnits, it->tick - from, tempo);
+      endUnits = After(endUnits, it->tick - from, rate);
       from = it->tick;
-      tempo = it->tempo;
+      rate = RateAt(it->tempo);
     }
-    endUnits = After(endUnits, endTick - from, tempo);
+    endUnits = After(endUnits, endTick - from, rate);
   }
   start = ToTarget(startUnits);
   end = endTick > tick ? ToTarget(endUnits) : start;
@@ -67,6 +78,7 @@ void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end)
     m_segmentTick = tick;
     m_segmentUnits = startUnits;
     m_tempo = tempo;
+    m_current = RateAt(tempo);
   }
 }
 

@@ -40,10 +40,14 @@ class CTickRescaler {
     uint32_t tick;
     uint32_t tempo;
   };
-  TickFraction After(const TickFraction& from, uint32_t ticks, uint32_t tempo) const;
+  /// The rate at a tempo, in lowest terms: the same value, in fractions that stay small.
+  Rate RateAt(uint32_t tempo) const;
+  static TickFraction After(const TickFraction& from, uint32_t ticks, const Rate& rate);
   uint32_t ToTarget(const TickFraction& units) const;
 
   RateOf m_rate;
+  /// The rate at the tempo in force, asked for once per tempo.
+  Rate m_current{1, 1};
   uint64_t m_unitsPerTick;
   std::vector<Change> m_changes;
   uint32_t m_firstTempo;
