@@ -84,13 +84,18 @@ void CMidiList::checkMidiList(CEventArray& events) {
 
 bool CMidiList::ComputeDensity(const uint8_t* smf, uint32_t size) {
   CSmfDensityScan scan(m_windowMs);
-  if (!scan.Run(smf, size)) {
+  const bool succeeded = scan.Run(smf, size);
+  TakeDensity(scan, succeeded);
+  return succeeded;
+}
+
+void CMidiList::TakeDensity(const CSmfDensityScan& scan, bool succeeded) {
+  if (!succeeded) {
     m_scanFailed = true;
-    return false;
+    return;
   }
   m_density = scan.GetResult();
   m_densityPoints = scan.GetPoints();
-  return true;
 }
 
 int CMidiList::FindTag(const char* tag) {

@@ -93,6 +93,9 @@ class CMidiList {
   /// Runs the density scan over song-data SMF bytes; on failure sets the failed flag and keeps
   /// the earlier results. Returns whether it succeeded.
   bool ComputeDensity(const uint8_t* smf, uint32_t size);
+  /// Takes the results of a density scan that ran to its end, or sets the failed flag and
+  /// keeps the earlier results when it did not.
+  void TakeDensity(const CSmfDensityScan& scan, bool succeeded);
   /// Index 0..19 of a two-letter contents tag, or -1.
   static int FindTag(const char* tag);
   /// The contents-information text (1..8) a tag VN..MI fills, 0 for another tag.

@@ -201,13 +201,18 @@ struct FirstPass {
   bool playsStreamKeys[kChannels] = {};
   /// Events other than note-offs: no more than these go into the main list.
   size_t storable = 0;
+  /// The first FF 51 and device tempo in merged order, for the density scan (0 for none).
+  bool tickTempoSeen = false;
+  uint32_t tickTempo = 0;
+  bool quarterTempoSeen = false;
+  uint32_t quarterTempo = 0;
 };
 
 class SmfReader {
  public:
   SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report)
-      : m_list(list), m_setup(list.GetSetup()), m_smf(smf), m_size(size), m_report(report),
-        m_walker(smf, size), m_sounding(m_walker.GetTrackCount()) {}
+      : m_list(list), m_setup(list.GetSetup()), m_report(report), m_walker(smf, size),
+        m_sounding(m_walker.GetTrackCount()), m_density(list.GetDensityWindowMs()) {}
 
   void Run();
 
@@ -271,14 +276,14 @@ class SmfReader {
 
   CMidiList& m_list;
   CSongSetup& m_setup;
-  const uint8_t* m_smf;
-  uint32_t m_size;
   uint32_t* m_report;
   CSmfTrackWalker m_walker;
   FirstPass m_first;
 
   Channel m_channels[kChannels];
   SoundingNotes m_sounding;
+  CSmfDensityScan m_density;
+  bool m_densityOk = true;
   uint32_t m_startSeen = 0;
   uint32_t m_stopSeen = 0;
   uint32_t m_sectionSeen[kCueLastSection + 1] = {};
@@ -325,6 +330,8 @@ void SmfReader::ScanFirstPass() {
         }
       } else if (e.metaType == kMetaTempo) {
         tempoSeen = true;
+        if (!m_first.tickTempoSeen)
+          m_first.tickTempoSeen = CSmfDensityScan::ReadMetaTempo(e, m_first.tickTempo);
       } else if (e.metaType == kMetaTimeSignature && e.tick == 0) {
         m_first.timeSignatureAtZero = true;
       } else if (e.metaType == kMetaSequencerSpecific && e.dataSize >= 6 &&
@@ -333,6 +340,8 @@ void SmfReader::ScanFirstPass() {
         m_first.rhythmChannel = e.data[4];
       }
     } else if (e.IsSysEx()) {
+      if (!m_first.quarterTempoSeen)
+        m_first.quarterTempoSeen = CSmfDensityScan::ReadDeviceTempo(e, m_first.quarterTempo);
       ScanSysEx(e);
     } else {
       int ch = e.status & 0x0F;
@@ -430,8 +439,11 @@ void SmfReader::FillSecondPass() {
   CEventList& main = m_list.GetMainList();
   main.Reserve(static_cast<size_t>(main.GetCount()) + m_first.storable);
   m_walker.Rewind();
+  // The density scan rides along this walk rather than walking the file again.
+  m_density.Begin(m_walker.GetDivision(), m_first.tickTempo, m_first.quarterTempo);
   SmfWalkEvent e;
   while (m_walker.Next(e)) {
+    if (m_densityOk) m_densityOk = m_density.Add(e);
     if (!m_anyEvent) {
       m_anyEvent = true;
       m_firstDeltaTick = e.tick;
@@ -1095,7 +1107,8 @@ void SmfReader::Finish() {
     if (m_setup.GetProgram(ch) == CSongSetup::kUnset) m_setup.SetProgram(ch, 0);
     if (m_setup.GetVolume(ch) == CSongSetup::kUnset) m_setup.SetVolume(ch, kDefaultVolume);
   }
-  m_list.ComputeDensity(m_smf, m_size);
+  if (m_densityOk) m_density.Finish();
+  m_list.TakeDensity(m_density, m_densityOk);
 }
 
 void SmfReader::Run() {

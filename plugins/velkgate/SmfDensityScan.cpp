@@ -19,16 +19,6 @@ bool IsMetaTempo(const SmfWalkEvent& e) {
   return e.IsMeta() && e.metaType == 0x51 && e.dataSize >= 3;
 }
 
-/// The tempo of a device tempo SysEx (43 79 06 7D 10 ...); false for any other event.
-bool DeviceTempo(const SmfWalkEvent& e, uint32_t& tempo) {
-  if (e.status != 0xF0 || e.dataSize < 5) return false;
-  const uint8_t* d = e.data;
-  if (d[0] != kDialectMakerId || d[1] != kDialectModelId || d[2] != kDialectDeviceId ||
-      d[3] != kGroupSong || d[4] != kSongTempo)
-    return false;
-  return ReadTempoPayload(d + 5, e.dataSize - 5, e.declaredLength, tempo);
-}
-
 /// Bytes an event costs the device.
 uint32_t CountedBytes(const SmfWalkEvent& e) {
   switch (e.status & 0xF0) {
@@ -60,6 +50,22 @@ uint32_t RoundedTicks(uint64_t numerator, uint64_t denominator) {
 }
 
 }  // namespace
+
+bool CSmfDensityScan::ReadDeviceTempo(const SmfWalkEvent& e, uint32_t& tempo) {
+  // 43 79 06 7D 10 ...
+  if (e.status != 0xF0 || e.dataSize < 5) return false;
+  const uint8_t* d = e.data;
+  if (d[0] != kDialectMakerId || d[1] != kDialectModelId || d[2] != kDialectDeviceId ||
+      d[3] != kGroupSong || d[4] != kSongTempo)
+    return false;
+  return ReadTempoPayload(d + 5, e.dataSize - 5, e.declaredLength, tempo);
+}
+
+bool CSmfDensityScan::ReadMetaTempo(const SmfWalkEvent& e, uint32_t& tempo) {
+  if (!IsMetaTempo(e)) return false;
+  tempo = MetaTempo(e);
+  return true;
+}
 
 bool CSmfDensityScan::Run(const uint8_t* smf, uint32_t size) {
   m_points.clear();
@@ -103,62 +109,83 @@ void CSmfDensityScan::AddToWindow(Window& window, uint64_t timeUs, uint32_t byte
 void CSmfDensityScan::Scan(const uint8_t* smf, uint32_t size) {
   if (!smf || size < 14) throw kErrNotSmf;
   CSmfTrackWalker walker(smf, size);
-  m_division = walker.GetDivision();
   SmfWalkEvent e;
   bool haveTick = false;
   bool haveQuarter = false;
-  m_tickTempo = kDefaultTickTempo;
-  m_quarterTempo = kDefaultTempo;
+  uint32_t tickTempo = 0;
+  uint32_t quarterTempo = 0;
   while (walker.Next(e) && !(haveTick && haveQuarter)) {
     uint32_t tempo = 0;
     if (!haveTick && IsMetaTempo(e)) {
       haveTick = true;
-      // A zero tempo would stop time and divide by zero below: the default stands instead.
-      if (MetaTempo(e) != 0) m_tickTempo = MetaTempo(e);
-    } else if (!haveQuarter && DeviceTempo(e, tempo)) {
+      tickTempo = MetaTempo(e);
+    } else if (!haveQuarter && ReadDeviceTempo(e, tempo)) {
       haveQuarter = true;
-      if (tempo != 0) m_quarterTempo = tempo;
+      quarterTempo = tempo;
     }
   }
 
   walker.Rewind();
+  Begin(walker.GetDivision(), tickTempo, quarterTempo);
+  while (walker.Next(e))
+    if (!Add(e)) throw kErrRejected;
+  Finish();
+}
+
+void CSmfDensityScan::Begin(uint16_t division, uint32_t firstTickTempo,
+                            uint32_t firstQuarterTempo) {
+  m_points.clear();
+  m_result = DensityResult{};
+  m_division = division;
+  // A zero tempo would stop time and divide by zero below: the default stands instead.
+  m_tickTempo = firstTickTempo != 0 ? firstTickTempo : kDefaultTickTempo;
+  m_quarterTempo = firstQuarterTempo != 0 ? firstQuarterTempo : kDefaultTempo;
   m_segment = Segment{};
   m_largestCount = 0;
   m_largestStartUs = 0;
   m_anyClosed = false;
   uint64_t widthUs = uint64_t{m_windowMs} * 1000;
-  Window first{0, 0};
-  Window second{widthUs / 2, 0};
-  uint64_t timeUs = 0;
-  uint64_t totalBytes = 0;
-  while (walker.Next(e)) {
-    uint64_t ticks = e.tick - m_segment.startTick;
-    timeUs = m_segment.startUs + (m_division != 0 ? ticks * m_quarterTempo / m_division
-                                                  : ticks * m_tickTempo);
-    if (timeUs / 1000 > kMaxSongMs) throw kErrRejected;
-    uint32_t tempo = 0;
-    if (DeviceTempo(e, tempo) && tempo != 0 && tempo != m_quarterTempo) {
-      m_segment = Segment{timeUs, e.tick};
-      m_quarterTempo = tempo;
-    } else if (IsMetaTempo(e) && MetaTempo(e) != 0 && MetaTempo(e) != m_tickTempo) {
-      m_segment = Segment{timeUs, e.tick};
-      m_tickTempo = MetaTempo(e);
-    }
-    uint32_t bytes = CountedBytes(e);
-    totalBytes += bytes;
-    AddToWindow(first, timeUs, bytes);
-    if (timeUs >= second.startUs) AddToWindow(second, timeUs, bytes);
-  }
-  bool firstIsEarlier = first.startUs <= second.startUs;
-  CloseWindow(firstIsEarlier ? first : second);
-  CloseWindow(firstIsEarlier ? second : first);
+  m_first = Window{0, 0};
+  m_second = Window{widthUs / 2, 0};
+  m_timeUs = 0;
+  m_totalBytes = 0;
+}
 
-  m_result.totalBytes = static_cast<uint32_t>(totalBytes);
-  m_result.totalMs = static_cast<uint32_t>((timeUs + 500) / 1000);
+bool CSmfDensityScan::Add(const SmfWalkEvent& e) {
+  uint64_t ticks = e.tick - m_segment.startTick;
+  m_timeUs = m_segment.startUs + (m_division != 0 ? ticks * m_quarterTempo / m_division
+                                                  : ticks * m_tickTempo);
+  if (m_timeUs / 1000 > kMaxSongMs) {
+    m_points.clear();
+    return false;
+  }
+  uint32_t tempo = 0;
+  if (ReadDeviceTempo(e, tempo) && tempo != 0 && tempo != m_quarterTempo) {
+    m_segment = Segment{m_timeUs, e.tick};
+    m_quarterTempo = tempo;
+  } else if (IsMetaTempo(e) && MetaTempo(e) != 0 &&
+             MetaTempo(e) != m_tickTempo) {
+    m_segment = Segment{m_timeUs, e.tick};
+    m_tickTempo = MetaTempo(e);
+  }
+  uint32_t bytes = CountedBytes(e);
+  m_totalBytes += bytes;
+  AddToWindow(m_first, m_timeUs, bytes);
+  if (m_timeUs >= m_second.startUs) AddToWindow(m_second, m_timeUs, bytes);
+  return true;
+}
+
+void CSmfDensityScan::Finish() {
+  bool firstIsEarlier = m_first.startUs <= m_second.startUs;
+  CloseWindow(firstIsEarlier ? m_first : m_second);
+  CloseWindow(firstIsEarlier ? m_second : m_first);
+
+  m_result.totalBytes = static_cast<uint32_t>(m_totalBytes);
+  m_result.totalMs = static_cast<uint32_t>((m_timeUs + 500) / 1000);
   m_result.peakBytesPerSecond = m_largestCount * 1000 / m_windowMs;
   m_result.peakMs = static_cast<uint32_t>(m_largestStartUs / 1000);
   m_result.averageBytesPerSecond =
-      m_result.totalMs ? static_cast<uint32_t>(totalBytes * 1000 / m_result.totalMs) : 0;
+      m_result.totalMs ? static_cast<uint32_t>(m_totalBytes * 1000 / m_result.totalMs) : 0;
 }
 
 }  // namespace velkgate

@@ -6,6 +6,8 @@
 
 namespace velkgate {
 
+struct SmfWalkEvent;
+
 struct DensityPoint {
   uint32_t startMs = 0;
   uint32_t bytesPerSecond = 0;
@@ -34,17 +36,28 @@ class CSmfDensityScan {
   const DensityResult& GetResult() const { return m_result; }
   const std::vector<DensityPoint>& GetPoints() const { return m_points; }
 
+  /// The scan over a walk the caller makes, for a reader that walks the file anyway: Begin
+  /// with the division and the first tempos of the file (0 for none), Add every event in
+  /// merged order, then Finish. Add is false once the song runs too long: the scan has failed.
+  void Begin(uint16_t division, uint32_t firstTickTempo, uint32_t firstQuarterTempo);
+  bool Add(const SmfWalkEvent& e);
+  void Finish();
+  /// The tempo of a device tempo SysEx; false for any other event.
+  static bool ReadDeviceTempo(const SmfWalkEvent& e, uint32_t& tempo);
+  /// The tempo of an FF 51 event; false for any other event.
+  static bool ReadMetaTempo(const SmfWalkEvent& e, uint32_t& tempo);
+
  private:
-  struct Window {
-    uint64_t startUs = 0;
-    uint32_t count = 0;
-  };
   struct Segment {
     uint64_t startUs = 0;
     uint32_t startTick = 0;
   };
 
   void Scan(const uint8_t* smf, uint32_t size);
+  struct Window {
+    uint64_t startUs = 0;
+    uint32_t count = 0;
+  };
   uint32_t TickAtUs(uint64_t us) const;
   void AddToWindow(Window& window, uint64_t timeUs, uint32_t bytes);
   void CloseWindow(Window& window);
@@ -57,6 +70,10 @@ class CSmfDensityScan {
   uint32_t m_largestCount = 0;
   uint64_t m_largestStartUs = 0;
   bool m_anyClosed = false;
+  Window m_first;
+  Window m_second;
+  uint64_t m_timeUs = 0;
+  uint64_t m_totalBytes = 0;
   DensityResult m_result;
   std::vector<DensityPoint> m_points;
 };

@@ -445,6 +445,54 @@ TEST(CMidiListReadSmf, HostileInputsStayInBounds) {
   }
 }
 
+// The reader runs the density scan along its own walk of the file: the results must be those
+// of the scan over the bytes on its own, failure included.
+TEST(CMidiListReadSmf, DensityEqualsTheScanOfTheBytes) {
+  const Bytes tempo = Hex("F0 08 43 79 06 7D 10 0F 42 20 F7");  // 250000 us a quarter
+  const Bytes master = Hex("F0 07 43 79 06 7F 00 64 F7");
+  Bytes notes;
+  for (int i = 0; i < 40; ++i) {
+    AppendBytes(notes, At(i % 3 == 0 ? 0 : 37, Hex("91 40 50")).data(), 4);
+    AppendBytes(notes, At(90, Hex("81 40 00")).data(), 4);
+  }
+  const Bytes tempoTrack = Track({At(0, Meta(0x51, "\x07\xA1\x20")), At(700, tempo),
+                                  At(900, Meta(0x51, "\x03\xD0\x90")), At(300, master)});
+  const Bytes cases[] = {
+      Smf(480, {tempoTrack, Cat({At(0, Hex("C1 05")), notes, Hex("00 FF 2F 00")})}),
+      Smf(0, {tempoTrack, Cat({At(5, Hex("B1 07 64")), notes, Hex("00 FF 2F 00")})}),
+      Smf(96, {Cat({notes, At(0, Hex("E1 00 40")), notes, Hex("00 FF 2F 00")})}),
+      Smf(480, {Hex("00 F0 08 43 79 06 7D 10 00 00 00 F7 00 FF 51 03 00 00 00 60 90 3C 64 00 FF 2F 00")}),
+      Smf(0, {Hex("00 90 3C 64 FF FF FF 7F 80 3C 00 00 FF 2F 00")}),
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes& smf = cases[i];
+    CMidiList scanned;
+    scanned.SetDensityWindowMs(700);
+    const bool scannedOk = scanned.ComputeDensity(smf.data(), static_cast<uint32_t>(smf.size()));
+    CMidiList read;
+    read.SetDensityWindowMs(700);
+    uint32_t report = 0;
+    read.ReadSmf(smf.data(), static_cast<uint32_t>(smf.size()), &report);
+    EXPECT_EQ(read.DensityScanFailed(), !scannedOk);
+    const DensityResult& a = read.GetDensity();
+    const DensityResult& b = scanned.GetDensity();
+    EXPECT_EQ(a.totalBytes, b.totalBytes);
+    EXPECT_EQ(a.totalMs, b.totalMs);
+    EXPECT_EQ(a.peakBytesPerSecond, b.peakBytesPerSecond);
+    EXPECT_EQ(a.peakMs, b.peakMs);
+    EXPECT_EQ(a.averageBytesPerSecond, b.averageBytesPerSecond);
+    ASSERT_EQ(read.GetDensityPoints().size(), scanned.GetDensityPoints().size());
+    for (size_t k = 0; k < read.GetDensityPoints().size(); ++k) {
+      const DensityPoint& p = read.GetDensityPoints()[k];
+      const DensityPoint& q = scanned.GetDensityPoints()[k];
+      EXPECT_EQ(p.startMs, q.startMs) << k;
+      EXPECT_EQ(p.bytesPerSecond, q.bytesPerSecond) << k;
+      EXPECT_EQ(p.endTick, q.endTick) << k;
+    }
+  }
+}
+
 TEST(CMidiListReadSmf, LongSilencesCostRoundsNotTicks) {
   Bytes track = Hex("FF FF FF 7F 90 3C 40 FF FF FF 7F 80 3C 00 00 FF 2F 00");
   auto out = ReadSong(Smf(480, {track, track}));
