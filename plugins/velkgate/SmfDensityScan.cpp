@@ -160,11 +160,12 @@ bool CSmfDensityScan::Add(const SmfWalkEvent& e) {
     return false;
   }
   uint32_t tempo = 0;
-  if (ReadDeviceTempo(e, tempo) && tempo != 0 && tempo != m_quarterTempo) {
+  if (e.status < 0xF0) {
+    // A channel message changes no tempo.
+  } else if (ReadDeviceTempo(e, tempo) && tempo != 0 && tempo != m_quarterTempo) {
     m_segment = Segment{m_timeUs, e.tick};
     m_quarterTempo = tempo;
-  } else if (IsMetaTempo(e) && MetaTempo(e) != 0 &&
-             MetaTempo(e) != m_tickTempo) {
+  } else if (IsMetaTempo(e) && MetaTempo(e) != 0 && MetaTempo(e) != m_tickTempo) {
     m_segment = Segment{m_timeUs, e.tick};
     m_tickTempo = MetaTempo(e);
   }

@@ -56,7 +56,6 @@ void CSmfTrackWalker::Rewind() {
   for (Track& track : m_tracks) {
     track.cursor = track.start;
     track.nextTick = 0;
-    track.lastTick = 0;
     track.runningStatus = 0;
     track.active = true;
     ReadNextDelta(track);
@@ -150,7 +149,6 @@ void CSmfTrackWalker::ReadEvent(Track& track, SmfWalkEvent& out) {
   const uint8_t* const end = track.end;
   if (p >= end) throw kErrEndOfData;
   out.tick = static_cast<uint32_t>(track.nextTick);
-  track.lastTick = out.tick;
   const uint8_t first = *p;
   bool endOfTrack = false;
   if (first < 0xF0) {

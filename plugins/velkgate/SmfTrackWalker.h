@@ -64,7 +64,6 @@ class CSmfTrackWalker {
     uint64_t nextTick = 0;
     uint8_t runningStatus = 0;
     bool active = false;
-    uint32_t lastTick = 0;
   };
 
   void ReadEvent(Track& track, SmfWalkEvent& out);
