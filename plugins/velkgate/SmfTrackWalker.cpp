@@ -30,7 +30,7 @@ void SmfWalkEvent::CopyStored(uint8_t* out) const {
   if (bodySize > 0) std::memcpy(out + 1, body, bodySize);
 }
 
-CSmfTrackWalker::CSmfTrackWalker(const uint8_t* smf, uint32_t size) : m_smf(smf), m_size(size) {
+CSmfTrackWalker::CSmfTrackWalker(const uint8_t* smf, uint32_t size) {
   if (!smf || size < kHeaderSize || std::memcmp(smf, "MThd", 4) != 0) throw kErrNotSmf;
   m_format = BE16(smf + 8);
   if (m_format > 1) throw kErrNotSmf;

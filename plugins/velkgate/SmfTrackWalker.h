@@ -70,8 +70,6 @@ class CSmfTrackWalker {
   void ReadNextDelta(Track& track);
   bool StartRound();
 
-  const uint8_t* m_smf;
-  uint32_t m_size;
   uint16_t m_format = 0;
   uint16_t m_trackCount = 0;
   uint16_t m_division = 0;
