@@ -200,7 +200,7 @@ void CImportFilter::OnControl(const SmfEvent& event) {
     }
     case 32:
       m_image.WriteChannel(event.tick, event.status, 32, value);
-      m_bankLsbPos[channel] = m_image.Stream().GetPosition() - 1;
+      m_bankLsbPos[channel] = static_cast<int32_t>(m_image.Size()) - 1;
       break;
     case 98:
     case 99:
@@ -246,7 +246,7 @@ void CImportFilter::OnProgram(const SmfEvent& event) {
   m_programSeen[channel] = true;
   int32_t pos = m_bankLsbPos[channel];
   if (pos < 0) return;
-  uint8_t& lsb = m_image.Stream().GetData()[pos];
+  uint8_t& lsb = m_image.ByteAt(static_cast<uint32_t>(pos));
   if ((bank == kBankMelody && lsb > 10) || (bank != kBankMelody && lsb != 0)) {
     lsb = 0;
     m_flags |= CNVF_VOICE_CHANGED;
@@ -256,7 +256,7 @@ void CImportFilter::OnProgram(const SmfEvent& event) {
 void CImportFilter::ClearBankLsb(uint8_t channel) {
   int32_t pos = m_bankLsbPos[channel];
   if (pos < 0) return;
-  uint8_t& lsb = m_image.Stream().GetData()[pos];
+  uint8_t& lsb = m_image.ByteAt(static_cast<uint32_t>(pos));
   if (lsb != 0) {
     lsb = 0;
     m_flags |= CNVF_VOICE_CHANGED;
