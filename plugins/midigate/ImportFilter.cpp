@@ -34,12 +34,8 @@ void WriteBytes(CSmfImage& image, uint64_t tick, const std::vector<uint8_t>& eve
   image.WriteEvent(tick, event.data(), static_cast<uint32_t>(event.size()));
 }
 
-void CopyChannelEvent(CSmfImage& image, const SmfEvent& event) {
-  if (event.length == 1) {
-    image.WriteChannel(event.tick, event.status, event.Data1());
-  } else {
-    image.WriteChannel(event.tick, event.status, event.Data1(), event.Data2());
-  }
+inline void CopyChannelEvent(CSmfImage& image, const SmfEvent& event) {
+  image.WriteChannelMessage(event.tick, event.status, event.Data1(), event.Data2(), event.length == 1 ? 1 : 2);
 }
 
 }  // namespace

@@ -40,6 +40,19 @@ void CSmfImage::Grow(uint64_t needed) {
   m_capacity = static_cast<uint32_t>(capacity);
 }
 
+uint8_t* CSmfImage::PutAnyDelta(uint64_t tick, uint64_t n) {
+  if (tick < m_lastTick) Fail();
+  uint64_t delta = tick - m_lastTick;
+  // A longer delta has no four-byte quantity; readers of the file could not take it.
+  if (delta > kMaxVarLenValue) Fail();
+  uint32_t deltaBytes = VarLenBytes(static_cast<uint32_t>(delta));
+  if (deltaBytes + n > m_capacity - m_size) Grow(m_size + deltaBytes + n);
+  uint8_t* p = PutVarLen(m_data + m_size, static_cast<uint32_t>(delta));
+  m_size += deltaBytes;
+  m_lastTick = tick;
+  return p;
+}
+
 void CSmfImage::Append(const uint8_t* bytes, uint32_t n) {
   if (n > m_capacity - m_size) Grow(uint64_t{m_size} + n);
   if (n > 0) std::memcpy(m_data + m_size, bytes, n);

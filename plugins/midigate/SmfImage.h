@@ -25,18 +25,18 @@ class CSmfImage {
   void WriteEvent(uint64_t tick, const uint8_t* bytes, uint32_t n);
   /// A SysEx stored from its status byte (F0 or F7), written with the status F0.
   void WriteSysEx(uint64_t tick, const uint8_t* raw, uint32_t n);
-  void WriteChannel(uint64_t tick, uint8_t status, uint8_t data1) {
-    uint8_t* p = PutDelta(tick, 2);
-    p[0] = status;
-    p[1] = data1;
-    m_size += 2;
-  }
+  void WriteChannel(uint64_t tick, uint8_t status, uint8_t data1) { WriteChannelMessage(tick, status, data1, 0, 1); }
   void WriteChannel(uint64_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
+    WriteChannelMessage(tick, status, data1, data2, 2);
+  }
+  /// A channel message of the status and its first `count` (1 or 2) data bytes.
+  void WriteChannelMessage(uint64_t tick, uint8_t status, uint8_t data1, uint8_t data2, uint32_t count) {
+    // Room for three bytes either way: one store pattern serves both lengths.
     uint8_t* p = PutDelta(tick, 3);
     p[0] = status;
     p[1] = data1;
     p[2] = data2;
-    m_size += 3;
+    m_size = static_cast<uint32_t>(p + 1 + count - m_data);
   }
   void WriteMeta(uint64_t tick, uint8_t type, const uint8_t* data, uint32_t n);
 
@@ -58,22 +58,17 @@ class CSmfImage {
   /// Writes the delta up to tick and makes room for n bytes behind it, which the caller stores
   /// at the returned position and then counts into m_size.
   uint8_t* PutDelta(uint64_t tick, uint64_t n) {
-    if (tick < m_lastTick) Fail();
-    uint64_t delta = tick - m_lastTick;
-    // A longer delta has no four-byte quantity; readers of the file could not take it.
-    if (delta > kMaxVarLenValue) Fail();
-    uint32_t deltaBytes = delta < 0x80 ? 1 : VarLenBytes(static_cast<uint32_t>(delta));
-    if (deltaBytes + n > m_capacity - m_size) Grow(m_size + deltaBytes + n);
-    uint8_t* p = m_data + m_size;
-    if (deltaBytes == 1) {
-      *p = static_cast<uint8_t>(delta);
-    } else {
-      PutVarLen(p, static_cast<uint32_t>(delta));
+    // The common case in line: a one-byte delta into room the buffer has.
+    if (tick >= m_lastTick && tick - m_lastTick < 0x80 && n < m_capacity - m_size) {
+      uint8_t* p = m_data + m_size;
+      *p = static_cast<uint8_t>(tick - m_lastTick);
+      ++m_size;
+      m_lastTick = tick;
+      return p + 1;
     }
-    m_size += deltaBytes;
-    m_lastTick = tick;
-    return p + deltaBytes;
+    return PutAnyDelta(tick, n);
   }
+  uint8_t* PutAnyDelta(uint64_t tick, uint64_t n);
   void Append(const uint8_t* bytes, uint32_t n);
   /// Makes the capacity at least needed bytes, doubling it so that building stays linear.
   void Grow(uint64_t needed);
