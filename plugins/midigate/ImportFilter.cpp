@@ -170,7 +170,7 @@ bool CImportFilter::KeepDeviceCommand(const SmfEvent& event) {
   return keep;
 }
 
-void CImportFilter::OnChannel(const SmfEvent& event) {
+inline void CImportFilter::OnChannel(const SmfEvent& event) {
   switch (event.Kind()) {
     case 0xB0: OnControl(event); break;
     case 0xC0: OnProgram(event); break;
@@ -259,7 +259,7 @@ void CImportFilter::ClearBankLsb(uint8_t channel) {
   }
 }
 
-void CImportFilter::OnNote(const SmfEvent& event) {
+inline void CImportFilter::OnNote(const SmfEvent& event) {
   uint8_t channel = event.Channel();
   if (!m_programSeen[channel]) ClearBankLsb(channel);
   uint16_t& count = m_sounding[channel][event.Data1()];
