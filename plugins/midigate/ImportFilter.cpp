@@ -34,12 +34,8 @@ void WriteBytes(CSmfImage& image, uint64_t tick, const std::vector<uint8_t>& eve
   image.WriteEvent(tick, event.data(), static_cast<uint32_t>(event.size()));
 }
 
-void CopyChannelEvent(CSmfImage& image, const SmfEvent& event) {
-  if (event.length == 1) {
-    image.WriteChannel(event.tick, event.status, event.Data1());
-  } else {
-    image.WriteChannel(event.tick, event.status, event.Data1(), event.Data2());
-  }
+inline void CopyChannelEvent(CSmfImage& image, const SmfEvent& event) {
+  image.WriteChannelMessage(event.tick, event.status, event.Data1(), event.Data2(), event.length == 1 ? 1 : 2);
 }
 
 }  // namespace
@@ -174,7 +170,7 @@ bool CImportFilter::KeepDeviceCommand(const SmfEvent& event) {
   return keep;
 }
 
-void CImportFilter::OnChannel(const SmfEvent& event) {
+inline void CImportFilter::OnChannel(const SmfEvent& event) {
   switch (event.Kind()) {
     case 0xB0: OnControl(event); break;
     case 0xC0: OnProgram(event); break;
@@ -200,7 +196,7 @@ void CImportFilter::OnControl(const SmfEvent& event) {
     }
     case 32:
       m_image.WriteChannel(event.tick, event.status, 32, value);
-      m_bankLsbPos[channel] = m_image.Stream().GetPosition() - 1;
+      m_bankLsbPos[channel] = static_cast<int32_t>(m_image.Size()) - 1;
       break;
     case 98:
     case 99:
@@ -246,7 +242,7 @@ void CImportFilter::OnProgram(const SmfEvent& event) {
   m_programSeen[channel] = true;
   int32_t pos = m_bankLsbPos[channel];
   if (pos < 0) return;
-  uint8_t& lsb = m_image.Stream().GetData()[pos];
+  uint8_t& lsb = m_image.ByteAt(static_cast<uint32_t>(pos));
   if ((bank == kBankMelody && lsb > 10) || (bank != kBankMelody && lsb != 0)) {
     lsb = 0;
     m_flags |= CNVF_VOICE_CHANGED;
@@ -256,14 +252,14 @@ void CImportFilter::OnProgram(const SmfEvent& event) {
 void CImportFilter::ClearBankLsb(uint8_t channel) {
   int32_t pos = m_bankLsbPos[channel];
   if (pos < 0) return;
-  uint8_t& lsb = m_image.Stream().GetData()[pos];
+  uint8_t& lsb = m_image.ByteAt(static_cast<uint32_t>(pos));
   if (lsb != 0) {
     lsb = 0;
     m_flags |= CNVF_VOICE_CHANGED;
   }
 }
 
-void CImportFilter::OnNote(const SmfEvent& event) {
+inline void CImportFilter::OnNote(const SmfEvent& event) {
   uint8_t channel = event.Channel();
   if (!m_programSeen[channel]) ClearBankLsb(channel);
   uint16_t& count = m_sounding[channel][event.Data1()];

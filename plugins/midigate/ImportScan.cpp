@@ -148,6 +148,8 @@ void CImportScan::OnChannel(const SmfEvent& event) {
 }
 
 void CImportScan::OnNoteOn(uint8_t channel, uint8_t key) {
+  // Only the melody and drum banks record voices; unset counts as bank 0.
+  if (m_msb[channel] != kBankDrum && m_msb[channel] != kBankMelody) return;
   VoiceUse voice;
   voice.msb = m_msb[channel] == kUnset ? 0 : m_msb[channel];
   voice.lsb = m_lsb[channel] == kUnset ? 0 : m_lsb[channel];

@@ -22,15 +22,19 @@ uint32_t ReadVarLen(const uint8_t*& p, const uint8_t* end) {
   Fail();
 }
 
+uint8_t* PutVarLen(uint8_t* p, uint32_t value) {
+  uint32_t count = VarLenBytes(value);
+  p[count - 1] = static_cast<uint8_t>(value & 0x7F);
+  for (uint32_t i = count - 1; i > 0; --i) {
+    value >>= 7;
+    p[i - 1] = static_cast<uint8_t>((value & 0x7F) | 0x80);
+  }
+  return p + count;
+}
+
 void WriteVarLen(CMemStream& out, uint32_t value) {
   uint8_t bytes[5];
-  uint32_t count = 5;
-  bytes[--count] = static_cast<uint8_t>(value & 0x7F);
-  while (value >= 0x80) {
-    value >>= 7;
-    bytes[--count] = static_cast<uint8_t>((value & 0x7F) | 0x80);
-  }
-  out.Write(bytes + count, 5 - count);
+  out.Write(bytes, static_cast<uint32_t>(PutVarLen(bytes, value) - bytes));
 }
 
 uint32_t RoundTempoPerTick(uint32_t tempo, uint32_t division) {

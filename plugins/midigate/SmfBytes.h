@@ -18,6 +18,20 @@ uint32_t ReadVarLen(const uint8_t*& p, const uint8_t* end);
 /// Appends value as 7-bit groups, most significant first, bit 7 set on all but the last.
 void WriteVarLen(CMemStream& out, uint32_t value);
 
+/// Bytes the variable-length quantity of value takes (1 to 5).
+inline uint32_t VarLenBytes(uint32_t value) {
+  uint32_t count = 1;
+  while (value >= 0x80) {
+    value >>= 7;
+    ++count;
+  }
+  return count;
+}
+
+/// Stores the VarLenBytes(value) bytes of value at p, as WriteVarLen does; returns the position
+/// behind them.
+uint8_t* PutVarLen(uint8_t* p, uint32_t value);
+
 /// Microseconds per quarter note over the division, in single precision, rounded half up.
 uint32_t RoundTempoPerTick(uint32_t tempo, uint32_t division);
 

@@ -1,73 +1,103 @@
 // The output file being built.
 #include "plugins/midigate/SmfImage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
-#include "plugins/midigate/Failure.h"
-#include "plugins/midigate/SmfBytes.h"
 #include "plugins/midigate/TrackCursor.h"
+#include "song/MemStream.h"
 #include "song/SmfDialect.h"
 
 namespace midigate {
 
+namespace {
+
+// The image is handed on with 32-bit sizes whose top bit marks an error.
+constexpr uint64_t kMaxImageSize = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
 CSmfImage::CSmfImage(uint16_t division) {
-  WriteSmfHeader(m_out, 0, 1, division);
-  m_out.Write(kSmfTrackId, sizeof kSmfTrackId);
-  m_out.WriteBE32(0);  // patched by Finish
-  m_trackStart = m_out.GetPosition();
+  CMemStream header;
+  WriteSmfHeader(header, 0, 1, division);
+  Append(header.GetData(), static_cast<uint32_t>(header.GetSize()));
+  Append(kSmfTrackId, sizeof kSmfTrackId);
+  const uint8_t length[4] = {0, 0, 0, 0};  // patched by Finish
+  Append(length, sizeof length);
+  m_trackStart = m_size;
 }
 
-void CSmfImage::WriteDelta(uint64_t tick) {
+CSmfImage::~CSmfImage() { std::free(m_data); }
+
+void CSmfImage::Grow(uint64_t needed) {
+  if (needed > kMaxImageSize) Fail();
+  uint64_t capacity = std::max<uint64_t>({needed, std::min<uint64_t>(uint64_t{m_capacity} * 2, kMaxImageSize), 64});
+  auto* grown = static_cast<uint8_t*>(std::realloc(m_data, static_cast<size_t>(capacity)));
+  if (!grown) Fail();
+  m_data = grown;
+  m_capacity = static_cast<uint32_t>(capacity);
+}
+
+uint8_t* CSmfImage::PutAnyDelta(uint64_t tick, uint64_t n) {
   if (tick < m_lastTick) Fail();
   uint64_t delta = tick - m_lastTick;
   // A longer delta has no four-byte quantity; readers of the file could not take it.
   if (delta > kMaxVarLenValue) Fail();
-  WriteVarLen(m_out, static_cast<uint32_t>(delta));
+  uint32_t deltaBytes = VarLenBytes(static_cast<uint32_t>(delta));
+  if (deltaBytes + n > m_capacity - m_size) Grow(m_size + deltaBytes + n);
+  uint8_t* p = PutVarLen(m_data + m_size, static_cast<uint32_t>(delta));
+  m_size += deltaBytes;
   m_lastTick = tick;
+  return p;
+}
+
+void CSmfImage::Append(const uint8_t* bytes, uint32_t n) {
+  if (n > m_capacity - m_size) Grow(uint64_t{m_size} + n);
+  if (n > 0) std::memcpy(m_data + m_size, bytes, n);
+  m_size += n;
 }
 
 void CSmfImage::WriteEvent(uint64_t tick, const uint8_t* bytes, uint32_t n) {
-  WriteDelta(tick);
-  m_out.Write(bytes, n);
+  uint8_t* p = PutDelta(tick, n);
+  if (n > 0) std::memcpy(p, bytes, n);
+  m_size += n;
 }
 
 void CSmfImage::WriteSysEx(uint64_t tick, const uint8_t* raw, uint32_t n) {
-  WriteDelta(tick);
-  m_out.WriteByte(kStatusSysEx);
-  if (n > 1) m_out.Write(raw + 1, n - 1);
-}
-
-void CSmfImage::WriteChannel(uint64_t tick, uint8_t status, uint8_t data1) {
-  const uint8_t bytes[2] = {status, data1};
-  WriteEvent(tick, bytes, 2);
-}
-
-void CSmfImage::WriteChannel(uint64_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
-  const uint8_t bytes[3] = {status, data1, data2};
-  WriteEvent(tick, bytes, 3);
+  uint32_t body = n > 1 ? n - 1 : 0;
+  uint8_t* p = PutDelta(tick, uint64_t{body} + 1);
+  p[0] = kStatusSysEx;
+  if (body > 0) std::memcpy(p + 1, raw + 1, body);
+  m_size += body + 1;
 }
 
 void CSmfImage::WriteMeta(uint64_t tick, uint8_t type, const uint8_t* data, uint32_t n) {
-  WriteDelta(tick);
-  const uint8_t head[2] = {kStatusMeta, type};
-  m_out.Write(head, 2);
-  WriteVarLen(m_out, n);
-  m_out.Write(data, n);
+  uint32_t lengthBytes = VarLenBytes(n);
+  uint8_t* p = PutDelta(tick, uint64_t{n} + 2 + lengthBytes);
+  p[0] = kStatusMeta;
+  p[1] = type;
+  p = PutVarLen(p + 2, n);
+  if (n > 0) std::memcpy(p, data, n);
+  m_size += n + 2 + lengthBytes;
 }
 
 void CSmfImage::Finish(uint64_t endTick) {
   WriteMeta(endTick > m_lastTick ? endTick : m_lastTick, kMetaEndOfTrack, nullptr, 0);
-  int32_t end = m_out.GetPosition();
-  m_out.Seek(0, m_trackStart - 4);
-  m_out.WriteBE32(static_cast<uint32_t>(end - m_trackStart));
-  m_out.Seek(0, end);
+  uint32_t length = m_size - m_trackStart;
+  uint8_t* p = m_data + m_trackStart - 4;
+  p[0] = static_cast<uint8_t>(length >> 24);
+  p[1] = static_cast<uint8_t>(length >> 16);
+  p[2] = static_cast<uint8_t>(length >> 8);
+  p[3] = static_cast<uint8_t>(length);
 }
 
 uint32_t CSmfImage::CopyTo(CnvParam& param) const {
-  uint32_t size = static_cast<uint32_t>(m_out.GetSize());
+  uint32_t size = m_size;
   if (size >= CNVERR_FAILED) Fail();
   if (!param.dst || size > param.dstSize) return CNVERR_DSTSIZE;
-  std::memcpy(param.dst, m_out.GetData(), size);
+  std::memcpy(param.dst, m_data, size);
   param.dstSize = size;
   return size;
 }

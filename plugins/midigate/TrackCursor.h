@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "plugins/midigate/Failure.h"
+
 namespace midigate {
 
 inline constexpr uint8_t kStatusSysEx = 0xF0;
@@ -45,7 +47,8 @@ class CTrackCursor {
 
  private:
   void ReadDelta();
-  void ReadChannelData(SmfEvent& event, uint8_t status);
+  void ReadLongDelta();
+  void ReadSystemEvent(SmfEvent& event);
   void ReadLengthBody(SmfEvent& event, const uint8_t* start);
 
   const uint8_t* m_pos;
@@ -56,5 +59,54 @@ class CTrackCursor {
   uint8_t m_runningStatus = 0;  // 0: none yet
   bool m_active = true;
 };
+
+// Channel messages are nearly every event of a song: they are read here, in line, and only the
+// rest goes through ReadSystemEvent.
+inline void CTrackCursor::ReadEvent(SmfEvent& event) {
+  if (!m_active || m_pos >= m_end) Fail();
+  const uint8_t* p = m_pos;
+  uint8_t status = *p;
+  if (status >= kStatusSysEx) {
+    ReadSystemEvent(event);
+    return;
+  }
+  if (status & 0x80) {
+    ++p;
+  } else {
+    status = m_runningStatus;
+    if (status == 0) Fail();
+  }
+  uint8_t kind = status & 0xF0;
+  uint32_t count = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  if (static_cast<uint32_t>(m_end - p) < count) Fail();
+  // A status byte where a data byte belongs would end up inside the output's messages.
+  if ((p[0] | p[count - 1]) & 0x80) Fail();
+  m_runningStatus = status;
+  event.tick = m_nextTick;
+  event.track = m_track;
+  event.status = status;
+  event.metaType = 0;
+  event.data = p;
+  event.length = count;
+  event.raw = nullptr;
+  event.rawLength = 0;
+  m_pos = p + count;
+  ReadDelta();
+}
+
+inline void CTrackCursor::ReadDelta() {
+  if (m_pos >= m_end) {
+    m_active = false;
+    return;
+  }
+  uint8_t first = *m_pos;
+  if (first & 0x80) {
+    ReadLongDelta();
+    return;
+  }
+  ++m_pos;
+  m_delta = first;
+  m_nextTick += first;
+}
 
 }  // namespace midigate

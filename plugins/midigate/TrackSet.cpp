@@ -34,6 +34,7 @@ CTrackSet::CTrackSet(const uint8_t* source, uint32_t size, const SourceHeader& h
     m_cursors.emplace_back(source + pos, source + pos + length, track);
     pos += length;
   }
+  m_singleTrack = m_cursors.size() == 1;
 }
 
 bool CTrackSet::AdvanceTick() {
@@ -51,7 +52,7 @@ bool CTrackSet::AdvanceTick() {
   return any;
 }
 
-bool CTrackSet::Next(SmfEvent& event) {
+bool CTrackSet::NextMerged(SmfEvent& event) {
   if (!m_started) {
     m_started = true;
     if (!AdvanceTick()) return false;

@@ -33,12 +33,23 @@ class CTrackSet {
   CTrackSet(const uint8_t* source, uint32_t size, const SourceHeader& header);
 
   /// The next event of the merged stream; false when every track has ended.
-  bool Next(SmfEvent& event);
+  bool Next(SmfEvent& event) {
+    // One track is merged with nothing: its events come in file order.
+    if (m_singleTrack) {
+      CTrackCursor& cursor = m_cursors.front();
+      if (!cursor.IsActive()) return false;
+      cursor.ReadEvent(event);
+      return true;
+    }
+    return NextMerged(event);
+  }
 
  private:
+  bool NextMerged(SmfEvent& event);
   bool AdvanceTick();
 
   std::vector<CTrackCursor> m_cursors;
+  bool m_singleTrack = false;
   uint64_t m_tick = 0;
   size_t m_visit = 0;  // the track being visited at m_tick
   bool m_started = false;

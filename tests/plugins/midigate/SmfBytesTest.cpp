@@ -42,6 +42,7 @@ TEST(SmfBytes, WritesAndReadsVarLenVectors) {
     CMemStream out;
     midigate::WriteVarLen(out, c.value);
     EXPECT_EQ(Hex(StreamBytes(out)), Hex(c.bytes));
+    EXPECT_EQ(midigate::VarLenBytes(c.value), c.bytes.size());
     const uint8_t* p = c.bytes.data();
     EXPECT_EQ(midigate::ReadVarLen(p, p + c.bytes.size()), c.value);
     EXPECT_EQ(p, c.bytes.data() + c.bytes.size());
