@@ -27,6 +27,7 @@
 #include "app/ui/SongWindowSetup.h"
 #include "app/ui/SplashWnd.h"
 #include "platform/strings/StringTable.h"
+#include "uikit/HeadlessFonts.h"
 #include "uikit/InterfaceLanguage.h"
 #include "uikit/QtThreadsEnd.h"
 #include "uikit/QtMessagePresenter.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
     QApplication::setStyle("Fusion");
+    // A conversion without a screen draws no text: the system's fonts are never looked up.
+    if (batch) ui::UseNoSystemFonts();
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
