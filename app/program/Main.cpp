@@ -27,6 +27,7 @@
 #include "app/ui/SongWindowSetup.h"
 #include "app/ui/SplashWnd.h"
 #include "platform/strings/StringTable.h"
+#include "uikit/DeferredIcon.h"
 #include "uikit/HeadlessFonts.h"
 #include "uikit/InterfaceLanguage.h"
 #include "uikit/QtThreadsEnd.h"
@@ -89,9 +90,14 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
-    QApplication::setStyle("Fusion");
-    // A conversion without a screen draws no text: the system's fonts are never looked up.
-    if (batch) ui::UseNoSystemFonts();
+    if (batch) {
+      // A conversion without a screen draws nothing: the system's fonts are never looked up
+      // and the style's pictures never read.
+      ui::UseNoSystemFonts();
+      QApplication::setStyle(ui::StyleWithDeferredIcons(QStringLiteral("Fusion")));
+    } else {
+      QApplication::setStyle("Fusion");
+    }
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
@@ -122,6 +128,8 @@ int main(int argc, char** argv) {
     RegisterAnalysisTools(app.GetAccessLog());
     RegisterSongWindows(app);
     auto frame = std::make_unique<CMainFrame>(app, &hooks);
+    // Nothing shows the window of a conversion without a screen: its bars are laid out only if it does.
+    if (!dialogs) frame->DeferLayoutToFirstShow();
     frame->AttachNotifySink(&sink);
     frame->AddCommandTarget(fileCommands.get());
     InstallVoiceWindows(*frame, app);

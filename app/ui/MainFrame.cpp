@@ -10,8 +10,6 @@
 #include <tuple>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QIconEngine>
-#include <QPainter>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -40,6 +38,7 @@
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/ActionRegistry.h"
+#include "uikit/DeferredIcon.h"
 #include "uikit/MdiMenuFollower.h"
 #include "uikit/MenuBuilder.h"
 #include "uikit/PictureStore.h"
@@ -103,45 +102,6 @@ class LazyStrip {
  private:
   int m_resource;
   QPixmap m_strip;
-};
-
-/// A button's icon: the icon of its cut-out picture, made on first use; every question is
-/// answered by that icon, so it draws as if it had been made at once.
-class StripIconEngine final : public QIconEngine {
- public:
-  StripIconEngine(std::shared_ptr<LazyStrip> strip, int index) : m_strip(std::move(strip)), m_index(index) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().actualSize(size, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    return Icon().pixmap(size / scale, scale, mode, state);
-  }
-  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
-    Icon().addPixmap(pixmap, mode, state);
-  }
-  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    Icon().addFile(fileName, size, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Icon().availableSizes(mode, state);
-  }
-  bool isNull() override { return false; }
-  QIconEngine* clone() const override { return new StripIconEngine(*this); }
-
- private:
-  QIcon& Icon() {
-    if (m_icon.isNull()) m_icon = QIcon(m_strip->Button(m_index));
-    return m_icon;
-  }
-  std::shared_ptr<LazyStrip> m_strip;
-  int m_index;
-  QIcon m_icon;
 };
 
 }  // namespace
@@ -368,8 +328,12 @@ int CMainFrame::OnCreate() {
   // Step 12.
   BuildReportBar();
   UpdateReportBar();
-  // Step 13.
-  LoadToolBarState();
+  // Step 13: a window that may never show lays its bars out when it first does.
+  if (m_deferLayout) {
+    m_layoutPending = true;
+  } else {
+    LoadToolBarState();
+  }
   // Step 14: the velocity dialog takes the voice mode (kept for it until it is built).
   const int channelMode = ReadProfileSetting(profile_keys::kModeSetting);
   if (!DeferDialogCall({DialogCall::kChannelMode, channelMode})) {
@@ -427,7 +391,8 @@ void CMainFrame::BuildToolBar() {
       continue;
     }
     QAction* action = m_actions->Action(id);
-    action->setIcon(QIcon(new StripIconEngine(strip, index++)));
+    // Each button's picture is cut out of the strip when it is first asked for.
+    action->setIcon(ui::DeferredIcon([strip, i = index++] { return QIcon(strip->Button(i)); }));
     m_toolBar->addAction(action);
     m_router->TrackOnIdle(id);
   }
@@ -758,6 +723,7 @@ void CMainFrame::ApplyBarPlaces(const std::vector<BarPlace>& places) {
 }
 
 void CMainFrame::SaveToolBarState() {
+  LayOutPending();
   platform::profile().WriteProfileString(profile_keys::kToolBarState, "State", FormatBarLayout(BarPlaces()));
 }
 
@@ -769,7 +735,25 @@ void CMainFrame::LoadToolBarState() {
   ApplyBarPlaces(places ? *places : DefaultBarPlaces());
 }
 
+void CMainFrame::LayOutPending() {
+  if (!m_layoutPending) return;
+  m_layoutPending = false;
+  LoadToolBarState();
+  if (m_placementAtShow) {
+    const QRect wanted = *m_placementAtShow;
+    m_placementAtShow.reset();
+    setGeometry(FitToScreen(QRect(wanted.topLeft(), wanted.size().expandedTo(minimumSizeHint()))));
+  }
+}
+
+void CMainFrame::setVisible(bool visible) {
+  if (visible) LayOutPending();
+  QMainWindow::setVisible(visible);
+}
+
 bool CMainFrame::OnClose() {
+  // The placement saved is the one the bars fit.
+  LayOutPending();
   SaveWindowState();
   SaveWindowPlacement("CMainFrame", GetPlacement());
   DockFloatingBarsAtTop();
@@ -813,9 +797,15 @@ PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(geo
 void CMainFrame::SetPlacement(const WindowPlacement& placement) {
   const PlacementRect& r = placement.rcNormalPosition;
   if (r.Width() > 0 && r.Height() > 0) {
-    // The window never goes below the size its bars need, so that is the size to fit.
+    // The window never goes below the size its bars need, so that is the size to fit (once the
+    // bars are laid out).
     QRect wanted = ui::ToQRect(r);
-    wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    if (m_layoutPending) {
+      m_placementAtShow = wanted;
+    } else {
+      m_placementAtShow.reset();
+      wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    }
     setGeometry(FitToScreen(wanted));
   }
   if (placement.showCmd == kShowHidden) hide();

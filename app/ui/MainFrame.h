@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ class CMainFrame final : public QMainWindow,
   int ApplyChipMode(int chipMode);
   /// Builds the bars and panes; 0, or -1 when a toolbar picture or a subclassed edit is missing.
   int OnCreate();
+  /// For a window that is likely never shown (a batch conversion without a screen): from now on
+  /// the bars' layout and the placement's fit to it wait for the first show. Call before OnCreate.
+  void DeferLayoutToFirstShow() { m_deferLayout = true; }
+  /// True while the bars wait for that first show to be laid out.
+  bool IsLayoutPending() const { return m_layoutPending; }
+  /// A show first lays out what waits for it.
+  void setVisible(bool visible) override;
   /// Nonzero: the framework's preparation, no change of style.
   int PreCreateWindow() { return 1; }
   /// Space toggles play unless the focus is on "Rp"; true when the key was consumed.
@@ -112,6 +120,8 @@ class CMainFrame final : public QMainWindow,
   void ApplyBarPlaces(const std::vector<BarPlace>& places);
   void SaveToolBarState();
   void LoadToolBarState();
+  /// The layout that waits for the first show, done now.
+  void LayOutPending();
   int GetChannelCount() const { return m_channelCount; }
   void SpLimits(uint8_t out[3]) const;
 
@@ -411,6 +421,10 @@ class CMainFrame final : public QMainWindow,
   uint8_t m_optionByte2 = 0;
   bool m_created = false;
   bool m_closing = false;
+  bool m_deferLayout = false;
+  bool m_layoutPending = false;
+  /// The placement's rectangle, fitted to the bars when they are laid out.
+  std::optional<QRect> m_placementAtShow;
 
   QToolBar* m_toolBar = nullptr;
   QMdiArea* m_mdiArea = nullptr;

@@ -80,10 +80,12 @@ class MainFrameTest : public ::testing::Test {
     for (const char* name : CMainFrame::SlotClassNames()) ui::ToolWindowRegistry::Instance().Unregister(name);
   }
 
-  CMainFrame& Make() {
+  /// `deferLayout`: the frame of a run that may never show it.
+  CMainFrame& Make(bool deferLayout = false) {
     auto owned = std::make_unique<RecordingEngine>();
     engine = owned.get();
     frame = std::make_unique<CMainFrame>(app, nullptr, [&owned] { return std::move(owned); });
+    if (deferLayout) frame->DeferLayoutToFirstShow();
     EXPECT_EQ(frame->OnCreate(), 0);
     frame->AddCommandTarget(&commands);
     return *frame;
@@ -384,6 +386,48 @@ TEST_F(MainFrameTest, SavedBarLayoutComesBackWithTheSameGeometry) {
       again.SaveToolBarState();
       frame.reset();
     }
+  }
+}
+
+TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
+  // No stored layout, and one with the control bar at the bottom and the volume bar hidden;
+  // a placement narrower than the bars, near the right edge of the screen.
+  for (const char* stored : {"", "59392:T:0:1;2554:T:0:0;2529:T:0:1;2006:B:0:1"}) {
+    SCOPED_TRACE(stored);
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowPlacement placement;
+    placement.rcNormalPosition = {room.right() - 300, room.top() + 10, room.right() - 100, room.top() + 300};
+    std::map<int, QRect> bars;
+    QRect geometry;
+    std::string saved;
+    {
+      CMainFrame& f = Make();
+      EXPECT_FALSE(f.IsLayoutPending());
+      f.SetPlacement(placement);
+      f.SaveToolBarState();
+      saved = host.profile.GetProfileString("ToolBarState", "State", "");
+      bars = BarGeometries(f);
+      geometry = f.geometry();
+    }
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    {
+      // Never shown: what it saves is what the frame laid out at once saves.
+      CMainFrame& hidden = Make(true);
+      EXPECT_TRUE(hidden.IsLayoutPending());
+      hidden.SetPlacement(placement);
+      hidden.SaveToolBarState();
+      EXPECT_EQ(host.profile.GetProfileString("ToolBarState", "State", ""), saved);
+      EXPECT_FALSE(hidden.IsLayoutPending());
+    }
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    CMainFrame& later = Make(true);
+    later.SetPlacement(placement);
+    EXPECT_TRUE(later.IsLayoutPending());
+    EXPECT_EQ(BarGeometries(later), bars);
+    EXPECT_EQ(later.geometry(), geometry);
+    EXPECT_FALSE(later.IsLayoutPending());
+    frame.reset();
   }
 }
 
