@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
       // and the style's pictures never read.
       ui::UseNoSystemFonts();
       QApplication::setStyle(ui::StyleWithDeferredIcons(QStringLiteral("Fusion")));
+      // The only pictures it reads are Qt's own, in formats built in: the image plug-ins,
+      // all loaded at the first read to be asked about it, stay unloaded.
+      QCoreApplication::setLibraryPaths({});
     } else {
       QApplication::setStyle("Fusion");
     }
