@@ -307,6 +307,7 @@ bool CMainFrame::LoadFrame(int resourceId) {
 }
 
 int CMainFrame::OnCreate() {
+  m_layoutPending = m_deferLayout;
   // Step 1.
   RegisterMainFramePictures();
   m_mdiArea = new QMdiArea(this);
@@ -329,11 +330,7 @@ int CMainFrame::OnCreate() {
   BuildReportBar();
   UpdateReportBar();
   // Step 13: a window that may never show lays its bars out when it first does.
-  if (m_deferLayout) {
-    m_layoutPending = true;
-  } else {
-    LoadToolBarState();
-  }
+  if (!m_layoutPending) LoadToolBarState();
   // Step 14: the velocity dialog takes the voice mode (kept for it until it is built).
   const int channelMode = ReadProfileSetting(profile_keys::kModeSetting);
   if (!DeferDialogCall({DialogCall::kChannelMode, channelMode})) {
@@ -358,7 +355,17 @@ int CMainFrame::OnCreate() {
   return 0;
 }
 
-void CMainFrame::RebuildMenuBar(int resource) { m_menuBuilder->Build(menuBar(), Menu(resource)); }
+void CMainFrame::RebuildMenuBar(int resource) {
+  QMenuBar* bar = menuBar();
+  // A window not shown yet fills its menu bar when it is; the commands' actions, which the
+  // toolbar shares, take their labels now.
+  if (m_layoutPending) {
+    m_menuBuilder->LabelActions(Menu(resource));
+    m_menuAtShow = resource;
+    return;
+  }
+  m_menuBuilder->Build(bar, Menu(resource));
+}
 
 const MenuModel& CMainFrame::Menu(int resource) const {
   static const MenuModel empty;
@@ -738,6 +745,10 @@ void CMainFrame::LoadToolBarState() {
 void CMainFrame::LayOutPending() {
   if (!m_layoutPending) return;
   m_layoutPending = false;
+  if (m_menuAtShow) {
+    RebuildMenuBar(*m_menuAtShow);
+    m_menuAtShow.reset();
+  }
   LoadToolBarState();
   if (m_placementAtShow) {
     const QRect wanted = *m_placementAtShow;

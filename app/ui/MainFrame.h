@@ -78,8 +78,9 @@ class CMainFrame final : public QMainWindow,
   int ApplyChipMode(int chipMode);
   /// Builds the bars and panes; 0, or -1 when a toolbar picture or a subclassed edit is missing.
   int OnCreate();
-  /// For a window that is likely never shown (a batch conversion without a screen): from now on
-  /// the bars' layout and the placement's fit to it wait for the first show. Call before OnCreate.
+  /// For a window that is likely never shown (a batch conversion without a screen): the menu
+  /// bar's menus, the bars' layout and the placement's fit to it wait for the first show (or
+  /// for the bar layout to be saved). Call before OnCreate.
   void DeferLayoutToFirstShow() { m_deferLayout = true; }
   /// True while the bars wait for that first show to be laid out.
   bool IsLayoutPending() const { return m_layoutPending; }
@@ -425,6 +426,8 @@ class CMainFrame final : public QMainWindow,
   bool m_layoutPending = false;
   /// The placement's rectangle, fitted to the bars when they are laid out.
   std::optional<QRect> m_placementAtShow;
+  /// The menu the menu bar shows once it is filled.
+  std::optional<int> m_menuAtShow;
 
   QToolBar* m_toolBar = nullptr;
   QMdiArea* m_mdiArea = nullptr;

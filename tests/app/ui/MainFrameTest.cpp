@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
+#include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,6 +25,7 @@
 
 #include "app/core/AppPlayState.h"
 #include "app/core/MainFrameTables.h"
+#include "app/core/MenuEdits.h"
 #include "app/core/TrillotApp.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/MainFrameReport.h"
@@ -389,6 +393,20 @@ TEST_F(MainFrameTest, SavedBarLayoutComesBackWithTheSameGeometry) {
   }
 }
 
+/// The menu bar's titles and commands, depth first, with the toolbar's buttons after them.
+QStringList MenuAndButtonTexts(CMainFrame& f) {
+  QStringList out;
+  std::function<void(const QList<QAction*>&, const QString&)> walk = [&](const QList<QAction*>& actions, const QString& indent) {
+    for (QAction* a : actions) {
+      out << indent + (a->isSeparator() ? QStringLiteral("-") : a->text());
+      if (a->menu()) walk(a->menu()->actions(), indent + QStringLiteral("  "));
+    }
+  };
+  walk(f.menuBar()->actions(), QString());
+  for (QAction* a : f.ToolBar()->actions()) out << QStringLiteral("button ") + a->text();
+  return out;
+}
+
 TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
   // No stored layout, and one with the control bar at the bottom and the volume bar hidden;
   // a placement narrower than the bars, near the right edge of the screen.
@@ -401,10 +419,14 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
     std::map<int, QRect> bars;
     QRect geometry;
     std::string saved;
+    QStringList texts;
     {
       CMainFrame& f = Make();
       EXPECT_FALSE(f.IsLayoutPending());
       f.SetPlacement(placement);
+      // As the start edits the menus.
+      f.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
+      texts = MenuAndButtonTexts(f);
       f.SaveToolBarState();
       saved = host.profile.GetProfileString("ToolBarState", "State", "");
       bars = BarGeometries(f);
@@ -416,6 +438,10 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
       CMainFrame& hidden = Make(true);
       EXPECT_TRUE(hidden.IsLayoutPending());
       hidden.SetPlacement(placement);
+      hidden.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
+      // The menus wait; the toolbar's buttons, which share the commands' actions, are labelled.
+      EXPECT_TRUE(hidden.menuBar()->actions().isEmpty());
+      EXPECT_EQ(MenuAndButtonTexts(hidden), texts.filter(QRegularExpression(QStringLiteral("^button "))));
       hidden.SaveToolBarState();
       EXPECT_EQ(host.profile.GetProfileString("ToolBarState", "State", ""), saved);
       EXPECT_FALSE(hidden.IsLayoutPending());
@@ -423,8 +449,10 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
     host.profile.WriteProfileString("ToolBarState", "State", stored);
     CMainFrame& later = Make(true);
     later.SetPlacement(placement);
+    later.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
     EXPECT_TRUE(later.IsLayoutPending());
     EXPECT_EQ(BarGeometries(later), bars);
+    EXPECT_EQ(MenuAndButtonTexts(later), texts);
     EXPECT_EQ(later.geometry(), geometry);
     EXPECT_FALSE(later.IsLayoutPending());
     frame.reset();
