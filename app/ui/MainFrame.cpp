@@ -407,18 +407,34 @@ void CMainFrame::BuildToolBar() {
 }
 
 bool CMainFrame::BuildStatusBar() {
-  QStatusBar* bar = statusBar();
-  bar->setObjectName(QStringLiteral("bar%1").arg(kStatusBarId));
   m_indicators = IndicatorsFor(m_app.GetOutputProfile());
+  // A window not shown yet keeps its panes on itself until it makes the bar: they show only
+  // with the window, which first moves them there.
+  QStatusBar* bar = m_layoutPending ? nullptr : statusBar();
   for (int id : m_indicators) {
     if (id == kMessagePane) continue;
-    auto* pane = new StatusPane(id, PaneWidth(id), bar);
+    auto* pane = new StatusPane(id, PaneWidth(id), bar ? static_cast<QWidget*>(bar) : this);
     pane->SetText(id == kPaneFixed ? ui::T(id) : ui::T(id));
-    bar->addPermanentWidget(pane);
+    if (bar) bar->addPermanentWidget(pane);
     m_panes[id] = pane;
   }
-  bar->showMessage(ui::T("mainframe.ready"));
+  if (bar) FinishStatusBar(bar);
   return true;
+}
+
+void CMainFrame::FinishStatusBar(QStatusBar* bar) {
+  bar->setObjectName(QStringLiteral("bar%1").arg(kStatusBarId));
+  bar->showMessage(ui::T("mainframe.ready"));
+}
+
+void CMainFrame::MakeStatusBar() {
+  QStatusBar* bar = statusBar();
+  for (int id : m_indicators) {
+    auto it = m_panes.find(id);
+    if (it == m_panes.end()) continue;
+    bar->addPermanentWidget(it->second);
+  }
+  FinishStatusBar(bar);
 }
 
 bool CMainFrame::BuildControlBar() {
@@ -473,11 +489,8 @@ bool CMainFrame::BuildControlBar() {
   section->addItem(QString::fromUtf8(Sections()[0].name));
   section->setCurrentIndex(0);
   section->setMinimumWidth(90);
-  // As wide as the longest section name whatever the song holds, so the bar keeps its width.
-  size_t longest = 0;
-  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
-  section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  section->setMinimumContentsLength(static_cast<int>(longest));
+  // Sizing it builds its list's popup: a window not shown yet does that when it is.
+  if (!m_layoutPending) SizeSectionCombo();
   FillSectionCombo();
   auto* kc = ui::item<QComboBox>(body, 2152);
   for (const std::string& t : KeyChangeTexts()) kc->addItem(ui::Q(t));
@@ -489,6 +502,16 @@ bool CMainFrame::BuildControlBar() {
   tbCombo->addItems({ui::T("T2006.tbOverall"), ui::T("T2006.tbPartial")});
   tbCombo->setCurrentIndex(0);
   return true;
+}
+
+void CMainFrame::SizeSectionCombo() {
+  auto* section = ui::item<QComboBox>(m_controlBar, 1377);
+  if (!section) return;
+  // As wide as the longest section name whatever the song holds, so the bar keeps its width.
+  size_t longest = 0;
+  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
+  section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  section->setMinimumContentsLength(static_cast<int>(longest));
 }
 
 bool CMainFrame::BuildVolumeBar() {
@@ -749,6 +772,8 @@ void CMainFrame::LayOutPending() {
     RebuildMenuBar(*m_menuAtShow);
     m_menuAtShow.reset();
   }
+  MakeStatusBar();
+  SizeSectionCombo();
   LoadToolBarState();
   if (m_placementAtShow) {
     const QRect wanted = *m_placementAtShow;

@@ -35,6 +35,7 @@ class QDropEvent;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QStatusBar;
 class QTimer;
 class QToolBar;
 class StatusPane;
@@ -79,8 +80,9 @@ class CMainFrame final : public QMainWindow,
   /// Builds the bars and panes; 0, or -1 when a toolbar picture or a subclassed edit is missing.
   int OnCreate();
   /// For a window that is likely never shown (a batch conversion without a screen): the menu
-  /// bar's menus, the bars' layout and the placement's fit to it wait for the first show (or
-  /// for the bar layout to be saved). Call before OnCreate.
+  /// bar's menus, the status bar, the sizing of the section combo, the bars' layout and the
+  /// placement's fit to it wait for the first show (or for the bar layout to be saved). Call
+  /// before OnCreate.
   void DeferLayoutToFirstShow() { m_deferLayout = true; }
   /// True while the bars wait for that first show to be laid out.
   bool IsLayoutPending() const { return m_layoutPending; }
@@ -335,7 +337,11 @@ class CMainFrame final : public QMainWindow,
  private:
   void BuildToolBar();
   bool BuildStatusBar();
+  /// The status bar of a window whose panes waited for its first show, with them on it.
+  void MakeStatusBar();
+  void FinishStatusBar(QStatusBar* bar);
   bool BuildControlBar();
+  void SizeSectionCombo();
   bool BuildVolumeBar();
   void BuildReportBar();
   /// A call that reaches the modeless dialogs, kept until they are built.

@@ -393,6 +393,13 @@ TEST_F(MainFrameTest, SavedBarLayoutComesBackWithTheSameGeometry) {
   }
 }
 
+/// Each status pane's place on the status bar, with the bar's message.
+std::vector<std::pair<QRect, QString>> StatusPanes(CMainFrame& f) {
+  std::vector<std::pair<QRect, QString>> out;
+  for (int id : f.Indicators()) out.emplace_back(f.PaneRect(id), f.PaneText(id));
+  return out;
+}
+
 /// The menu bar's titles and commands, depth first, with the toolbar's buttons after them.
 QStringList MenuAndButtonTexts(CMainFrame& f) {
   QStringList out;
@@ -420,6 +427,7 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
     QRect geometry;
     std::string saved;
     QStringList texts;
+    std::vector<std::pair<QRect, QString>> panes;
     {
       CMainFrame& f = Make();
       EXPECT_FALSE(f.IsLayoutPending());
@@ -431,6 +439,7 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
       saved = host.profile.GetProfileString("ToolBarState", "State", "");
       bars = BarGeometries(f);
       geometry = f.geometry();
+      panes = StatusPanes(f);
     }
     host.profile.WriteProfileString("ToolBarState", "State", stored);
     {
@@ -441,6 +450,7 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
       hidden.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
       // The menus wait; the toolbar's buttons, which share the commands' actions, are labelled.
       EXPECT_TRUE(hidden.menuBar()->actions().isEmpty());
+      EXPECT_EQ(hidden.PaneText(0), panes.front().second);
       EXPECT_EQ(MenuAndButtonTexts(hidden), texts.filter(QRegularExpression(QStringLiteral("^button "))));
       hidden.SaveToolBarState();
       EXPECT_EQ(host.profile.GetProfileString("ToolBarState", "State", ""), saved);
@@ -453,6 +463,8 @@ TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
     EXPECT_TRUE(later.IsLayoutPending());
     EXPECT_EQ(BarGeometries(later), bars);
     EXPECT_EQ(MenuAndButtonTexts(later), texts);
+    EXPECT_EQ(StatusPanes(later), panes);
+    EXPECT_EQ(later.statusBar()->objectName(), QStringLiteral("bar59393"));
     EXPECT_EQ(later.geometry(), geometry);
     EXPECT_FALSE(later.IsLayoutPending());
     frame.reset();
