@@ -57,8 +57,8 @@ class DeferredIconStyle final : public QProxyStyle {
  public:
   explicit DeferredIconStyle(const QString& base) : QProxyStyle(base) {}
   QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
-    // Neither may outlive the call: the option is kept as a copy of its common part (its
-    // direction picks the mirrored arrows), the widget only while it lives.
+    // The option and the widget may not outlive the call: the option is kept as a copy of its
+    // common part (its direction picks the mirrored arrows), the widget only while it lives.
     QPointer<QStyle> base = baseStyle();
     std::optional<QStyleOption> kept;
     if (option) kept = *option;

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
       // and the style's pictures never read.
       ui::UseNoSystemFonts();
       QApplication::setStyle(ui::StyleWithDeferredIcons(QStringLiteral("Fusion")));
-      // The only pictures it reads are Qt's own, in formats built in: the image plug-ins,
-      // all loaded at the first read to be asked about it, stay unloaded.
+      // The only pictures it reads are Qt's own, in formats Qt reads itself; the first read
+      // would load every image plug-in to ask each about the format.
       QCoreApplication::setLibraryPaths({});
     } else {
       QApplication::setStyle("Fusion");
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     RegisterAnalysisTools(app.GetAccessLog());
     RegisterSongWindows(app);
     auto frame = std::make_unique<CMainFrame>(app, &hooks);
-    // Nothing shows the window of a conversion without a screen: its bars are laid out only if it does.
+    // Nothing shows the window of a conversion without a screen: what only a shown window
+    // needs (menus, status bar, bar layout) waits for a show.
     if (!dialogs) frame->DeferLayoutToFirstShow();
     frame->AttachNotifySink(&sink);
     frame->AddCommandTarget(fileCommands.get());
