@@ -37,6 +37,23 @@ void MenuBuilder::Fill(QMenu* menu, const std::vector<MenuItem>& items) const {
   }
 }
 
+namespace {
+
+void LabelItems(ActionRegistry& actions, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::Popup) {
+      LabelItems(actions, item.items);
+    } else if (item.kind == MenuItem::Kind::Command) {
+      QAction* action = actions.Action(item.id);
+      if (!item.text.empty()) action->setText(Label(item.text));
+    }
+  }
+}
+
+}  // namespace
+
+void MenuBuilder::LabelActions(const MenuModel& model) const { LabelItems(m_actions, model.items); }
+
 void MenuBuilder::Build(QMenuBar* bar, const MenuModel& model) const {
   const QList<QMenu*> old = bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
   bar->clear();

@@ -20,6 +20,9 @@ class MenuBuilder {
   void Build(QMenuBar* bar, const MenuModel& model) const;
   /// Fills a popup (a context menu) from items.
   void Fill(QMenu* menu, const std::vector<MenuItem>& items) const;
+  /// What Build does to the commands' shared actions (their labels), without building menus:
+  /// for a bar filled only later, whose actions are used meanwhile.
+  void LabelActions(const MenuModel& model) const;
 
  private:
   ActionRegistry& m_actions;

@@ -187,8 +187,12 @@ void ApplyMenuEdits(MenuModel& model, const std::vector<MenuEdit>& edits) {
 
 std::vector<int> AllCommandIds() {
   std::set<int> ids;
-  for (int resource : {kMainMenu, kSongMenu, kVoiceListMenu, kVoiceMapMenu, kStreamMapMenu})
-    for (int id : BuildMenuModel(resource).CommandIds()) ids.insert(id);
+  // The tool menus are the main menu with popups of their own: it is built once for them all.
+  const MenuModel main = BuildMenuModel(kMainMenu);
+  std::vector<MenuModel> models = {main, BuildMenuModel(kSongMenu)};
+  for (int resource : ToolMenuResources()) models.push_back(BuildToolMenuModel(resource, main, 0));
+  for (const MenuModel& model : models)
+    for (int id : model.CommandIds()) ids.insert(id);
   for (int profile = 0; profile <= 9; ++profile)
     for (int id : ToolbarFor(profile).buttons)
       if (id != 0) ids.insert(id);

@@ -27,6 +27,8 @@
 #include "app/ui/SongWindowSetup.h"
 #include "app/ui/SplashWnd.h"
 #include "platform/strings/StringTable.h"
+#include "uikit/DeferredIcon.h"
+#include "uikit/HeadlessFonts.h"
 #include "uikit/InterfaceLanguage.h"
 #include "uikit/QtThreadsEnd.h"
 #include "uikit/QtMessagePresenter.h"
@@ -88,7 +90,17 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
-    QApplication::setStyle("Fusion");
+    if (batch) {
+      // A conversion without a screen draws nothing: the system's fonts are never looked up
+      // and the style's pictures never read.
+      ui::UseNoSystemFonts();
+      QApplication::setStyle(ui::StyleWithDeferredIcons(QStringLiteral("Fusion")));
+      // The only pictures it reads are Qt's own, in formats Qt reads itself; the first read
+      // would load every image plug-in to ask each about the format.
+      QCoreApplication::setLibraryPaths({});
+    } else {
+      QApplication::setStyle("Fusion");
+    }
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
@@ -119,6 +131,9 @@ int main(int argc, char** argv) {
     RegisterAnalysisTools(app.GetAccessLog());
     RegisterSongWindows(app);
     auto frame = std::make_unique<CMainFrame>(app, &hooks);
+    // Nothing shows the window of a conversion without a screen: what only a shown window
+    // needs (menus, status bar, bar layout) waits for a show.
+    if (!dialogs) frame->DeferLayoutToFirstShow();
     frame->AttachNotifySink(&sink);
     frame->AddCommandTarget(fileCommands.get());
     InstallVoiceWindows(*frame, app);

@@ -10,8 +10,6 @@
 #include <tuple>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QIconEngine>
-#include <QPainter>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -40,6 +38,7 @@
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/ActionRegistry.h"
+#include "uikit/DeferredIcon.h"
 #include "uikit/MdiMenuFollower.h"
 #include "uikit/MenuBuilder.h"
 #include "uikit/PictureStore.h"
@@ -103,45 +102,6 @@ class LazyStrip {
  private:
   int m_resource;
   QPixmap m_strip;
-};
-
-/// A button's icon: the icon of its cut-out picture, made on first use; every question is
-/// answered by that icon, so it draws as if it had been made at once.
-class StripIconEngine final : public QIconEngine {
- public:
-  StripIconEngine(std::shared_ptr<LazyStrip> strip, int index) : m_strip(std::move(strip)), m_index(index) {}
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().actualSize(size, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return Icon().pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    return Icon().pixmap(size / scale, scale, mode, state);
-  }
-  void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
-    Icon().addPixmap(pixmap, mode, state);
-  }
-  void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    Icon().addFile(fileName, size, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Icon().availableSizes(mode, state);
-  }
-  bool isNull() override { return false; }
-  QIconEngine* clone() const override { return new StripIconEngine(*this); }
-
- private:
-  QIcon& Icon() {
-    if (m_icon.isNull()) m_icon = QIcon(m_strip->Button(m_index));
-    return m_icon;
-  }
-  std::shared_ptr<LazyStrip> m_strip;
-  int m_index;
-  QIcon m_icon;
 };
 
 }  // namespace
@@ -347,6 +307,7 @@ bool CMainFrame::LoadFrame(int resourceId) {
 }
 
 int CMainFrame::OnCreate() {
+  m_layoutPending = m_deferLayout;
   // Step 1.
   RegisterMainFramePictures();
   m_mdiArea = new QMdiArea(this);
@@ -368,8 +329,8 @@ int CMainFrame::OnCreate() {
   // Step 12.
   BuildReportBar();
   UpdateReportBar();
-  // Step 13.
-  LoadToolBarState();
+  // Step 13: a window that may never show lays its bars out when it first does.
+  if (!m_layoutPending) LoadToolBarState();
   // Step 14: the velocity dialog takes the voice mode (kept for it until it is built).
   const int channelMode = ReadProfileSetting(profile_keys::kModeSetting);
   if (!DeferDialogCall({DialogCall::kChannelMode, channelMode})) {
@@ -394,7 +355,17 @@ int CMainFrame::OnCreate() {
   return 0;
 }
 
-void CMainFrame::RebuildMenuBar(int resource) { m_menuBuilder->Build(menuBar(), Menu(resource)); }
+void CMainFrame::RebuildMenuBar(int resource) {
+  QMenuBar* bar = menuBar();
+  // A window not shown yet fills its menu bar when it is; the commands' actions, which the
+  // toolbar shares, take their labels now.
+  if (m_layoutPending) {
+    m_menuBuilder->LabelActions(Menu(resource));
+    m_menuAtShow = resource;
+    return;
+  }
+  m_menuBuilder->Build(bar, Menu(resource));
+}
 
 const MenuModel& CMainFrame::Menu(int resource) const {
   static const MenuModel empty;
@@ -427,7 +398,8 @@ void CMainFrame::BuildToolBar() {
       continue;
     }
     QAction* action = m_actions->Action(id);
-    action->setIcon(QIcon(new StripIconEngine(strip, index++)));
+    // Each button's picture is cut out of the strip when it is first asked for.
+    action->setIcon(ui::DeferredIcon([strip, i = index++] { return QIcon(strip->Button(i)); }));
     m_toolBar->addAction(action);
     m_router->TrackOnIdle(id);
   }
@@ -435,18 +407,34 @@ void CMainFrame::BuildToolBar() {
 }
 
 bool CMainFrame::BuildStatusBar() {
-  QStatusBar* bar = statusBar();
-  bar->setObjectName(QStringLiteral("bar%1").arg(kStatusBarId));
   m_indicators = IndicatorsFor(m_app.GetOutputProfile());
+  // A window not shown yet keeps its panes on itself until it makes the bar: they show only
+  // with the window, which first moves them there.
+  QStatusBar* bar = m_layoutPending ? nullptr : statusBar();
   for (int id : m_indicators) {
     if (id == kMessagePane) continue;
-    auto* pane = new StatusPane(id, PaneWidth(id), bar);
+    auto* pane = new StatusPane(id, PaneWidth(id), bar ? static_cast<QWidget*>(bar) : this);
     pane->SetText(id == kPaneFixed ? ui::T(id) : ui::T(id));
-    bar->addPermanentWidget(pane);
+    if (bar) bar->addPermanentWidget(pane);
     m_panes[id] = pane;
   }
-  bar->showMessage(ui::T("mainframe.ready"));
+  if (bar) FinishStatusBar(bar);
   return true;
+}
+
+void CMainFrame::FinishStatusBar(QStatusBar* bar) {
+  bar->setObjectName(QStringLiteral("bar%1").arg(kStatusBarId));
+  bar->showMessage(ui::T("mainframe.ready"));
+}
+
+void CMainFrame::MakeStatusBar() {
+  QStatusBar* bar = statusBar();
+  for (int id : m_indicators) {
+    auto it = m_panes.find(id);
+    if (it == m_panes.end()) continue;
+    bar->addPermanentWidget(it->second);
+  }
+  FinishStatusBar(bar);
 }
 
 bool CMainFrame::BuildControlBar() {
@@ -501,11 +489,8 @@ bool CMainFrame::BuildControlBar() {
   section->addItem(QString::fromUtf8(Sections()[0].name));
   section->setCurrentIndex(0);
   section->setMinimumWidth(90);
-  // As wide as the longest section name whatever the song holds, so the bar keeps its width.
-  size_t longest = 0;
-  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
-  section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  section->setMinimumContentsLength(static_cast<int>(longest));
+  // Sizing it builds its list's popup: a window not shown yet does that when it is.
+  if (!m_layoutPending) SizeSectionCombo();
   FillSectionCombo();
   auto* kc = ui::item<QComboBox>(body, 2152);
   for (const std::string& t : KeyChangeTexts()) kc->addItem(ui::Q(t));
@@ -517,6 +502,16 @@ bool CMainFrame::BuildControlBar() {
   tbCombo->addItems({ui::T("T2006.tbOverall"), ui::T("T2006.tbPartial")});
   tbCombo->setCurrentIndex(0);
   return true;
+}
+
+void CMainFrame::SizeSectionCombo() {
+  auto* section = ui::item<QComboBox>(m_controlBar, 1377);
+  if (!section) return;
+  // As wide as the longest section name whatever the song holds, so the bar keeps its width.
+  size_t longest = 0;
+  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
+  section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  section->setMinimumContentsLength(static_cast<int>(longest));
 }
 
 bool CMainFrame::BuildVolumeBar() {
@@ -758,6 +753,7 @@ void CMainFrame::ApplyBarPlaces(const std::vector<BarPlace>& places) {
 }
 
 void CMainFrame::SaveToolBarState() {
+  LayOutPending();
   platform::profile().WriteProfileString(profile_keys::kToolBarState, "State", FormatBarLayout(BarPlaces()));
 }
 
@@ -769,7 +765,31 @@ void CMainFrame::LoadToolBarState() {
   ApplyBarPlaces(places ? *places : DefaultBarPlaces());
 }
 
+void CMainFrame::LayOutPending() {
+  if (!m_layoutPending) return;
+  m_layoutPending = false;
+  if (m_menuAtShow) {
+    RebuildMenuBar(*m_menuAtShow);
+    m_menuAtShow.reset();
+  }
+  MakeStatusBar();
+  SizeSectionCombo();
+  LoadToolBarState();
+  if (m_placementAtShow) {
+    const QRect wanted = *m_placementAtShow;
+    m_placementAtShow.reset();
+    setGeometry(FitToScreen(QRect(wanted.topLeft(), wanted.size().expandedTo(minimumSizeHint()))));
+  }
+}
+
+void CMainFrame::setVisible(bool visible) {
+  if (visible) LayOutPending();
+  QMainWindow::setVisible(visible);
+}
+
 bool CMainFrame::OnClose() {
+  // The placement saved is the one the bars fit.
+  LayOutPending();
   SaveWindowState();
   SaveWindowPlacement("CMainFrame", GetPlacement());
   DockFloatingBarsAtTop();
@@ -813,9 +833,15 @@ PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(geo
 void CMainFrame::SetPlacement(const WindowPlacement& placement) {
   const PlacementRect& r = placement.rcNormalPosition;
   if (r.Width() > 0 && r.Height() > 0) {
-    // The window never goes below the size its bars need, so that is the size to fit.
+    // The window never goes below the size its bars need, so that is the size to fit (once the
+    // bars are laid out).
     QRect wanted = ui::ToQRect(r);
-    wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    if (m_layoutPending) {
+      m_placementAtShow = wanted;
+    } else {
+      m_placementAtShow.reset();
+      wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
+    }
     setGeometry(FitToScreen(wanted));
   }
   if (placement.showCmd == kShowHidden) hide();

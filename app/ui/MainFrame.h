@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class QDropEvent;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QStatusBar;
 class QTimer;
 class QToolBar;
 class StatusPane;
@@ -77,6 +79,15 @@ class CMainFrame final : public QMainWindow,
   int ApplyChipMode(int chipMode);
   /// Builds the bars and panes; 0, or -1 when a toolbar picture or a subclassed edit is missing.
   int OnCreate();
+  /// For a window that is likely never shown (a batch conversion without a screen): the menu
+  /// bar's menus, the status bar, the sizing of the section combo, the bars' layout and the
+  /// placement's fit to it wait for the first show (or for the bar layout to be saved). Call
+  /// before OnCreate.
+  void DeferLayoutToFirstShow() { m_deferLayout = true; }
+  /// True while the bars wait for that first show to be laid out.
+  bool IsLayoutPending() const { return m_layoutPending; }
+  /// A show first lays out what waits for it.
+  void setVisible(bool visible) override;
   /// Nonzero: the framework's preparation, no change of style.
   int PreCreateWindow() { return 1; }
   /// Space toggles play unless the focus is on "Rp"; true when the key was consumed.
@@ -112,6 +123,8 @@ class CMainFrame final : public QMainWindow,
   void ApplyBarPlaces(const std::vector<BarPlace>& places);
   void SaveToolBarState();
   void LoadToolBarState();
+  /// The layout that waits for the first show, done now.
+  void LayOutPending();
   int GetChannelCount() const { return m_channelCount; }
   void SpLimits(uint8_t out[3]) const;
 
@@ -324,7 +337,11 @@ class CMainFrame final : public QMainWindow,
  private:
   void BuildToolBar();
   bool BuildStatusBar();
+  /// The status bar of a window whose panes waited for its first show, with them on it.
+  void MakeStatusBar();
+  void FinishStatusBar(QStatusBar* bar);
   bool BuildControlBar();
+  void SizeSectionCombo();
   bool BuildVolumeBar();
   void BuildReportBar();
   /// A call that reaches the modeless dialogs, kept until they are built.
@@ -411,6 +428,12 @@ class CMainFrame final : public QMainWindow,
   uint8_t m_optionByte2 = 0;
   bool m_created = false;
   bool m_closing = false;
+  bool m_deferLayout = false;
+  bool m_layoutPending = false;
+  /// The placement's rectangle, fitted to the bars when they are laid out.
+  std::optional<QRect> m_placementAtShow;
+  /// The menu the menu bar shows once it is filled.
+  std::optional<int> m_menuAtShow;
 
   QToolBar* m_toolBar = nullptr;
   QMdiArea* m_mdiArea = nullptr;

@@ -134,14 +134,15 @@ void CMainFrame::SetPaneText(int paneId, const QString& text) {
 }
 
 QString CMainFrame::PaneText(int paneId) const {
-  if (paneId == kMessagePane) return statusBar()->currentMessage();
+  // Until the status bar is made its message is the first one.
+  if (paneId == kMessagePane) return IsLayoutPending() ? ui::T("mainframe.ready") : statusBar()->currentMessage();
   auto it = m_panes.find(paneId);
   return it == m_panes.end() ? QString() : it->second->Text();
 }
 
 QRect CMainFrame::PaneRect(int paneId) const {
   auto it = m_panes.find(paneId);
-  if (it == m_panes.end()) return {};
+  if (it == m_panes.end() || IsLayoutPending()) return {};
   return QRect(it->second->mapTo(statusBar(), QPoint(0, 0)), it->second->size());
 }
 

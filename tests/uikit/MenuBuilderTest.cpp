@@ -42,6 +42,30 @@ TEST(MenuBuilder, KeepsEverySeparatorAndSharesOneActionPerId) {
   EXPECT_EQ(actions.Actions().size(), 3u);
 }
 
+TEST(MenuBuilder, LabellingAloneGivesTheActionsTheLabelsABuildGives) {
+  // A model that names a command twice, the second time with another label, and one without
+  // a label, whose action keeps its own.
+  const MenuModel model = {1000,
+                           {MenuItem::Popup("&File", {MenuItem::Command(57600, "&New\tCtrl+N"),
+                                                      MenuItem::Popup("&More", {MenuItem::Command(57600, "N&ew song")})}),
+                            MenuItem::Command(57601, ""), MenuItem::Command(57643, "&Undo")}};
+  QObject builtOwner;
+  ui::ActionRegistry built(&builtOwner, {});
+  QMenuBar bar;
+  ui::MenuBuilder(built).Build(&bar, model);
+  QObject labelledOwner;
+  ui::ActionRegistry labelled(&labelledOwner, {});
+  labelled.Action(57601)->setText(QStringLiteral("kept"));
+  built.Find(57601)->setText(QStringLiteral("kept"));
+  ui::MenuBuilder(labelled).LabelActions(model);
+  ASSERT_EQ(labelled.Actions().size(), built.Actions().size());
+  for (int id : {57600, 57601, 57643}) {
+    ASSERT_NE(labelled.Find(id), nullptr) << id;
+    EXPECT_EQ(labelled.Find(id)->text(), built.Find(id)->text()) << id;
+  }
+  EXPECT_EQ(labelled.Find(57600)->text(), QStringLiteral("N&ew song"));
+}
+
 TEST(MenuBuilder, RebuildingReplacesTheBar) {
   QObject owner;
   ui::ActionRegistry actions(&owner, {});

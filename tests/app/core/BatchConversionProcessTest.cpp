@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -162,6 +163,19 @@ TEST_F(TrillotBatchProcess, SmfToVelkAndBack) {
   ASSERT_GE(smf.size(), 14u);
   EXPECT_EQ(BE(smf, 8, 2), 0u);  // format 0
   EXPECT_EQ(NoteOns(smf), kTune);
+}
+
+TEST_F(TrillotBatchProcess, ReadsNoFontConfigurationSoABrokenOneSaysNothing) {
+  // The run draws no text, so the system's font configuration is never read: a damaged one
+  // (the font library prints its parse errors itself) leaves standard error to the program.
+  const std::string broken = folder.AppDir() + "fonts.conf";
+  std::ofstream(broken) << "<fontconfig><dir>";
+  folder.SetEnv("FONTCONFIG_FILE", broken);
+  WriteBytes(Song(), TuneSmf());
+  RunResult run = Convert(Song(), Out("song.mmf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_GT(ReadBytes(Out("song.mmf")).size(), 10u);
 }
 
 TEST_F(TrillotBatchProcess, OutputNamesWithoutAKnownEndingWriteNothing) {

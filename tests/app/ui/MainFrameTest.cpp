@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRegularExpression>
+#include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,6 +25,7 @@
 
 #include "app/core/AppPlayState.h"
 #include "app/core/MainFrameTables.h"
+#include "app/core/MenuEdits.h"
 #include "app/core/TrillotApp.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/MainFrameReport.h"
@@ -80,10 +84,12 @@ class MainFrameTest : public ::testing::Test {
     for (const char* name : CMainFrame::SlotClassNames()) ui::ToolWindowRegistry::Instance().Unregister(name);
   }
 
-  CMainFrame& Make() {
+  /// `deferLayout`: the frame of a run that may never show it.
+  CMainFrame& Make(bool deferLayout = false) {
     auto owned = std::make_unique<RecordingEngine>();
     engine = owned.get();
     frame = std::make_unique<CMainFrame>(app, nullptr, [&owned] { return std::move(owned); });
+    if (deferLayout) frame->DeferLayoutToFirstShow();
     EXPECT_EQ(frame->OnCreate(), 0);
     frame->AddCommandTarget(&commands);
     return *frame;
@@ -384,6 +390,84 @@ TEST_F(MainFrameTest, SavedBarLayoutComesBackWithTheSameGeometry) {
       again.SaveToolBarState();
       frame.reset();
     }
+  }
+}
+
+/// Each status pane's place on the status bar, with the bar's message.
+std::vector<std::pair<QRect, QString>> StatusPanes(CMainFrame& f) {
+  std::vector<std::pair<QRect, QString>> out;
+  for (int id : f.Indicators()) out.emplace_back(f.PaneRect(id), f.PaneText(id));
+  return out;
+}
+
+/// The menu bar's titles and commands, depth first, with the toolbar's buttons after them.
+QStringList MenuAndButtonTexts(CMainFrame& f) {
+  QStringList out;
+  std::function<void(const QList<QAction*>&, const QString&)> walk = [&](const QList<QAction*>& actions, const QString& indent) {
+    for (QAction* a : actions) {
+      out << indent + (a->isSeparator() ? QStringLiteral("-") : a->text());
+      if (a->menu()) walk(a->menu()->actions(), indent + QStringLiteral("  "));
+    }
+  };
+  walk(f.menuBar()->actions(), QString());
+  for (QAction* a : f.ToolBar()->actions()) out << QStringLiteral("button ") + a->text();
+  return out;
+}
+
+TEST_F(MainFrameTest, LayoutPutOffToTheFirstShowEndsAsOneDoneAtOnce) {
+  // No stored layout, and one with the control bar at the bottom and the volume bar hidden;
+  // a placement narrower than the bars, near the right edge of the screen.
+  for (const char* stored : {"", "59392:T:0:1;2554:T:0:0;2529:T:0:1;2006:B:0:1"}) {
+    SCOPED_TRACE(stored);
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowPlacement placement;
+    placement.rcNormalPosition = {room.right() - 300, room.top() + 10, room.right() - 100, room.top() + 300};
+    std::map<int, QRect> bars;
+    QRect geometry;
+    std::string saved;
+    QStringList texts;
+    std::vector<std::pair<QRect, QString>> panes;
+    {
+      CMainFrame& f = Make();
+      EXPECT_FALSE(f.IsLayoutPending());
+      f.SetPlacement(placement);
+      // As the start edits the menus.
+      f.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
+      texts = MenuAndButtonTexts(f);
+      f.SaveToolBarState();
+      saved = host.profile.GetProfileString("ToolBarState", "State", "");
+      bars = BarGeometries(f);
+      geometry = f.geometry();
+      panes = StatusPanes(f);
+    }
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    {
+      // Never shown: what it saves is what the frame laid out at once saves.
+      CMainFrame& hidden = Make(true);
+      EXPECT_TRUE(hidden.IsLayoutPending());
+      hidden.SetPlacement(placement);
+      hidden.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
+      // The menus wait; the toolbar's buttons, which share the commands' actions, are labelled.
+      EXPECT_TRUE(hidden.menuBar()->actions().isEmpty());
+      EXPECT_EQ(hidden.PaneText(0), panes.front().second);
+      EXPECT_EQ(MenuAndButtonTexts(hidden), texts.filter(QRegularExpression(QStringLiteral("^button "))));
+      hidden.SaveToolBarState();
+      EXPECT_EQ(host.profile.GetProfileString("ToolBarState", "State", ""), saved);
+      EXPECT_FALSE(hidden.IsLayoutPending());
+    }
+    host.profile.WriteProfileString("ToolBarState", "State", stored);
+    CMainFrame& later = Make(true);
+    later.SetPlacement(placement);
+    later.ApplyMenuEdits(BuildMenuEdits(3, app.GetOutputProfile(), 0));
+    EXPECT_TRUE(later.IsLayoutPending());
+    EXPECT_EQ(BarGeometries(later), bars);
+    EXPECT_EQ(MenuAndButtonTexts(later), texts);
+    EXPECT_EQ(StatusPanes(later), panes);
+    EXPECT_EQ(later.statusBar()->objectName(), QStringLiteral("bar59393"));
+    EXPECT_EQ(later.geometry(), geometry);
+    EXPECT_FALSE(later.IsLayoutPending());
+    frame.reset();
   }
 }
 
