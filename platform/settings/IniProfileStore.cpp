@@ -45,7 +45,9 @@ bool NeedsQuotes(const std::string& value) {
 }
 
 void Warn(const std::string& path, const char* why) {
-  std::fprintf(stderr, "Trillot: the settings file %s %s; it is left as it is and the settings of this run are not saved.\n",
+  std::fprintf(stderr,
+               "Trillot: the settings file %s %s; it is left as it is and the settings of this run "
+               "are not saved.\n",
                path.c_str(), why);
 }
 
@@ -109,8 +111,8 @@ void IniProfileStore::Load() {
     Warn(m_path, "cannot be read");
     return;
   }
-  IniDocument::Parsed parsed =
-      IniDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  IniDocument::Parsed parsed = IniDocument::Parse(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (parsed.faults > 0) {
     // Reading what we can would lose the rest on the next write: keep the file whole instead.
     m_writable = false;
@@ -118,6 +120,7 @@ void IniProfileStore::Load() {
     return;
   }
   m_document = std::move(parsed.document);
+  m_onDisk.emplace(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
 bool IniProfileStore::Save() {
@@ -126,19 +129,35 @@ bool IniProfileStore::Save() {
   std::filesystem::path parent = std::filesystem::path(m_path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   std::string text = m_document.Serialize();
-  return WriteFileAtomic(m_path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  // Every start writes the same settings again: an unchanged file costs no write and no fsync.
+  if (m_onDisk && *m_onDisk == text) return true;
+  if (!WriteFileAtomic(m_path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+    return false;
+  m_onDisk = std::move(text);
+  return true;
 }
 
 std::string IniProfileStore::EncodeValue(const std::string& value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '"': out += NeedsQuotes(value) ? "\\\"" : "\""; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+        out += NeedsQuotes(value) ? "\\\"" : "\"";
+        break;
+      default:
+        out += c;
     }
   }
   return NeedsQuotes(value) ? "\"" + out + "\"" : out;
@@ -155,18 +174,31 @@ std::string IniProfileStore::DecodeValue(const std::string& stored) {
     }
     char e = s[++i];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      default: out += '\\'; out += e;  // a hand-written backslash stays as it is
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
+      default:
+        out += '\\';
+        out += e;  // a hand-written backslash stays as it is
     }
   }
   return out;
 }
 
-int IniProfileStore::GetProfileInt(const std::string& section, const std::string& key, int def) const {
+int IniProfileStore::GetProfileInt(const std::string& section, const std::string& key,
+                                   int def) const {
   std::lock_guard lock(m_mutex);
   const std::string* stored = m_document.Find(section, key);
   if (!stored) return def;
@@ -180,7 +212,8 @@ std::string IniProfileStore::GetProfileString(const std::string& section, const 
   return stored ? DecodeValue(*stored) : def;
 }
 
-bool IniProfileStore::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+bool IniProfileStore::WriteProfileInt(const std::string& section, const std::string& key,
+                                      int value) {
   return WriteProfileString(section, key, std::to_string(value));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/host/HostServices.h"
@@ -11,8 +12,8 @@ namespace platform {
 
 /// Integers and strings by section and key. The whole file is read once and cached; a write
 /// goes to disk at once through a temporary file renamed over it, or, while writes are
-/// deferred, with the next Flush (at the latest when the store closes). Safe to use from worker
-/// threads.
+/// deferred, with the next Flush (at the latest when the store closes). A write that leaves the
+/// file's text as it is does not touch the disk. Safe to use from worker threads.
 class IniProfileStore final : public IProfile {
  public:
   /// Opens the store at `path`. A missing file is an empty store. A file that cannot be read
@@ -62,6 +63,7 @@ class IniProfileStore final : public IProfile {
   bool m_writable = true;
   bool m_deferred = false;
   bool m_dirty = false;
+  std::optional<std::string> m_onDisk;  // the file's text as last read or written
   mutable std::mutex m_mutex;
   IniDocument m_document;
 };

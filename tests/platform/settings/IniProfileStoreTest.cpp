@@ -1,8 +1,5 @@
 // Tests of the INI profile store: defaults, round trips, and files it must not destroy.
-#include "platform/settings/IniProfileStore.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/settings/IniProfileStore.h"
 
 namespace {
 
@@ -78,6 +77,28 @@ TEST_F(IniProfileStore, DeferredWritesReachTheDiskTogetherOnFlushOrClose) {
   EXPECT_EQ(ReadText(path), "[Setting]\nOutputType=3\n");
 }
 
+TEST_F(IniProfileStore, AWriteThatLeavesTheTextAsItIsDoesNotRewriteTheFile) {
+  const std::string path = PathOf("Trillot.conf");
+  WriteText(path, "[Setting]\nOutputType=1\nKZMode=3\n");
+  auto inode = [&path] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto before = inode();
+  Store store(path);
+  // A rewrite renames a new file over it (checked after each write: a later one may get the
+  // number of the file an earlier one replaced).
+  ASSERT_TRUE(store.WriteProfileInt("Setting", "OutputType", 1));
+  EXPECT_EQ(inode(), before);
+  ASSERT_TRUE(store.WriteProfileString("Setting", "KZMode", "3"));
+  EXPECT_EQ(inode(), before);
+  ASSERT_TRUE(store.WriteProfileInt("Setting", "OutputType", 2));
+  EXPECT_EQ(ReadText(path), "[Setting]\nOutputType=2\nKZMode=3\n");
+  // Back to what the file held at the start: that is a change from what it holds now.
+  ASSERT_TRUE(store.WriteProfileInt("Setting", "OutputType", 1));
+  EXPECT_EQ(ReadText(path), "[Setting]\nOutputType=1\nKZMode=3\n");
+}
+
 TEST_F(IniProfileStore, ValuesSurviveReopeningWithNamesComparedWithoutCase) {
   std::string path = PathOf("Trillot.conf");
   {
@@ -140,9 +161,9 @@ TEST_F(IniProfileStore, NamesThatCannotBeStoredAreRefused) {
 
 TEST_F(IniProfileStore, MalformedFileGivesDefaultsAndIsNeverOverwritten) {
   const std::string faults[] = {
-      "OutputType=1\n[Setting]\n",          // a key before any section
-      "[Setting]\nthis is not a key\n",     // no '='
-      "[Setting\nOutputType=1\n",           // unclosed section
+      "OutputType=1\n[Setting]\n",            // a key before any section
+      "[Setting]\nthis is not a key\n",       // no '='
+      "[Setting\nOutputType=1\n",             // unclosed section
       std::string("[Setting]\nA=1\0\n", 15),  // a zero byte
   };
   for (const std::string& text : faults) {
@@ -187,7 +208,10 @@ TEST_F(IniProfileStore, DefaultPathFollowsTheEnvironment) {
   std::string xdgValue = xdg ? xdg : "";
   ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
   EXPECT_EQ(Store::DefaultPath(), "/cfg/KORVAN/Trillot.conf");
-  if (xdg) ::setenv("XDG_CONFIG_HOME", xdgValue.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  if (xdg)
+    ::setenv("XDG_CONFIG_HOME", xdgValue.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   if (saved) ::setenv("TRILLOT_PROFILE", savedValue.c_str(), 1);
 }
 
