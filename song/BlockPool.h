@@ -101,7 +101,9 @@ struct PooledRecords {
 #if TRILLOT_BLOCK_POOL
     Pool().Free(p, size);
 #else
-    ::operator delete(p, size);
+    // Unsized: clang before 19 offers the sized form only with -fsized-deallocation.
+    (void)size;
+    ::operator delete(p);
 #endif
   }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,14 +30,43 @@ inline std::mutex& JackClientMutex() {
 namespace jack_detail {
 
 struct ClientBook {
-  uint64_t generation = 0;     // under JackClientMutex
-  int open = 0;                // clients of this generation not yet closed; under JackClientMutex
-  std::atomic<bool> lost{false};  // a client saw its server go
+  uint64_t generation = 0;  // under JackClientMutex
+  int open = 0;             // clients of this generation not yet closed; under JackClientMutex
+  std::atomic<bool> lost{false};         // a client saw its server go
+  std::atomic<bool> freedAtOpen{false};  // libjack said, within an open, that it freed our clients
+  std::atomic<bool> quiet{false};        // libjack's messages are not printed
 };
 
 inline ClientBook& Book() {
   static auto* book = new ClientBook;
   return *book;
+}
+
+/// What libjack says, within the open, when it closes and frees every client the process still
+/// has because it saw the server go.
+constexpr const char kFreedClientsText[] = "Jack server was closed but clients are still allocated";
+
+inline void OnLibjackMessage(const char* text) {
+  if (!text) return;
+  if (std::strncmp(text, kFreedClientsText, sizeof kFreedClientsText - 1) == 0)
+    Book().freedAtOpen.store(true);
+  if (!Book().quiet.load()) std::fprintf(stderr, "%s\n", text);
+}
+
+/// libjack's messages come to OnLibjackMessage from the first open on. Call holding
+/// JackClientMutex.
+inline void WatchLibjackMessages() {
+  static bool watching = false;
+  if (watching) return;
+  jack_set_error_function(OnLibjackMessage);
+  jack_set_info_function(OnLibjackMessage);
+  watching = true;
+}
+
+/// The clients of the current generation are libjack's no more. Call holding JackClientMutex.
+inline void StartJackGeneration(ClientBook& book) {
+  ++book.generation;
+  book.open = 0;
 }
 
 struct Runner {
@@ -75,7 +106,8 @@ inline void JoinJackRunners(const std::atomic<uint64_t>& cycles) {
 inline void LeaveJackRunners(const std::atomic<uint64_t>& cycles) {
   jack_detail::RunnerBook& book = jack_detail::Runners();
   std::lock_guard<std::mutex> lock(book.mutex);
-  std::erase_if(book.runners, [&](const jack_detail::Runner& runner) { return runner.cycles == &cycles; });
+  std::erase_if(book.runners,
+                [&](const jack_detail::Runner& runner) { return runner.cycles == &cycles; });
 }
 
 /// Called between deactivating a client and closing it, without JackClientMutex: waits until
@@ -95,12 +127,14 @@ inline void WaitForJackRunners(int timeoutMs = 2000) {
       targets.push_back({runner.id, runner.cycles->load(std::memory_order_acquire) + 2});
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!targets.empty() && !jack_detail::Book().lost.load() && std::chrono::steady_clock::now() < deadline) {
+  while (!targets.empty() && !jack_detail::Book().lost.load() &&
+         std::chrono::steady_clock::now() < deadline) {
     {
       std::lock_guard<std::mutex> lock(book.mutex);
       std::erase_if(targets, [&](const Target& target) {
         for (const jack_detail::Runner& runner : book.runners)
-          if (runner.id == target.id) return runner.cycles->load(std::memory_order_acquire) >= target.cycles;
+          if (runner.id == target.id)
+            return runner.cycles->load(std::memory_order_acquire) >= target.cycles;
         return true;  // closed meanwhile
       });
     }
@@ -113,24 +147,35 @@ inline void NoteJackServerLost() { jack_detail::Book().lost.store(true); }
 
 /// Once the server has gone, the next jack_client_open of the process, whether it succeeds or
 /// not, makes libjack close and free every client the process still has: closing one of them
-/// after that touches freed memory. Clients are therefore counted in generations: an open after
-/// a loss, while clients are left, starts a new generation, and a client of an older one is
-/// never touched again. Call holding JackClientMutex; `generation` is the client's from then on.
+/// after that touches freed memory. Clients are therefore counted in generations: an open that
+/// frees them starts a new generation, and a client of an older one is never touched again.
+/// libjack marks the server gone before it runs the shutdown callbacks, so a callback may not
+/// have said so yet when the open frees the clients: what libjack itself reports within the
+/// open settles it. Call holding JackClientMutex; `generation` is the client's from then on.
 inline jack_client_t* OpenJackClient(const std::string& name, uint64_t& generation) {
   jack_detail::ClientBook& book = jack_detail::Book();
-  if (book.lost.exchange(false) && book.open > 0) {
-    ++book.generation;
-    book.open = 0;
-  }
+  jack_detail::WatchLibjackMessages();
+  if (book.lost.exchange(false) && book.open > 0) jack_detail::StartJackGeneration(book);
+  book.freedAtOpen.store(false);
   jack_status_t status{};
   jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  if (book.freedAtOpen.exchange(false)) {
+    // The loss a late callback reports is the one whose clients went just now.
+    book.lost.store(false);
+    if (book.open > 0) jack_detail::StartJackGeneration(book);
+  }
   if (client) ++book.open;
   generation = book.generation;
   return client;
 }
 
+/// libjack's own messages are not printed from now on.
+inline void QuietLibjackMessages() { jack_detail::Book().quiet.store(true); }
+
 /// False once libjack has freed the clients of `generation`. Call holding JackClientMutex.
-inline bool JackClientIsOurs(uint64_t generation) { return generation == jack_detail::Book().generation; }
+inline bool JackClientIsOurs(uint64_t generation) {
+  return generation == jack_detail::Book().generation;
+}
 
 /// Closes a client opened by OpenJackClient, unless libjack has freed it already. Call holding
 /// JackClientMutex, after deactivating the client, WaitForJackRunners (without the lock) and

@@ -14,15 +14,14 @@
 namespace platform {
 
 const char* const kNoMidiSystemText =
-    "Trillot: no MIDI system found (no ALSA sequencer, no JACK server running); MIDI ports are unavailable.";
+    "Trillot: no MIDI system found (no ALSA sequencer, no JACK server running); MIDI ports are "
+    "unavailable.";
 
 namespace {
 
 constexpr const char* kSequencerDevice = "/dev/snd/seq";
 
 std::atomic<bool> g_noMidiSystemNotice{true};
-
-void Silent(const char*) {}
 
 }  // namespace
 
@@ -41,8 +40,7 @@ bool AlsaSequencerExists() { return access(kSequencerDevice, R_OK | W_OK) == 0; 
 bool JackServerAnswers() {
   // libjack reports a missing server on standard error by default; the probe stays quiet, and so
   // do its later messages (RtMidi reports JACK failures through our error callback).
-  jack_set_error_function(Silent);
-  jack_set_info_function(Silent);
+  QuietLibjackMessages();
   std::lock_guard<std::mutex> jack(JackClientMutex());
   uint64_t generation = 0;
   jack_client_t* client = OpenJackClient(MidiClientName("probe"), generation);

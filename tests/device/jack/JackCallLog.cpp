@@ -5,12 +5,15 @@
 
 #include <dlfcn.h>
 #include <jack/jack.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace jacktest {
@@ -90,7 +93,48 @@ void NoteOnPort(const jack_port_t* port, const char* what) {
   log.calls.push_back({JackCallKind::OnPort, entry.client, entry.port, what});
 }
 
+// The late shutdown callbacks: the callback and its argument behind each stand-in registered.
+struct HeldCallback {
+  JackShutdownCallback callback;
+  void* arg;
+};
+
+std::atomic<bool> g_holding{false};
+std::atomic<int> g_held{0};
+
+// libjack may cancel the thread while it waits (a client it frees has its thread stopped):
+// usleep is a cancellation point, and nothing is locked meanwhile.
+void RunLate(void* held) {
+  ++g_held;
+  for (int waited = 0; g_holding.load() && waited < 5000; ++waited) usleep(1000);
+  const auto* callback = static_cast<const HeldCallback*>(held);
+  callback->callback(callback->arg);
+}
+
+HeldCallback* KeepHeld(JackShutdownCallback callback, void* arg) {
+  // Never freed: libjack may call it at any time until the process ends.
+  static auto* kept = new std::vector<HeldCallback*>;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept->push_back(new HeldCallback{callback, arg});
+  return kept->back();
+}
+
 }  // namespace
+
+LateShutdownCallbacks::LateShutdownCallbacks() {
+  g_held = 0;
+  g_holding = true;
+}
+
+LateShutdownCallbacks::~LateShutdownCallbacks() { g_holding = false; }
+
+bool LateShutdownCallbacks::WaitUntilOneIsHeld(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (g_held.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return g_held.load() > 0;
+}
 
 size_t JackCallMark() {
   Log& log = TheLog();
@@ -256,6 +300,10 @@ void jack_on_shutdown(jack_client_t* client, JackShutdownCallback shutdown_callb
       Real<void (*)(jack_client_t*, JackShutdownCallback, void*)>("jack_on_shutdown");
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_on_shutdown");
+  if (jacktest::g_holding && shutdown_callback) {
+    real(client, &jacktest::RunLate, jacktest::KeepHeld(shutdown_callback, arg));
+    return;
+  }
   real(client, shutdown_callback, arg);
 }
 

@@ -3,6 +3,7 @@
 // forward to them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,5 +35,19 @@ struct JackCall {
 /// Where the record stands now; JackCallsSince(mark) gives every call after it.
 size_t JackCallMark();
 std::vector<JackCall> JackCallsSince(size_t mark);
+
+/// While one lives, the shutdown callbacks registered (jack_on_shutdown) run late: when libjack
+/// calls one, the stand-in holds its thread until the object is gone (5 s at most) before it
+/// runs the callback, as a machine that does not schedule the thread in time would.
+class LateShutdownCallbacks {
+ public:
+  LateShutdownCallbacks();
+  ~LateShutdownCallbacks();
+  LateShutdownCallbacks(const LateShutdownCallbacks&) = delete;
+  LateShutdownCallbacks& operator=(const LateShutdownCallbacks&) = delete;
+
+  /// True once libjack has called one of the callbacks held, within `timeout`.
+  bool WaitUntilOneIsHeld(std::chrono::milliseconds timeout) const;
+};
 
 }  // namespace jacktest

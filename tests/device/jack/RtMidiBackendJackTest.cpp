@@ -1,7 +1,6 @@
 // The MIDI port layer on a real JACK server (run under scripts/with-jack).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "JackCallLog.h"
 #include "JackPorts.h"
 #include "platform/midi/JackClientLock.h"
 #include "platform/midi/JackMidiOutput.h"
@@ -37,7 +37,8 @@ TEST(RtMidiBackendJack, ChoosesJackAndListsTheVirtualPorts) {
   // Each side lists only the ports it can use.
   EXPECT_EQ(IndexOf(outputs, "keyboard-a"), -1);
   EXPECT_EQ(IndexOf(inputs, "synth-a"), -1);
-  EXPECT_EQ(backend.OutputName(IndexOf(outputs, "synth-a")), outputs[static_cast<size_t>(IndexOf(outputs, "synth-a"))]);
+  EXPECT_EQ(backend.OutputName(IndexOf(outputs, "synth-a")),
+            outputs[static_cast<size_t>(IndexOf(outputs, "synth-a"))]);
   EXPECT_EQ(backend.OpenOutput(static_cast<int>(outputs.size()) + 5), nullptr);
   EXPECT_EQ(backend.OpenInput(-1, nullptr), nullptr);
 }
@@ -79,7 +80,8 @@ TEST(RtMidiBackendJack, BurstLargerThanOneCycleArrivesWholeAndInOrder) {
   jacktest::ExpectDelivered([](const jacktest::XrunCounter& xruns) -> jacktest::Delivery {
     jacktest::VirtualSynth synth("synth-f");
     platform::RtMidiBackend backend;
-    std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-f"));
+    std::shared_ptr<platform::IMidiOutput> out =
+        backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-f"));
     if (!out) {
       ADD_FAILURE() << "no output";
       return {};
@@ -102,18 +104,22 @@ TEST(RtMidiBackendJack, EverySendAcceptedBeforeCloseArrives) {
   jacktest::ExpectDelivered([](const jacktest::XrunCounter& xruns) -> jacktest::Delivery {
     jacktest::VirtualSynth synth("synth-g");
     platform::RtMidiBackend backend;
-    std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-g"));
+    std::shared_ptr<platform::IMidiOutput> out =
+        backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-g"));
     if (!out) {
       ADD_FAILURE() << "no output";
       return {};
     }
-    auto nth = [](int i) { return Message{0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128 % 128)}; };
+    auto nth = [](int i) {
+      return Message{0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128 % 128)};
+    };
     std::atomic<int> accepted{0};
     const int before = xruns.Count();
     std::thread sender([&] {
       for (int i = 0; i < 16000 && out->Send(nth(i)); ++i) ++accepted;
     });
-    for (int i = 0; i < 500 && accepted < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && accepted < 300; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     out->Close();
     const int during = xruns.Count() - before;
     sender.join();
@@ -127,11 +133,13 @@ TEST(RtMidiBackendJack, EverySendAcceptedBeforeCloseArrives) {
 TEST(RtMidiBackendJack, MessageTheServerCannotCarryIsRefused) {
   jacktest::VirtualSynth synth("synth-h");
   platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-h"));
+  std::shared_ptr<platform::IMidiOutput> out =
+      backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-h"));
   ASSERT_NE(out, nullptr);
   // Larger than one cycle's buffer of the test's server (32 KB), and larger than the output
   // holds pending: refused rather than lost on the way.
-  for (size_t size : {size_t{40000}, size_t{70000}}) EXPECT_FALSE(out->Send(NumberedSysEx(size, 1))) << size;
+  for (size_t size : {size_t{40000}, size_t{70000}})
+    EXPECT_FALSE(out->Send(NumberedSysEx(size, 1))) << size;
   EXPECT_TRUE(out->Send({0x90, 0x3C, 0x40}));
   EXPECT_TRUE(out->IsOpen());
 }
@@ -140,7 +148,8 @@ TEST(RtMidiBackendJack, ResetSendsBothControlsOnEveryChannel) {
   jacktest::ExpectDelivered([](const jacktest::XrunCounter& xruns) -> jacktest::Delivery {
     jacktest::VirtualSynth synth("synth-c");
     platform::RtMidiBackend backend;
-    std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-c"));
+    std::shared_ptr<platform::IMidiOutput> out =
+        backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-c"));
     if (!out) {
       ADD_FAILURE() << "no output";
       return {};
@@ -179,7 +188,8 @@ TEST(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  for (int i = 0; i < 300 && calls < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 300 && calls < 5; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(calls.load(), 5);
   in->Close();
   EXPECT_FALSE(inside.load());
@@ -222,13 +232,15 @@ TEST(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotes
         ADD_FAILURE() << "round " << round << ": no output";
         return;
       }
-      sent.push_back({0x90, static_cast<uint8_t>(round % 128), static_cast<uint8_t>(1 + round / 128)});
+      sent.push_back(
+          {0x90, static_cast<uint8_t>(round % 128), static_cast<uint8_t>(1 + round / 128)});
       EXPECT_TRUE(out->Send(sent.back())) << "round " << round;
       const auto closing = std::chrono::steady_clock::now();
       out->Close();
       // Close waits for what was sent at most kJackDrainWaitMs; a server that ran no cycle for
       // that long (a very busy machine) may keep that round's note.
-      if (std::chrono::steady_clock::now() - closing >= std::chrono::milliseconds(platform::kJackDrainWaitMs))
+      if (std::chrono::steady_clock::now() - closing >=
+          std::chrono::milliseconds(platform::kJackDrainWaitMs))
         givenUp.push_back(sent.back());
       EXPECT_FALSE(out->IsOpen());
     }
@@ -236,13 +248,16 @@ TEST(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotes
   std::thread inputs([&] {
     for (int round = 0; round < kRounds; ++round) {
       std::atomic<int> heard{0};
-      std::unique_ptr<platform::IMidiInput> in = backend.OpenInput(inIndex, [&](const uint8_t*, size_t) { ++heard; });
+      std::unique_ptr<platform::IMidiInput> in =
+          backend.OpenInput(inIndex, [&](const uint8_t*, size_t) { ++heard; });
       if (!in) {
         ADD_FAILURE() << "round " << round << ": no input";
         return;
       }
-      for (int waited = 0; heard == 0 && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      EXPECT_GT(heard.load(), 0) << "round " << round << ": no note arrived on the input within 2 s";
+      for (int waited = 0; heard == 0 && waited < 2000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_GT(heard.load(), 0) << "round " << round
+                                 << ": no note arrived on the input within 2 s";
       in->Close();
       EXPECT_FALSE(in->IsOpen());
     }
@@ -252,7 +267,8 @@ TEST(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotes
   playing = false;
   player.join();
   auto without = [&](std::vector<Message> notes) {
-    for (const Message& note : givenUp) notes.erase(std::remove(notes.begin(), notes.end(), note), notes.end());
+    for (const Message& note : givenUp)
+      notes.erase(std::remove(notes.begin(), notes.end(), note), notes.end());
     return notes;
   };
   EXPECT_EQ(without(synth.WaitFor(sent.size())), without(sent))
@@ -265,10 +281,11 @@ TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
   platform::RtMidiBackend backend;
   std::mutex mutex;
   std::vector<Message> seen;
-  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-e"), [&](const uint8_t* d, size_t n) {
-    std::lock_guard<std::mutex> lock(mutex);
-    seen.emplace_back(d, d + n);
-  });
+  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-e"),
+                              [&](const uint8_t* d, size_t n) {
+                                std::lock_guard<std::mutex> lock(mutex);
+                                seen.emplace_back(d, d + n);
+                              });
   auto out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-e"));
   ASSERT_TRUE(in && out);
   ASSERT_TRUE(in->Connect(out));
@@ -311,7 +328,8 @@ class OwnJackServer {
       {
         std::lock_guard<std::mutex> jack(platform::JackClientMutex());
         uint64_t generation = 0;
-        if (jack_client_t* probe = platform::OpenJackClient(jacktest::ClientName("probe"), generation)) {
+        if (jack_client_t* probe =
+                platform::OpenJackClient(jacktest::ClientName("probe"), generation)) {
           platform::CloseJackClient(probe, generation);
           m_up = true;
         }
@@ -326,7 +344,8 @@ class OwnJackServer {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
       const std::string file = entry.path().filename().string();
-      if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos) std::filesystem::remove(entry.path(), error);
+      if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos)
+        std::filesystem::remove(entry.path(), error);
     }
     if (m_before)
       setenv("JACK_DEFAULT_SERVER", m_before->c_str(), 1);
@@ -399,6 +418,36 @@ TEST(RtMidiBackendJack, ServerThatGoesLeavesSendsAndOpensFailingAndEveryCloseSaf
   backend.reset();
   keyboard.reset();
   synth.reset();
+}
+
+// libjack marks the server gone before it runs a client's shutdown callback, and the next open
+// then frees every client of the process: when that open comes first, no callback has told the
+// backend, and its port lister must still never be closed again.
+TEST(RtMidiBackendJack, ClientsLibjackFreesBeforeTheirShutdownCallbacksRunAreNeverClosed) {
+  OwnJackServer server;
+  if (!server.Up()) GTEST_SKIP() << "a second JACK server of the test's own could not start";
+  jacktest::LateShutdownCallbacks late;
+  auto backend = std::make_unique<platform::RtMidiBackend>();
+  const size_t mark = jacktest::JackCallMark();
+  backend->OutputNames();
+  uint64_t lister = 0;
+  for (const jacktest::JackCall& call : jacktest::JackCallsSince(mark))
+    if (call.kind == jacktest::JackCallKind::Open && call.what == platform::MidiClientName())
+      lister = call.client;
+  ASSERT_NE(lister, 0u) << "the backend opened no port lister";
+
+  server.End();
+  ASSERT_TRUE(late.WaitUntilOneIsHeld(std::chrono::seconds(10)))
+      << "libjack never saw its server go";
+  {
+    std::lock_guard<std::mutex> jack(platform::JackClientMutex());
+    uint64_t generation = 0;
+    EXPECT_EQ(platform::OpenJackClient(jacktest::ClientName("after"), generation), nullptr);
+  }
+  backend.reset();
+  for (const jacktest::JackCall& call : jacktest::JackCallsSince(mark))
+    EXPECT_FALSE(call.kind == jacktest::JackCallKind::Close && call.client == lister)
+        << "the lister libjack had freed was closed again";
 }
 
 }  // namespace
