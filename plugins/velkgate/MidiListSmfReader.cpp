@@ -210,9 +210,10 @@ struct FirstPass {
 
 class SmfReader {
  public:
-  SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report)
+  SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report, bool density)
       : m_list(list), m_setup(list.GetSetup()), m_report(report), m_walker(smf, size),
-        m_sounding(m_walker.GetTrackCount()), m_density(list.GetDensityWindowMs()) {}
+        m_sounding(m_walker.GetTrackCount()), m_density(list.GetDensityWindowMs()),
+        m_densityWanted(density), m_densityOk(density) {}
 
   void Run();
 
@@ -283,7 +284,8 @@ class SmfReader {
   Channel m_channels[kChannels];
   SoundingNotes m_sounding;
   CSmfDensityScan m_density;
-  bool m_densityOk = true;
+  const bool m_densityWanted;
+  bool m_densityOk;
   uint32_t m_startSeen = 0;
   uint32_t m_stopSeen = 0;
   uint32_t m_sectionSeen[kCueLastSection + 1] = {};
@@ -1107,6 +1109,7 @@ void SmfReader::Finish() {
     if (m_setup.GetProgram(ch) == CSongSetup::kUnset) m_setup.SetProgram(ch, 0);
     if (m_setup.GetVolume(ch) == CSongSetup::kUnset) m_setup.SetVolume(ch, kDefaultVolume);
   }
+  if (!m_densityWanted) return;
   if (m_densityOk) m_density.Finish();
   m_list.TakeDensity(m_density, m_densityOk);
 }
@@ -1136,9 +1139,9 @@ int CMidiList::TextFieldOfTag(int tag) {
   }
 }
 
-void CMidiList::ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report) {
+void CMidiList::ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report, bool density) {
   try {
-    SmfReader reader(*this, smf, size, report);
+    SmfReader reader(*this, smf, size, report, density);
     reader.Run();
   } catch (int error) {
     // A read past a track or the bytes is a broken file like any other.

@@ -189,7 +189,8 @@ uint32_t CVelkExport::Convert() {
   if (!m_param.src) return m_result;
   CMidiList list;
   // A song the reader refuses ends here, through the exception, with CNVERR_FAILED.
-  list.ReadSmf(m_param.src, m_param.srcSize, &m_param.flags);
+  // Nothing written to VELK comes of the event density, so the reader does not scan for it.
+  list.ReadSmf(m_param.src, m_param.srcSize, &m_param.flags, false);
   CContentsInfo record;
   if (list.HasContentsInfo())
     record = list.GetContentsInfo();

@@ -493,6 +493,36 @@ TEST(CMidiListReadSmf, DensityEqualsTheScanOfTheBytes) {
   }
 }
 
+// A reader told to leave the density out reads the same song and warnings, and neither scans
+// nor marks the scan failed, whether or not the scan would have succeeded.
+TEST(CMidiListReadSmf, WithoutDensityTheSongIsTheSameAndTheResultsStay) {
+  const Bytes cases[] = {
+      Song({At(0, MakeTempoMessage(500000)), At(0, Hex("C1 05")), At(0, Hex("91 40 50")),
+            At(90, Hex("81 40 00")), At(0, Hex("B1 07 64")), At(40, Hex("91 41 50")),
+            At(90, Hex("81 41 00"))}),
+      Smf(0, {Hex("00 90 3C 64 FF FF FF 7F 80 3C 00 00 FF 2F 00")}),  // the scan fails
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes& smf = cases[i];
+    auto scanned = ReadSong(smf);
+    ASSERT_FALSE(scanned.threw);
+    ASSERT_EQ(scanned.list->DensityScanFailed(), i == 1);
+    if (i == 0) {
+      ASSERT_NE(scanned.list->GetDensity().totalBytes, 0u);
+    }
+    CMidiList read;
+    uint32_t report = 0;
+    read.ReadSmf(smf.data(), static_cast<uint32_t>(smf.size()), &report, false);
+    EXPECT_EQ(report, scanned.report);
+    EXPECT_EQ(Listing(read.GetMainList()), Listing(scanned.list->GetMainList()));
+    EXPECT_FALSE(read.DensityScanFailed());
+    EXPECT_EQ(read.GetDensity().totalBytes, 0u);
+    EXPECT_EQ(read.GetDensity().totalMs, 0u);
+    EXPECT_TRUE(read.GetDensityPoints().empty());
+  }
+}
+
 TEST(CMidiListReadSmf, LongSilencesCostRoundsNotTicks) {
   Bytes track = Hex("FF FF FF 7F 90 3C 40 FF FF FF 7F 80 3C 00 00 FF 2F 00");
   auto out = ReadSong(Smf(480, {track, track}));
