@@ -63,6 +63,15 @@ std::vector<uint8_t> Unpack(const uint8_t* packed, uint32_t n) {
   return plain;
 }
 
+/// True when a data byte has its top bit set. Channel messages, nearly every event, have two or
+/// one; an unknown status byte brings a length of its own.
+bool HasStatusInData(const SmfWalkEvent& e) {
+  if (e.dataSize == 2) return ((e.data[0] | e.data[1]) & 0x80) != 0;
+  for (uint32_t i = 0; i < e.dataSize; ++i)
+    if (e.data[i] & 0x80) return true;
+  return false;
+}
+
 bool StartsWith(const SmfWalkEvent& e, const uint8_t* prefix, uint32_t n) {
   return e.dataSize >= n && std::memcmp(e.data, prefix, n) == 0;
 }
@@ -348,8 +357,7 @@ void SmfReader::ScanFirstPass() {
     } else {
       int ch = e.status & 0x0F;
       uint8_t kind = e.status & 0xF0;
-      for (uint32_t i = 0; i < e.dataSize; ++i)
-        if (e.data[i] & 0x80) throw kErrNotSmf;
+      if (HasStatusInData(e)) throw kErrNotSmf;
       if (kind == 0xB0 && e.dataSize >= 2 && e.data[0] == 0x00) {
         bank[ch] = MappedBank(e.data[1]);
       } else if (kind == 0xC0) {
@@ -557,8 +565,7 @@ void SmfReader::HandleSequencerMeta(const SmfWalkEvent& e) {
 }
 
 void SmfReader::HandleChannel(const SmfWalkEvent& e) {
-  for (uint32_t i = 0; i < e.dataSize; ++i)
-    if (e.data[i] & 0x80) throw kErrNotSmf;
+  if (HasStatusInData(e)) throw kErrNotSmf;
   int ch = e.status & 0x0F;
   switch (e.status & 0xF0) {
     case 0xB0:

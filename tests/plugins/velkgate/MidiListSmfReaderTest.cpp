@@ -182,9 +182,15 @@ TEST(CMidiListReadSmf, SetupFollowsTheChannelMessages) {
 }
 
 TEST(CMidiListReadSmf, DataByteWithTopBitFails) {
-  auto out = ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex("90 BC 40"))}));
-  EXPECT_TRUE(out.threw);
-  EXPECT_EQ(out.thrown, 0);
+  // Either byte of a two-byte message, the byte of a one-byte one, any byte of a message an
+  // unknown status gives a length to.
+  for (const char* bad : {"90 BC 40", "90 3C C0", "C0 85", "F4 03 01 02 83"}) {
+    SCOPED_TRACE(bad);
+    auto out = ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex(bad))}));
+    EXPECT_TRUE(out.threw);
+    EXPECT_EQ(out.thrown, 0);
+  }
+  EXPECT_FALSE(ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex("F4 03 01 02 03"))})).threw);
 }
 
 TEST(CMidiListReadSmf, MetaEvents) {
