@@ -119,7 +119,9 @@ class CMidiList {
 
   /// Fills the list from song-data SMF bytes. Warning bits go into *report (when given); the
   /// failures throw an integer, three of them after setting *report to their result code.
-  void ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report);
+  /// Without density the scan does not ride along and the list's density results stay as they
+  /// were: for a caller that never reads them.
+  void ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report, bool density = true);
   /// Appends the lists and the setup as song-data SMF bytes to out. Returns 1, or 0 with
   /// nothing appended (RAM over the limit sets *report to 0x80000001).
   int WriteSmf(CMemStream& out, const CEventList& main, const CEventList& stream,

@@ -63,6 +63,15 @@ std::vector<uint8_t> Unpack(const uint8_t* packed, uint32_t n) {
   return plain;
 }
 
+/// True when a data byte has its top bit set. Channel messages, nearly every event, have two or
+/// one; an unknown status byte brings a length of its own.
+bool HasStatusInData(const SmfWalkEvent& e) {
+  if (e.dataSize == 2) return ((e.data[0] | e.data[1]) & 0x80) != 0;
+  for (uint32_t i = 0; i < e.dataSize; ++i)
+    if (e.data[i] & 0x80) return true;
+  return false;
+}
+
 bool StartsWith(const SmfWalkEvent& e, const uint8_t* prefix, uint32_t n) {
   return e.dataSize >= n && std::memcmp(e.data, prefix, n) == 0;
 }
@@ -210,9 +219,10 @@ struct FirstPass {
 
 class SmfReader {
  public:
-  SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report)
+  SmfReader(CMidiList& list, const uint8_t* smf, uint32_t size, uint32_t* report, bool density)
       : m_list(list), m_setup(list.GetSetup()), m_report(report), m_walker(smf, size),
-        m_sounding(m_walker.GetTrackCount()), m_density(list.GetDensityWindowMs()) {}
+        m_sounding(m_walker.GetTrackCount()), m_density(list.GetDensityWindowMs()),
+        m_densityWanted(density), m_densityOk(density) {}
 
   void Run();
 
@@ -283,7 +293,8 @@ class SmfReader {
   Channel m_channels[kChannels];
   SoundingNotes m_sounding;
   CSmfDensityScan m_density;
-  bool m_densityOk = true;
+  const bool m_densityWanted;
+  bool m_densityOk;
   uint32_t m_startSeen = 0;
   uint32_t m_stopSeen = 0;
   uint32_t m_sectionSeen[kCueLastSection + 1] = {};
@@ -346,8 +357,7 @@ void SmfReader::ScanFirstPass() {
     } else {
       int ch = e.status & 0x0F;
       uint8_t kind = e.status & 0xF0;
-      for (uint32_t i = 0; i < e.dataSize; ++i)
-        if (e.data[i] & 0x80) throw kErrNotSmf;
+      if (HasStatusInData(e)) throw kErrNotSmf;
       if (kind == 0xB0 && e.dataSize >= 2 && e.data[0] == 0x00) {
         bank[ch] = MappedBank(e.data[1]);
       } else if (kind == 0xC0) {
@@ -555,8 +565,7 @@ void SmfReader::HandleSequencerMeta(const SmfWalkEvent& e) {
 }
 
 void SmfReader::HandleChannel(const SmfWalkEvent& e) {
-  for (uint32_t i = 0; i < e.dataSize; ++i)
-    if (e.data[i] & 0x80) throw kErrNotSmf;
+  if (HasStatusInData(e)) throw kErrNotSmf;
   int ch = e.status & 0x0F;
   switch (e.status & 0xF0) {
     case 0xB0:
@@ -1107,6 +1116,7 @@ void SmfReader::Finish() {
     if (m_setup.GetProgram(ch) == CSongSetup::kUnset) m_setup.SetProgram(ch, 0);
     if (m_setup.GetVolume(ch) == CSongSetup::kUnset) m_setup.SetVolume(ch, kDefaultVolume);
   }
+  if (!m_densityWanted) return;
   if (m_densityOk) m_density.Finish();
   m_list.TakeDensity(m_density, m_densityOk);
 }
@@ -1136,9 +1146,9 @@ int CMidiList::TextFieldOfTag(int tag) {
   }
 }
 
-void CMidiList::ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report) {
+void CMidiList::ReadSmf(const uint8_t* smf, uint32_t size, uint32_t* report, bool density) {
   try {
-    SmfReader reader(*this, smf, size, report);
+    SmfReader reader(*this, smf, size, report, density);
     reader.Run();
   } catch (int error) {
     // A read past a track or the bytes is a broken file like any other.

@@ -40,6 +40,29 @@ class COwnedList {
   /// Holds these elements instead, in their order; the caller has taken or deleted every
   /// element of the list that is not among them.
   void Replace(std::vector<T*>&& items) noexcept { m_items.swap(items); }
+  /// Hands over the elements with their storage: the caller owns them, the list is empty.
+  std::vector<T*> TakeItems() noexcept {
+    std::vector<T*> items;
+    items.swap(m_items);
+    return items;
+  }
+  /// Calls visit(element) for each element in order and deletes the element right after, so
+  /// that the list shrinks as it is walked; the list ends empty. When visit throws, the
+  /// elements from the one it threw on stay in the list.
+  template <class Visit>
+  void ConsumeEach(Visit visit) {
+    size_t done = 0;
+    try {
+      for (; done < m_items.size(); ++done) {
+        visit(m_items[done]);
+        delete m_items[done];
+      }
+    } catch (...) {
+      m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(done));
+      throw;
+    }
+    ReleaseAll();
+  }
   int32_t GetCount() const { return static_cast<int32_t>(m_items.size()); }
   bool IsEmpty() const { return m_items.empty(); }
 

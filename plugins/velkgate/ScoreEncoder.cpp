@@ -29,20 +29,26 @@ bool IsStreamSlot(uint8_t v) { return v >= kFirstStreamSlot && v <= kLastStreamS
 
 }  // namespace
 
-void CScoreEncoder::Encode(const CEventList& list) {
+void CScoreEncoder::Reserve(int32_t events) {
   try {
     // A note takes about four bytes: the stream grows once or twice, not at every doubling.
-    m_out.reserve(static_cast<size_t>(list.GetCount()) * 4);
+    m_out.reserve(static_cast<size_t>(events) * 4);
   } catch (const std::bad_alloc&) {
     throw kErrOutOfMemory;
   }
+}
+
+void CScoreEncoder::Encode(const CEventList& list) {
+  Reserve(list.GetCount());
   // Walked in place: a copy of a large song's list would only add to the peak.
-  list.ForEach([this](const CSeqEvent* e) {
-    // Every event counts in the latest end, written or not.
-    uint32_t end = e->GetEndTick() > e->GetTick() ? e->GetEndTick() : e->GetTick();
-    if (end > m_latestEnd) m_latestEnd = end;
-    EncodeEvent(*e);
-  });
+  list.ForEach([this](const CSeqEvent* e) { Take(*e); });
+  Close();
+}
+
+void CScoreEncoder::EncodeConsuming(CEventList& list) {
+  // Not sized ahead: the stream grows as the events it replaces are freed, rather than adding
+  // its whole size to a song that is all still there.
+  list.ConsumeEach([this](const CSeqEvent* e) { Take(*e); });
   Close();
 }
 

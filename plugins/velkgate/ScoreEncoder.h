@@ -19,6 +19,9 @@ class CScoreEncoder {
   /// Encodes the list in order and closes the stream. Throws -108 without memory, 999 when the
   /// event array cannot grow.
   void Encode(const CEventList& list);
+  /// The same, deleting each event once it is encoded: the list ends empty (on a throw it keeps
+  /// the events not encoded yet).
+  void EncodeConsuming(CEventList& list);
 
   const std::vector<uint8_t>& GetStream() const { return m_out; }
   uint32_t GetLatestEnd() const { return m_latestEnd; }
@@ -38,6 +41,14 @@ class CScoreEncoder {
     uint8_t lastRange = kUnset;
   };
 
+  /// The event's end in the latest end, and the event into the stream.
+  void Take(const CSeqEvent& e) {
+    // Every event counts in the latest end, written or not.
+    uint32_t end = e.GetEndTick() > e.GetTick() ? e.GetEndTick() : e.GetTick();
+    if (end > m_latestEnd) m_latestEnd = end;
+    EncodeEvent(e);
+  }
+  void Reserve(int32_t events);
   void EncodeEvent(const CSeqEvent& e);
   void Marker(const CSeqEvent& e);
   void Note(const CSeqEvent& e, Channel& ch);

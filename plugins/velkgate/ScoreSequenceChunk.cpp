@@ -16,6 +16,19 @@ CScoreSequenceChunk::CScoreSequenceChunk(const CEventList& scoreList, CSeekRecor
   std::memset(m_programs, kNoProgram, sizeof m_programs);
   CScoreEncoder encoder(seek, classOne);
   encoder.Encode(scoreList);
+  TakeStream(encoder, compress);
+}
+
+CScoreSequenceChunk::CScoreSequenceChunk(CEventList&& scoreList, CSeekRecord& seek, bool compress,
+                                         bool classOne)
+    : CChunk(kId) {
+  std::memset(m_programs, kNoProgram, sizeof m_programs);
+  CScoreEncoder encoder(seek, classOne);
+  encoder.EncodeConsuming(scoreList);
+  TakeStream(encoder, compress);
+}
+
+void CScoreSequenceChunk::TakeStream(const CScoreEncoder& encoder, bool compress) {
   const std::vector<uint8_t>& stream = encoder.GetStream();
   m_length = encoder.GetLatestEnd();
   if (encoder.HasMasterByte()) m_masterByte = encoder.GetMasterByte();

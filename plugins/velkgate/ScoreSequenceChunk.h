@@ -9,6 +9,8 @@
 
 namespace velkgate {
 
+class CScoreEncoder;
+
 class CScoreSequenceChunk : public CChunk {
  public:
   static constexpr uint32_t kId = MakeChunkId('M', 't', 's', 'q');
@@ -21,6 +23,9 @@ class CScoreSequenceChunk : public CChunk {
   /// Throws -108 without memory, 999 when the event array cannot grow.
   CScoreSequenceChunk(const CEventList& scoreList, CSeekRecord& seek, bool compress,
                       bool classOne);
+  /// The same, deleting the list's events as they are encoded, so that a large song is not held
+  /// beside its stream: the list ends empty.
+  CScoreSequenceChunk(CEventList&& scoreList, CSeekRecord& seek, bool compress, bool classOne);
   /// Reads id, size and body as stored; -48 when truncated, -108 without memory.
   explicit CScoreSequenceChunk(CMemStream& stream);
   /// A chunk over already expanded stream bytes.
@@ -47,6 +52,9 @@ class CScoreSequenceChunk : public CChunk {
   uint8_t GetChannelCount() const { return m_channelCount; }
 
  private:
+  /// Takes the encoder's results and its stream as the body, coded when compress is set.
+  void TakeStream(const CScoreEncoder& encoder, bool compress);
+
   uint32_t m_length = 0;
   uint8_t m_masterByte = kDefaultMasterByte;
   uint8_t m_programs[kChannelCount];

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
@@ -61,58 +62,68 @@ uint32_t CVelkExport::Run() noexcept {
   }
 }
 
-// The merged events between the list and the split: whatever the split has not moved yet goes
-// with it when the conversion ends early.
+// The song's events between the lists and the score list, in one array that the split compacts
+// in place: the first `kept` entries are the score's so far and the ones from `next` on are not
+// split yet. Both go with the array when the conversion ends early; the ones between have gone
+// to the master list or been deleted.
 class CEventsInHand {
  public:
-  explicit CEventsInHand(const CEventArray& events) : m_events(events) {}
+  explicit CEventsInHand(std::vector<CSeqEvent*>&& items) noexcept : m_events(std::move(items)) {}
   ~CEventsInHand() {
-    for (int32_t i = m_moved; i < m_events.GetCount(); ++i) delete m_events[i];
+    for (int32_t i = 0; i < m_events.GetCount(); ++i)
+      if (i < m_kept || i >= m_next) delete m_events[i];
   }
   CEventsInHand(const CEventsInHand&) = delete;
   CEventsInHand& operator=(const CEventsInHand&) = delete;
-  void SetMoved(int32_t count) { m_moved = count; }
+
+  CEventArray& Events() { return m_events; }
+  void SetSplit(int32_t kept, int32_t next) {
+    m_kept = kept;
+    m_next = next;
+  }
+  /// The score's events, in the array's own storage; the array is left empty.
+  std::vector<CSeqEvent*> TakeKept() noexcept {
+    m_events.Truncate(m_kept);
+    m_kept = 0;
+    m_next = 0;
+    return m_events.Release();
+  }
 
  private:
-  const CEventArray& m_events;
-  int32_t m_moved = 0;
+  CEventArray m_events;
+  int32_t m_kept = 0;
+  int32_t m_next = 0;
 };
 
-void CVelkExport::MergeLists(CMidiList& list, CEventArray& events, uint32_t& flags) {
-  CEventList& mainList = list.GetMainList();
-  CEventList& streamList = list.GetStreamList();
-  // Merged straight from the lists (the main list's events first at equal ticks), so that a
-  // large song is not held in a copy of either list as well.
-  std::vector<CSeqEvent*> dropped;
-  CEventList::Walker mainWalk(mainList);
-  CEventList::Walker streamWalk(streamList);
-  auto nextMain = [&]() -> CSeqEvent* {
-    for (;;) {
-      CSeqEvent* e = mainWalk.Next();
-      if (!e || !IsDroppedNote(e)) return e;
-      flags |= CNVF_NOTES_DROPPED;
-      dropped.push_back(e);
-    }
-  };
-  CSeqEvent* a = nextMain();
-  CSeqEvent* b = streamWalk.Next();
-  while (a || b) {
-    if (!b || (a && a->GetTick() <= b->GetTick())) {
-      events.Add(a);
-      a = nextMain();
-    } else {
-      events.Add(b);
-      b = streamWalk.Next();
-    }
+void CVelkExport::MergeLists(CEventList& streamList, CEventArray& events, uint32_t& flags) {
+  events.Compact([&flags](CSeqEvent* e) {
+    if (!IsDroppedNote(e)) return true;
+    flags |= CNVF_NOTES_DROPPED;
+    delete e;
+    return false;
+  });
+  const int32_t mainCount = events.GetCount();
+  const int32_t streamCount = streamList.GetCount();
+  if (streamCount == 0) return;
+  // Grown before the stream list gives up its events: a failure leaves each with its owner.
+  events.Extend(mainCount + streamCount);
+  const std::vector<CSeqEvent*> stream = streamList.TakeItems();
+  // The main list's events move to the end, so that the merge (the main list's events first at
+  // equal ticks) writes only where it has already read.
+  for (int32_t i = mainCount - 1; i >= 0; --i) events.SetAt(streamCount + i, events[i]);
+  int32_t from = streamCount;
+  int32_t out = 0;
+  const int32_t total = mainCount + streamCount;
+  for (CSeqEvent* b : stream) {
+    while (from < total && events[from]->GetTick() <= b->GetTick()) events.SetAt(out++, events[from++]);
+    events.SetAt(out++, b);
   }
-  // From here the array holds the events: the lists' links go at once.
-  mainList.ReleaseAll();
-  streamList.ReleaseAll();
-  for (CSeqEvent* e : dropped) delete e;
+  // The rest of the main list stands where it is.
 }
 
-bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& events,
-                                  CEventsInHand& hand, CEventList& master, CEventList& score) const {
+bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand,
+                                  CEventList& master) const {
+  CEventArray& events = hand.Events();
   const uint64_t division = list.GetDivision();
   const uint64_t usPerListTick = uint64_t{list.GetTempoMs()} * 1000;
   // Microseconds from SMF ticks: by the tempo per quarter note, or without a division by the
@@ -125,12 +136,13 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& even
       uint64_t{m_timeBase.milliseconds} * 1000);
   bool fits = true;
   uint32_t previous = 0;
+  int32_t kept = 0;
   const int32_t count = events.GetCount();
   for (int32_t i = 0; i < count; ++i) {
     CSeqEvent* e = events[i];
     if (e->IsDropped()) {
       delete e;
-      hand.SetMoved(i + 1);
+      hand.SetSplit(kept, i + 1);
       continue;
     }
     uint32_t start = 0;
@@ -142,8 +154,9 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, const CEventArray& even
     // rather than copied: a large song is held once, not twice.
     e->SetTick(start);
     e->SetEndTick(end);
-    (IsMasterEvent(*e) ? master : score).Add(e);
-    hand.SetMoved(i + 1);
+    if (IsMasterEvent(*e)) master.Add(e);
+    else events.SetAt(kept++, e);
+    hand.SetSplit(kept, i + 1);
   }
   return fits;
 }
@@ -176,7 +189,8 @@ uint32_t CVelkExport::Convert() {
   if (!m_param.src) return m_result;
   CMidiList list;
   // A song the reader refuses ends here, through the exception, with CNVERR_FAILED.
-  list.ReadSmf(m_param.src, m_param.srcSize, &m_param.flags);
+  // Nothing written to VELK comes of the event density, so the reader does not scan for it.
+  list.ReadSmf(m_param.src, m_param.srcSize, &m_param.flags, false);
   CContentsInfo record;
   if (list.HasContentsInfo())
     record = list.GetContentsInfo();
@@ -190,12 +204,12 @@ uint32_t CVelkExport::Convert() {
   CEventList score;
   bool fits = false;
   {
-    // Sized at once: growing would hold the array twice while it is copied.
-    CEventArray events(list.GetMainList().GetCount() + list.GetStreamList().GetCount());
-    MergeLists(list, events, m_param.flags);
-    CEventsInHand hand(events);
-    RemoveRedundantEvents(events, kNoForcedMono, m_param.flags, RemovedEvents::kDelete);
-    fits = SplitOnVelkGrid(list, events, hand, master, score);
+    // One array from the main list's storage to the score list's: no copy of the song's list.
+    CEventsInHand hand(list.GetMainList().TakeItems());
+    MergeLists(list.GetStreamList(), hand.Events(), m_param.flags);
+    RemoveRedundantEvents(hand.Events(), kNoForcedMono, m_param.flags, RemovedEvents::kDelete);
+    fits = SplitOnVelkGrid(list, hand, master);
+    score.Replace(hand.TakeKept());
   }
   if (!fits) {
     m_param.flags |= CNVF_LENGTH_OVER;
@@ -209,11 +223,9 @@ uint32_t CVelkExport::Convert() {
   CVelkFileChunk file;
   BuildCrc16Table();
   CSeekRecord seek;
-  auto sequence =
-      std::make_unique<CScoreSequenceChunk>(score, seek, compress, record.GetContentsClass() == 1);
-  // The coded sequence is all that is written of the score: its events go before the rest of
-  // the file is built.
-  score.DeleteAll();
+  // The coded sequence is all that is written of the score: its events go as they are encoded.
+  auto sequence = std::make_unique<CScoreSequenceChunk>(std::move(score), seek, compress,
+                                                        record.GetContentsClass() == 1);
   if (uint64_t{sequence->GetSequenceLength()} * m_timeBase.milliseconds <= kShortestSongMs)
     return CNVERR_TOOSHORT;
 

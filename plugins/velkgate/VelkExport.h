@@ -30,14 +30,14 @@ class CVelkExport {
 
  private:
   uint32_t Convert();
-  /// The main list without its notes above 114, merged with the stream list into events (sized
-  /// for both lists): the list gives up its events, the notes left out are deleted.
-  static void MergeLists(CMidiList& list, CEventArray& events, uint32_t& flags);
-  /// Every event on the VELK grid, moved from the array into the master or the score list (the
-  /// ones marked dropped are deleted); false when a length or a gap is longer than a stream can
-  /// carry.
-  bool SplitOnVelkGrid(const CMidiList& list, const CEventArray& events, CEventsInHand& hand,
-                       CEventList& master, CEventList& score) const;
+  /// The main list's events (in the array, sized for both lists when it must grow) without
+  /// their notes above 114, merged with the stream list's: the stream list gives up its events,
+  /// the notes left out are deleted.
+  static void MergeLists(CEventList& streamList, CEventArray& events, uint32_t& flags);
+  /// Every event on the VELK grid: the master events move to the master list, the others are
+  /// compacted in place for the score (the ones marked dropped are deleted); false when a length
+  /// or a gap is longer than a stream can carry.
+  bool SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand, CEventList& master) const;
   /// False when the contents class asks for an LED channel and none has its mark.
   bool PassesLedCheck(uint8_t contentsClass, const CSongSetup& setup) const;
   /// The "Mwa" chunks of the stream slots into the track; false for a rate out of its limits.

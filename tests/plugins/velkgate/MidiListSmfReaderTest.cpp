@@ -182,9 +182,15 @@ TEST(CMidiListReadSmf, SetupFollowsTheChannelMessages) {
 }
 
 TEST(CMidiListReadSmf, DataByteWithTopBitFails) {
-  auto out = ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex("90 BC 40"))}));
-  EXPECT_TRUE(out.threw);
-  EXPECT_EQ(out.thrown, 0);
+  // Either byte of a two-byte message, the byte of a one-byte one, any byte of a message an
+  // unknown status gives a length to.
+  for (const char* bad : {"90 BC 40", "90 3C C0", "C0 85", "F4 03 01 02 83"}) {
+    SCOPED_TRACE(bad);
+    auto out = ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex(bad))}));
+    EXPECT_TRUE(out.threw);
+    EXPECT_EQ(out.thrown, 0);
+  }
+  EXPECT_FALSE(ReadSong(Song({At(0, Hex("90 3C 40")), At(0, Hex("F4 03 01 02 03"))})).threw);
 }
 
 TEST(CMidiListReadSmf, MetaEvents) {
@@ -490,6 +496,36 @@ TEST(CMidiListReadSmf, DensityEqualsTheScanOfTheBytes) {
       EXPECT_EQ(p.bytesPerSecond, q.bytesPerSecond) << k;
       EXPECT_EQ(p.endTick, q.endTick) << k;
     }
+  }
+}
+
+// A reader told to leave the density out reads the same song and warnings, and neither scans
+// nor marks the scan failed, whether or not the scan would have succeeded.
+TEST(CMidiListReadSmf, WithoutDensityTheSongIsTheSameAndTheResultsStay) {
+  const Bytes cases[] = {
+      Song({At(0, MakeTempoMessage(500000)), At(0, Hex("C1 05")), At(0, Hex("91 40 50")),
+            At(90, Hex("81 40 00")), At(0, Hex("B1 07 64")), At(40, Hex("91 41 50")),
+            At(90, Hex("81 41 00"))}),
+      Smf(0, {Hex("00 90 3C 64 FF FF FF 7F 80 3C 00 00 FF 2F 00")}),  // the scan fails
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes& smf = cases[i];
+    auto scanned = ReadSong(smf);
+    ASSERT_FALSE(scanned.threw);
+    ASSERT_EQ(scanned.list->DensityScanFailed(), i == 1);
+    if (i == 0) {
+      ASSERT_NE(scanned.list->GetDensity().totalBytes, 0u);
+    }
+    CMidiList read;
+    uint32_t report = 0;
+    read.ReadSmf(smf.data(), static_cast<uint32_t>(smf.size()), &report, false);
+    EXPECT_EQ(report, scanned.report);
+    EXPECT_EQ(Listing(read.GetMainList()), Listing(scanned.list->GetMainList()));
+    EXPECT_FALSE(read.DensityScanFailed());
+    EXPECT_EQ(read.GetDensity().totalBytes, 0u);
+    EXPECT_EQ(read.GetDensity().totalMs, 0u);
+    EXPECT_TRUE(read.GetDensityPoints().empty());
   }
 }
 

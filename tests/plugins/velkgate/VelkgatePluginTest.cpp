@@ -311,6 +311,31 @@ TEST_F(VelkgatePlugin, ToLeavesOutNotesAbove114) {
   EXPECT_EQ(kept.flags & CNVF_NOTES_DROPPED, 0u);
 }
 
+TEST_F(VelkgatePlugin, ToMergesTheStreamChannelInTickOrderAfterTheMainEvents) {
+  // Channel 0 plays stream slots, channel 1 notes: the two lists meet at equal ticks (the
+  // stream's event first in the file), with a note of the main list left out between them, and
+  // the stream list goes on past the main list's last note.
+  Image song = SmfWriter(0, 480)
+                   .SysEx(0, TempoBody(480000))
+                   .Raw(0, {0xB0, 0x00, 0x7D}).Raw(0, {0xC0, 0x01}).Raw(0, {0xC1, 0x05})
+                   .Raw(0, {0x90, 0x00, 0x40}).Raw(0, {0x91, 0x3C, 0x64})
+                   .Raw(5, {0x80, 0x00, 0x00})
+                   .Raw(5, {0x90, 0x5C, 0x40}).Raw(0, {0x91, 0x73, 0x64}).Raw(0, {0x91, 0x3D, 0x64})
+                   .Raw(5, {0x80, 0x5C, 0x00})
+                   .Raw(5, {0x91, 0x3E, 0x64})
+                   .Raw(10, {0x90, 0x00, 0x40})
+                   .Raw(500, {0x80, 0x00, 0x00}).Raw(0, {0x81, 0x3C, 0x00}).Raw(0, {0x81, 0x73, 0x00})
+                   .Raw(0, {0x81, 0x3D, 0x00}).Raw(0, {0x81, 0x3E, 0x00})
+                   .End().Build();
+  Call c = To(song);
+  ASSERT_TRUE(c.Converted()) << std::hex << c.result;
+  EXPECT_EQ(c.flags & CNVF_NOTES_DROPPED, CNVF_NOTES_DROPPED);
+  std::vector<OutEvent> notes = NoteOns(ReadOutput(From(c.output).output));
+  std::vector<OutEvent> expected = {{0, Hex("91 3C 64")}, {0, Hex("90 00 40")}, {3, Hex("91 3D 64")},
+                                    {3, Hex("90 5C 40")}, {5, Hex("91 3E 64")}, {8, Hex("90 00 40")}};
+  EXPECT_EQ(notes, expected);
+}
+
 TEST_F(VelkgatePlugin, ToRefusesSongsOf20MsOrLess) {
   // At 480000 a tick of division 480 is one millisecond.
   const struct {
