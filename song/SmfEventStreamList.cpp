@@ -331,11 +331,11 @@ int CSmfEventStreamList::AnalyseStreamRate(const uint8_t* image, uint32_t size,
   walk.Open(image, size, 1);
 
   m_tickLength = kDefaultTickTempo;
-  bool found = false;
-  walk.Walk([&](const SmfEvent& event, CSmfTrackCursor&) {
-    if (found || !event.IsMeta() || event.metaType != kMetaTempo || event.dataSize < 3) return;
+  // Only the first tempo is looked for; the walk below reads (and checks) the whole track.
+  walk.WalkOthers([&](const SmfEvent& event, CSmfTrackCursor&) {
+    if (!event.IsMeta() || event.metaType != kMetaTempo || event.dataSize < 3) return false;
     m_tickLength = (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2];
-    found = true;
+    return true;
   });
 
   LoadSlots(slots);

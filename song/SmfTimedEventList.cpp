@@ -196,8 +196,9 @@ int CSmfTimedEventList::AnalyseDensity(const uint8_t* image, uint32_t size, uint
   walk.Open(image, size);
   m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, walk.GetHeader().division, 0, 0};
   bool tickFound = false, quarterFound = false;
-  walk.Walk([&](const SmfEvent& event, CSmfTrackCursor&) {
+  walk.WalkOthers([&](const SmfEvent& event, CSmfTrackCursor&) {
     FindFirstTempos(event, tickFound, quarterFound);
+    return tickFound && quarterFound;
   });
 
   m_a = Window{0, m_windowUs, 0, 0};

@@ -116,3 +116,43 @@ bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
   m_tick += m_delta;
   return true;
 }
+
+void CSmfTrackCursor::SkipChannelEvents() {
+  SmfEvent skipped;
+  while (m_active) {
+    const uint8_t* p = m_position;
+    if (m_end - p > 7 && p[0] < 0xF0) {
+      // As in ReadChannelEvent, with nothing stored but the cursor's own state.
+      uint8_t status = p[0];
+      if (status < 0x80) {
+        if (m_runningStatus == 0) throw kSmfMalformed;
+        status = m_runningStatus;
+      } else {
+        m_runningStatus = status;
+        ++p;
+      }
+      uint8_t kind = status & 0xF0;
+      bool one = kind == 0xC0 || kind == 0xD0;
+      if ((p[0] & 0x80) || (!one && (p[1] & 0x80))) {
+        m_active = false;
+        return;
+      }
+      p += one ? 1 : 2;
+      uint32_t delta = 0;
+      for (uint32_t i = 0;; ++i) {
+        if (i == kMaxVarLenBytes) throw kSmfMalformed;
+        uint8_t b = *p++;
+        delta = (delta << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+      }
+      if (delta > UINT32_MAX - m_tick) throw kSmfMalformed;
+      m_position = p;
+      m_delta = delta;
+      m_tick += delta;
+      continue;
+    }
+    if (p < m_end && p[0] >= 0xF0) return;
+    // Near the end every byte is checked; a status byte there ends the loop above next time.
+    ReadAnyEvent(skipped);
+  }
+}
