@@ -68,11 +68,15 @@ void CSmfMultiTrackWalk::Walk(Handler&& handle) {
     uint32_t track = due.back().second;
     due.pop_back();
     CSmfTrackCursor& cursor = m_cursors[track];
-    m_currentTick = cursor.GetTick();
-    while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
-      if (!cursor.ReadEvent(event)) break;
-      handle(static_cast<const SmfEvent&>(event), cursor);
-    }
+    // The track goes on without the heap while it stays ahead of every other (a song of one
+    // track never touches it).
+    do {
+      m_currentTick = cursor.GetTick();
+      while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
+        if (!cursor.ReadEvent(event)) break;
+        handle(static_cast<const SmfEvent&>(event), cursor);
+      }
+    } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
     if (cursor.IsActive()) {
       due.emplace_back(cursor.GetTick(), track);
       std::push_heap(due.begin(), due.end(), std::greater<>());
@@ -97,12 +101,14 @@ void CSmfMultiTrackWalk::WalkOthers(Handler&& handle) {
     uint32_t track = due.back().second;
     due.pop_back();
     CSmfTrackCursor& cursor = m_cursors[track];
-    m_currentTick = cursor.GetTick();
-    while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
-      if (!cursor.ReadEvent(event)) break;
-      if (handle(static_cast<const SmfEvent&>(event), cursor)) return;
-      cursor.SkipChannelEvents();
-    }
+    do {
+      m_currentTick = cursor.GetTick();
+      while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
+        if (!cursor.ReadEvent(event)) break;
+        if (handle(static_cast<const SmfEvent&>(event), cursor)) return;
+        cursor.SkipChannelEvents();
+      }
+    } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
     if (cursor.IsActive()) {
       due.emplace_back(cursor.GetTick(), track);
       std::push_heap(due.begin(), due.end(), std::greater<>());
