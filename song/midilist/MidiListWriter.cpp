@@ -59,8 +59,15 @@ void CMidiListWriter::Fail(uint32_t code) {
 void CMidiListWriter::WriteEvent(uint32_t tick, const uint8_t* bytes, uint32_t n) {
   // An event earlier than the last one written goes out at once, never with a wrapped delta.
   uint32_t delta = tick >= m_lastTick ? tick - m_lastTick : 0;
-  WriteStreamVarLen(*m_file, delta);
-  m_file->Write(bytes, n);
+  if (delta < 0x80 && n < 4) {
+    // Nearly every event: a one-byte delta and a short message go out in one write.
+    uint8_t event[4] = {static_cast<uint8_t>(delta)};
+    for (uint32_t i = 0; i < n; ++i) event[i + 1] = bytes[i];
+    m_file->Write(event, n + 1);
+  } else {
+    WriteStreamVarLen(*m_file, delta);
+    m_file->Write(bytes, n);
+  }
   m_lastTick = std::max(m_lastTick, tick);
 }
 
