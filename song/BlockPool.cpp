@@ -181,6 +181,19 @@ CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
 
 void* CBlockPool::Allocate(std::size_t size) {
   if (size != m_size) return ::operator new(size);
+  // The common case, kept free of calls: a record the thread keeps for this pool.
+  BlockPoolThreadCache& cache = t_cache;
+  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
+  void* record = cache.head[way];
+  if (record && cache.serial[way] == m_serial) {
+    cache.head[way] = *static_cast<void**>(record);
+    --cache.count[way];
+    return record;
+  }
+  return AllocateMore();
+}
+
+void* CBlockPool::AllocateMore() {
   BlockPoolThreadCache& cache = t_cache;
   uint32_t way = cache.WayOf(*this);
   void* record = cache.head[way];
@@ -231,6 +244,18 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
+  BlockPoolThreadCache& cache = t_cache;
+  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
+  if (cache.serial[way] == m_serial && cache.count[way] < kCacheLimit) {
+    *static_cast<void**>(record) = cache.head[way];
+    cache.head[way] = record;
+    ++cache.count[way];
+    return;
+  }
+  FreeMore(record);
+}
+
+void CBlockPool::FreeMore(void* record) noexcept {
   BlockPoolThreadCache& cache = t_cache;
   uint32_t way = cache.WayOf(*this);
   *static_cast<void**>(record) = cache.head[way];

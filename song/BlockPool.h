@@ -30,6 +30,9 @@ class CBlockPool {
   struct Slab;
   friend struct BlockPoolThreadCache;
 
+  /// Allocate and Free when the thread keeps no record of this pool to hand out, or too many.
+  void* AllocateMore();
+  void FreeMore(void* record) noexcept;
   /// Takes up to `count` records under the lock, linked through their first bytes; at least one
   /// or throws std::bad_alloc.
   void* TakeRecords(uint32_t count, uint32_t& taken);

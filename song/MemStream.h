@@ -46,6 +46,17 @@ class CMemStream {
       WriteAny(source, n);
     }
   }
+  /// Writes the first n (1..8) of the 8 bytes given. At the end of an own buffer with room for
+  /// 8 all of them are copied at once: those past n land in the spare room behind the size.
+  void WritePadded(const uint8_t (&bytes)[8], uint32_t n) {
+    const int64_t end = int64_t{m_position} + n;
+    if (n - 1 < 8 && m_data && m_owns && end >= m_size && int64_t{m_position} + 8 <= m_capacity) {
+      std::memcpy(m_data + m_position, bytes, 8);
+      Advance(n);
+    } else {
+      Write(bytes, n);
+    }
+  }
   // The small writes take a fast path when the bytes fit the buffer as it is.
   CMemStream& WriteByte(uint8_t value) {
     if (FitsInPlace(1)) {

@@ -55,8 +55,12 @@ void CSeqEvent::Assign(const uint8_t* bytes, uint32_t length) {
     if (!heap) throw kErrOutOfMemory;
     if (bytes) std::memcpy(heap.get(), bytes, length);
   } else {
+    // Read whole before the store: the bytes may be this event's own. A loop, as most events
+    // are a few bytes long.
     uint8_t copy[kInlineBytes] = {};
-    if (bytes && length > 0) std::memcpy(copy, bytes, length);
+    if (bytes) {
+      for (uint32_t i = 0; i < length; ++i) copy[i] = bytes[i];
+    }
     std::memcpy(m_inline, copy, kInlineBytes);
   }
   m_heap = std::move(heap);
