@@ -49,12 +49,7 @@ CSeqEvent& CSeqEvent::operator=(const CSeqEvent& other) {
 }
 
 void CSeqEvent::Assign(const uint8_t* bytes, uint32_t length) {
-  std::unique_ptr<uint8_t[]> heap;
-  if (length > kInlineBytes) {
-    heap.reset(new (std::nothrow) uint8_t[length]);
-    if (!heap) throw kErrOutOfMemory;
-    if (bytes) std::memcpy(heap.get(), bytes, length);
-  } else {
+  if (length <= kInlineBytes) {
     // Read whole before the store: the bytes may be this event's own. A loop, as most events
     // are a few bytes long.
     uint8_t copy[kInlineBytes] = {};
@@ -62,7 +57,14 @@ void CSeqEvent::Assign(const uint8_t* bytes, uint32_t length) {
       for (uint32_t i = 0; i < length; ++i) copy[i] = bytes[i];
     }
     std::memcpy(m_inline, copy, kInlineBytes);
+    // Only now: the bytes may have been in the old block.
+    if (m_heap) m_heap.reset();
+    m_length = length;
+    return;
   }
+  std::unique_ptr<uint8_t[]> heap(new (std::nothrow) uint8_t[length]);
+  if (!heap) throw kErrOutOfMemory;
+  if (bytes) std::memcpy(heap.get(), bytes, length);
   m_heap = std::move(heap);
   m_length = length;
 }
