@@ -224,16 +224,24 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
       }
       m_current = slab;
     }
-    void* record = slab->free;
-    if (record) {
+    // Freed records of the slab first, then a run of untouched ones.
+    while (taken < count && slab->free) {
+      void* record = slab->free;
       slab->free = *static_cast<void**>(record);
-    } else {
-      record = slab->Records() + std::size_t{slab->used++} * m_size;
+      ++slab->live;
+      *static_cast<void**>(record) = list;
+      list = record;
+      ++taken;
     }
-    ++slab->live;
-    *static_cast<void**>(record) = list;
-    list = record;
-    ++taken;
+    uint32_t run = std::min(count - taken, m_perSlab - slab->used);
+    uint8_t* record = slab->Records() + std::size_t{slab->used} * m_size;
+    for (uint32_t i = 0; i < run; ++i, record += m_size) {
+      *reinterpret_cast<void**>(record) = list;
+      list = record;
+    }
+    slab->used += run;
+    slab->live += run;
+    taken += run;
   }
   return list;
 }
