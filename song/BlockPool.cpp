@@ -279,16 +279,8 @@ void CBlockPool::FreeMore(void* record) noexcept {
   GiveBack(back, kBatch);
 }
 
-void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
-  Lock hold(m_lock);
-  for (uint32_t i = 0; i < count && records; ++i) {
-    void* next = *static_cast<void**>(records);
-    GiveBackLocked(records);
-    records = next;
-  }
-}
-
-void CBlockPool::GiveBackLocked(void* record) noexcept {
+// Called for every record of a batch: inline, so that it costs no call.
+inline void CBlockPool::GiveBackLocked(void* record) noexcept {
   // Records go back in runs from one slab: the last one found is tried first.
   const auto* address = static_cast<const uint8_t*>(record);
   const auto* last = reinterpret_cast<const uint8_t*>(m_lastFound);
@@ -313,6 +305,15 @@ void CBlockPool::GiveBackLocked(void* record) noexcept {
     slab->next = m_partial;
     if (m_partial) m_partial->prev = slab;
     m_partial = slab;
+  }
+}
+
+void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
+  Lock hold(m_lock);
+  for (uint32_t i = 0; i < count && records; ++i) {
+    void* next = *static_cast<void**>(records);
+    GiveBackLocked(records);
+    records = next;
   }
 }
 
