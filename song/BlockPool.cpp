@@ -181,6 +181,19 @@ CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
 
 void* CBlockPool::Allocate(std::size_t size) {
   if (size != m_size) return ::operator new(size);
+  // The common case, kept free of calls: a record the thread keeps for this pool.
+  BlockPoolThreadCache& cache = t_cache;
+  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
+  void* record = cache.head[way];
+  if (record && cache.serial[way] == m_serial) {
+    cache.head[way] = *static_cast<void**>(record);
+    --cache.count[way];
+    return record;
+  }
+  return AllocateMore();
+}
+
+void* CBlockPool::AllocateMore() {
   BlockPoolThreadCache& cache = t_cache;
   uint32_t way = cache.WayOf(*this);
   void* record = cache.head[way];
@@ -211,16 +224,24 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
       }
       m_current = slab;
     }
-    void* record = slab->free;
-    if (record) {
+    // Freed records of the slab first, then a run of untouched ones.
+    while (taken < count && slab->free) {
+      void* record = slab->free;
       slab->free = *static_cast<void**>(record);
-    } else {
-      record = slab->Records() + std::size_t{slab->used++} * m_size;
+      ++slab->live;
+      *static_cast<void**>(record) = list;
+      list = record;
+      ++taken;
     }
-    ++slab->live;
-    *static_cast<void**>(record) = list;
-    list = record;
-    ++taken;
+    uint32_t run = std::min(count - taken, m_perSlab - slab->used);
+    uint8_t* record = slab->Records() + std::size_t{slab->used} * m_size;
+    for (uint32_t i = 0; i < run; ++i, record += m_size) {
+      *reinterpret_cast<void**>(record) = list;
+      list = record;
+    }
+    slab->used += run;
+    slab->live += run;
+    taken += run;
   }
   return list;
 }
@@ -231,6 +252,18 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
+  BlockPoolThreadCache& cache = t_cache;
+  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
+  if (cache.serial[way] == m_serial && cache.count[way] < kCacheLimit) {
+    *static_cast<void**>(record) = cache.head[way];
+    cache.head[way] = record;
+    ++cache.count[way];
+    return;
+  }
+  FreeMore(record);
+}
+
+void CBlockPool::FreeMore(void* record) noexcept {
   BlockPoolThreadCache& cache = t_cache;
   uint32_t way = cache.WayOf(*this);
   *static_cast<void**>(record) = cache.head[way];
@@ -246,16 +279,8 @@ void CBlockPool::Free(void* record, std::size_t size) noexcept {
   GiveBack(back, kBatch);
 }
 
-void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
-  Lock hold(m_lock);
-  for (uint32_t i = 0; i < count && records; ++i) {
-    void* next = *static_cast<void**>(records);
-    GiveBackLocked(records);
-    records = next;
-  }
-}
-
-void CBlockPool::GiveBackLocked(void* record) noexcept {
+// Called for every record of a batch: inline, so that it costs no call.
+inline void CBlockPool::GiveBackLocked(void* record) noexcept {
   // Records go back in runs from one slab: the last one found is tried first.
   const auto* address = static_cast<const uint8_t*>(record);
   const auto* last = reinterpret_cast<const uint8_t*>(m_lastFound);
@@ -280,6 +305,15 @@ void CBlockPool::GiveBackLocked(void* record) noexcept {
     slab->next = m_partial;
     if (m_partial) m_partial->prev = slab;
     m_partial = slab;
+  }
+}
+
+void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
+  Lock hold(m_lock);
+  for (uint32_t i = 0; i < count && records; ++i) {
+    void* next = *static_cast<void**>(records);
+    GiveBackLocked(records);
+    records = next;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBlockPool {
@@ -29,6 +30,9 @@ class CBlockPool {
   struct Slab;
   friend struct BlockPoolThreadCache;
 
+  /// Allocate and Free when the thread keeps no record of this pool to hand out, or too many.
+  void* AllocateMore();
+  void FreeMore(void* record) noexcept;
   /// Takes up to `count` records under the lock, linked through their first bytes; at least one
   /// or throws std::bad_alloc.
   void* TakeRecords(uint32_t count, uint32_t& taken);
@@ -115,4 +119,36 @@ struct PooledRecords {
     return *pool;
   }
 #endif
+};
+
+/// The allocator of a node-based container that holds one node per event: single nodes come
+/// from a pool of the node type, anything else from the general heap. All are equal, so
+/// containers of it splice and swap freely.
+template <typename T>
+struct PooledAllocator {
+  using value_type = T;
+
+  PooledAllocator() noexcept = default;
+  template <typename U>
+  PooledAllocator(const PooledAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n == 1 && kPooled) return static_cast<T*>(PooledRecords<T>::New(sizeof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n == 1 && kPooled) {
+      PooledRecords<T>::Delete(p, sizeof(T));
+    } else {
+      std::allocator<T>().deallocate(p, n);
+    }
+  }
+  template <typename U>
+  bool operator==(const PooledAllocator<U>&) const noexcept {
+    return true;
+  }
+
+ private:
+  // A pool's records are multiples of 8 bytes, aligned to 8.
+  static constexpr bool kPooled = sizeof(T) % 8 == 0 && sizeof(T) <= 1024 && alignof(T) <= 8;
 };

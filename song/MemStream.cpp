@@ -97,7 +97,7 @@ void CMemStream::Reserve(int64_t needed) {
   m_owns = true;
 }
 
-void CMemStream::Write(const void* source, uint32_t n) {
+void CMemStream::WriteAny(const void* source, uint32_t n) {
   if (n > 0 && FitsInPlace(n)) {
     std::memmove(m_data + m_position, source, n);
     Advance(n);

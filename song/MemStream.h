@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /// Failures are thrown as plain integers: -108 out of memory, -48 read past the end.
 inline constexpr int kErrOutOfMemory = -108;
@@ -36,7 +37,26 @@ class CMemStream {
   CMemStream& ReadBE32(uint32_t& out);
 
   /// Grows the data to exactly position + n when needed (throws -108 when it cannot), then copies.
-  void Write(const void* source, uint32_t n);
+  void Write(const void* source, uint32_t n) {
+    // Images are built from a few bytes at a time: those copy here, without a call.
+    if (n - 1 < kSmallWrite && FitsInPlace(n)) {
+      CopySmall(m_data + m_position, static_cast<const uint8_t*>(source), n);
+      Advance(n);
+    } else {
+      WriteAny(source, n);
+    }
+  }
+  /// Writes the first n (1..8) of the 8 bytes given. At the end of an own buffer with room for
+  /// 8 all of them are copied at once: those past n land in the spare room behind the size.
+  void WritePadded(const uint8_t (&bytes)[8], uint32_t n) {
+    const int64_t end = int64_t{m_position} + n;
+    if (n - 1 < 8 && m_data && m_owns && end >= m_size && int64_t{m_position} + 8 <= m_capacity) {
+      std::memcpy(m_data + m_position, bytes, 8);
+      Advance(n);
+    } else {
+      Write(bytes, n);
+    }
+  }
   // The small writes take a fast path when the bytes fit the buffer as it is.
   CMemStream& WriteByte(uint8_t value) {
     if (FitsInPlace(1)) {
@@ -85,7 +105,17 @@ class CMemStream {
   uint8_t* Detach();
 
  private:
+  static constexpr uint32_t kSmallWrite = 8;
+
   void Reserve(int64_t needed);
+  void WriteAny(const void* source, uint32_t n);
+  /// Copies 1..kSmallWrite bytes, all read before any is stored: the source may overlap the
+  /// target.
+  static void CopySmall(uint8_t* target, const uint8_t* source, uint32_t n) {
+    uint8_t bytes[kSmallWrite];
+    for (uint32_t i = 0; i < n && i < kSmallWrite; ++i) bytes[i] = source[i];
+    for (uint32_t i = 0; i < n && i < kSmallWrite; ++i) target[i] = bytes[i];
+  }
   /// True when n bytes at the position need neither growth nor a move to an own buffer: they
   /// overwrite bytes of the stream or append within the spare room of an owned buffer.
   bool FitsInPlace(uint32_t n) const {

@@ -20,7 +20,7 @@ constexpr uint32_t kLargestBlockNodes = 2048;
 
 CPtrChain::~CPtrChain() { RemoveAll(); }
 
-CPtrChain::Node* CPtrChain::NewNode(Node* next, Value value) {
+inline CPtrChain::Node* CPtrChain::NewNode(Node* next, Value value) {
   Node* node = m_spare;
   if (node) {
     m_spare = node->next;
@@ -135,12 +135,5 @@ bool CPtrChain::GetAt(int32_t index, Value& out) const {
   for (int32_t i = 1; n && i < index; ++i) n = n->next;
   if (!n) return false;
   out = n->value;
-  return true;
-}
-
-bool CPtrChainIter::Next(CPtrChain::Value& out) {
-  if (!m_current) return false;
-  out = m_current->value;
-  m_current = m_current->next;
   return true;
 }

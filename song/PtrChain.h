@@ -51,7 +51,13 @@ class CPtrChainIter {
   virtual ~CPtrChainIter() = default;
 
   /// False at the end; otherwise stores the current value and moves on.
-  bool Next(CPtrChain::Value& out);
+  bool Next(CPtrChain::Value& out) {
+    // Inline: a walk over a song's list calls it once per event.
+    if (!m_current) return false;
+    out = m_current->value;
+    m_current = m_current->next;
+    return true;
+  }
   void Reset() { m_current = m_list->m_head; }
 
  private:

@@ -49,16 +49,33 @@ CSeqEvent& CSeqEvent::operator=(const CSeqEvent& other) {
 }
 
 void CSeqEvent::Assign(const uint8_t* bytes, uint32_t length) {
-  std::unique_ptr<uint8_t[]> heap;
-  if (length > kInlineBytes) {
-    heap.reset(new (std::nothrow) uint8_t[length]);
-    if (!heap) throw kErrOutOfMemory;
-    if (bytes) std::memcpy(heap.get(), bytes, length);
-  } else {
+  if (length <= kInlineBytes) {
+    // Read whole before the store: the bytes may be this event's own. Two pieces of a fixed
+    // size that may overlap cover any length up to 16 without a call.
     uint8_t copy[kInlineBytes] = {};
-    if (bytes && length > 0) std::memcpy(copy, bytes, length);
+    if (bytes) {
+      if (length >= 8) {
+        std::memcpy(copy, bytes, 8);
+        std::memcpy(copy + length - 8, bytes + length - 8, 8);
+      } else if (length >= 4) {
+        std::memcpy(copy, bytes, 4);
+        std::memcpy(copy + length - 4, bytes + length - 4, 4);
+      } else if (length >= 2) {
+        std::memcpy(copy, bytes, 2);
+        std::memcpy(copy + length - 2, bytes + length - 2, 2);
+      } else if (length == 1) {
+        copy[0] = bytes[0];
+      }
+    }
     std::memcpy(m_inline, copy, kInlineBytes);
+    // Only now: the bytes may have been in the old block.
+    if (m_heap) m_heap.reset();
+    m_length = length;
+    return;
   }
+  std::unique_ptr<uint8_t[]> heap(new (std::nothrow) uint8_t[length]);
+  if (!heap) throw kErrOutOfMemory;
+  if (bytes) std::memcpy(heap.get(), bytes, length);
   m_heap = std::move(heap);
   m_length = length;
 }

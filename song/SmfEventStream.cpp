@@ -16,6 +16,12 @@ constexpr uint8_t kMetaEndOfTrack = 0x2F;
 // Thrown inside the walk when an event would run past the data; Parse turns it into 0.
 struct CutShort {};
 
+// The bytes of a channel event with its status.
+uint32_t ChannelEventSize(uint8_t status) {
+  uint8_t high = status & 0xF0;
+  return (high == 0xC0 || high == 0xD0) ? 2 : 3;
+}
+
 // A variable-length number of at most four bytes; more throws -1.
 uint32_t ReadVarLen(const uint8_t* data, uint32_t* pos, uint32_t end) {
   uint32_t value = 0;
@@ -88,8 +94,7 @@ uint32_t CSmfEventStream::EventSize(const uint8_t* data, uint32_t pos, uint32_t 
     if (length > end - p) throw CutShort{};
     return p + length - pos;
   }
-  uint8_t high = status & 0xF0;
-  uint32_t n = (high == 0xC0 || high == 0xD0) ? 2 : 3;
+  uint32_t n = ChannelEventSize(status);
   if (n > end - pos) throw CutShort{};
   return n;
 }
@@ -98,11 +103,17 @@ bool CSmfEventStream::ReadEvents(const uint8_t* data, uint32_t pos, uint32_t end
                                  void* context) {
   uint32_t tick = 0;
   while (pos < end) {
-    tick += ReadVarLen(data, &pos, end);
+    // Most delta times are one byte.
+    if (data[pos] < 0x80) {
+      tick += data[pos++];
+    } else {
+      tick += ReadVarLen(data, &pos, end);
+    }
     if (pos >= end) throw CutShort{};
     uint8_t status = data[pos];
     if (status < 0x80) throw kErrMalformed;  // running status is not supported
-    uint32_t n = EventSize(data, pos, end);
+    uint32_t n = status < 0xF0 ? ChannelEventSize(status) : EventSize(data, pos, end);
+    if (n > end - pos) throw CutShort{};
     const uint8_t* event = data + pos;
     uint8_t high = status & 0xF0;
     if (high == 0x80 || (high == 0x90 && event[2] == 0)) m_lastNoteRelease = tick;

@@ -1,6 +1,8 @@
 // The stream-PCM data-rate curve of a song.
 #include "song/SmfEventStreamList.h"
 
+#include <algorithm>
+
 #include "song/SmfDialect.h"
 #include "song/SmfMultiTrackWalk.h"
 #include "song/SmfStreamReaders.h"
@@ -329,16 +331,22 @@ int CSmfEventStreamList::AnalyseStreamRate(const uint8_t* image, uint32_t size,
   m_maxRate = m_maxTime = 0;
   CSmfMultiTrackWalk walk;
   walk.Open(image, size, 1);
+  LoadSlots(slots);
+  if (std::find(m_known.begin(), m_known.end(), true) == m_known.end()) {
+    // No key can start a stream: the curve stays at 0, and the track is only checked.
+    walk.WalkOthers([](const SmfEvent&, CSmfTrackCursor&) { return false; });
+    AddPoint(0, 0, 0);
+    return 1;
+  }
 
   m_tickLength = kDefaultTickTempo;
-  bool found = false;
-  walk.Walk([&](const SmfEvent& event, CSmfTrackCursor&) {
-    if (found || !event.IsMeta() || event.metaType != kMetaTempo || event.dataSize < 3) return;
+  // Only the first tempo is looked for; the walk below reads (and checks) the whole track.
+  walk.WalkOthers([&](const SmfEvent& event, CSmfTrackCursor&) {
+    if (!event.IsMeta() || event.metaType != kMetaTempo || event.dataSize < 3) return false;
     m_tickLength = (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2];
-    found = true;
+    return true;
   });
 
-  LoadSlots(slots);
   m_partner.fill(kNone);
   m_useCount.fill(0);
   m_channels.fill(ChannelState{});

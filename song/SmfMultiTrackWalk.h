@@ -28,6 +28,12 @@ class CSmfMultiTrackWalk {
   template <typename Handler>
   void Walk(Handler&& handle);
 
+  /// Calls handle(event, cursor) for every meta and SysEx event in the order of Walk, passing
+  /// over channel events with the same checks; stops early when the handler returns true.
+  /// Throws kSmfMalformed for a malformed track.
+  template <typename Handler>
+  void WalkOthers(Handler&& handle);
+
   const SmfHeader& GetHeader() const { return m_header; }
   uint32_t GetTrackCount() const { return static_cast<uint32_t>(m_cursors.size()); }
   uint32_t GetCurrentTick() const { return m_currentTick; }
@@ -62,11 +68,47 @@ void CSmfMultiTrackWalk::Walk(Handler&& handle) {
     uint32_t track = due.back().second;
     due.pop_back();
     CSmfTrackCursor& cursor = m_cursors[track];
-    m_currentTick = cursor.GetTick();
-    while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
-      if (!cursor.ReadEvent(event)) break;
-      handle(static_cast<const SmfEvent&>(event), cursor);
+    // The track goes on without the heap while it stays ahead of every other (a song of one
+    // track never touches it).
+    do {
+      m_currentTick = cursor.GetTick();
+      while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
+        if (!cursor.ReadEvent(event)) break;
+        handle(static_cast<const SmfEvent&>(event), cursor);
+      }
+    } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
+    if (cursor.IsActive()) {
+      due.emplace_back(cursor.GetTick(), track);
+      std::push_heap(due.begin(), due.end(), std::greater<>());
     }
+  }
+}
+
+template <typename Handler>
+void CSmfMultiTrackWalk::WalkOthers(Handler&& handle) {
+  // As Walk, with each track's next tick that of its next meta or SysEx event: the order of
+  // those events among themselves stays that of the whole walk.
+  std::vector<DueTrack> due;
+  due.reserve(m_cursors.size());
+  for (uint32_t i = 0; i < m_cursors.size(); ++i) {
+    m_cursors[i].SkipChannelEvents();
+    if (m_cursors[i].IsActive()) due.emplace_back(m_cursors[i].GetTick(), i);
+  }
+  std::make_heap(due.begin(), due.end(), std::greater<>());
+  SmfEvent event;
+  while (!due.empty()) {
+    std::pop_heap(due.begin(), due.end(), std::greater<>());
+    uint32_t track = due.back().second;
+    due.pop_back();
+    CSmfTrackCursor& cursor = m_cursors[track];
+    do {
+      m_currentTick = cursor.GetTick();
+      while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
+        if (!cursor.ReadEvent(event)) break;
+        if (handle(static_cast<const SmfEvent&>(event), cursor)) return;
+        cursor.SkipChannelEvents();
+      }
+    } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
     if (cursor.IsActive()) {
       due.emplace_back(cursor.GetTick(), track);
       std::push_heap(due.begin(), due.end(), std::greater<>());

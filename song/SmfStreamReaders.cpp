@@ -63,6 +63,10 @@ uint32_t VarLenSize(uint32_t value) {
 }
 
 void WriteStreamVarLen(CMemStream& stream, uint32_t value) {
+  if (value < 0x80) {
+    stream.WriteByte(static_cast<uint8_t>(value));
+    return;
+  }
   uint8_t groups[5];
   stream.Write(groups, EncodeVarLen(value, groups));
 }

@@ -79,9 +79,7 @@ void CSmfTimedEventList::FindFirstTempos(const SmfEvent& event, bool& tickFound,
 }
 
 uint64_t CSmfTimedEventList::TimeOf(uint32_t tick) const {
-  uint64_t perTick = m_tempo.division != 0 ? m_tempo.quarterLength / m_tempo.division
-                                           : m_tempo.tickLength;
-  return m_tempo.accumulated + uint64_t{tick - m_tempo.lastChangeTick} * perTick;
+  return m_tempo.accumulated + uint64_t{tick - m_tempo.lastChangeTick} * m_tempo.perTick;
 }
 
 uint32_t CSmfTimedEventList::StartTickAt(uint64_t us) const {
@@ -101,11 +99,13 @@ void CSmfTimedEventList::ApplyTempoChange(const SmfEvent& event) {
     m_tempo.accumulated = TimeOf(event.tick);
     m_tempo.tickLength = value;
     m_tempo.lastChangeTick = event.tick;
+    m_tempo.SetPerTick();
   } else if (m_tempo.division != 0 && QuarterTempoOf(event, value)) {
     if (value == m_tempo.quarterLength) return;
     m_tempo.accumulated = TimeOf(event.tick);
     m_tempo.quarterLength = value;
     m_tempo.lastChangeTick = event.tick;
+    m_tempo.SetPerTick();
   }
 }
 
@@ -158,14 +158,15 @@ void CSmfTimedEventList::CloseDueWindows(uint64_t t) {
 
 void CSmfTimedEventList::CountEvent(const SmfEvent& event) {
   uint64_t t = TimeOf(event.tick);
-  if (t / 1000 > kLastAllowedMs) throw kSmfMalformed;
-  CloseDueWindows(t);
+  if (t >= (kLastAllowedMs + 1) * 1000) throw kSmfMalformed;
+  if (m_a.end <= t || m_b.end <= t) CloseDueWindows(t);
   uint32_t bytes = CountedBytes(event);
   if (m_a.start <= t && t < m_a.end) m_a.count += bytes;
   if (m_b.start <= t && t < m_b.end) m_b.count += bytes;
   m_total += bytes;
   m_lastTime = t;
-  ApplyTempoChange(event);
+  // Channel events change no tempo.
+  if (!event.IsChannel()) ApplyTempoChange(event);
 }
 
 void CSmfTimedEventList::Finish() {
@@ -194,12 +195,14 @@ int CSmfTimedEventList::AnalyseDensity(const uint8_t* image, uint32_t size, uint
 
   CSmfMultiTrackWalk walk;
   walk.Open(image, size);
-  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, walk.GetHeader().division, 0, 0};
+  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, walk.GetHeader().division, 0, 0, 0};
   bool tickFound = false, quarterFound = false;
-  walk.Walk([&](const SmfEvent& event, CSmfTrackCursor&) {
+  walk.WalkOthers([&](const SmfEvent& event, CSmfTrackCursor&) {
     FindFirstTempos(event, tickFound, quarterFound);
+    return tickFound && quarterFound;
   });
 
+  m_tempo.SetPerTick();
   m_a = Window{0, m_windowUs, 0, 0};
   m_b = Window{m_windowUs / 2, m_windowUs / 2 + m_windowUs, 0, StartTickAt(m_windowUs / 2)};
   walk.Rewind();

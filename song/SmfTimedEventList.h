@@ -49,6 +49,9 @@ class CSmfTimedEventList {
     uint32_t division = 0;
     uint64_t accumulated = 0;   // microseconds at the last change
     uint32_t lastChangeTick = 0;
+    uint64_t perTick = 0;       // microseconds per tick now, of the two above and the division
+
+    void SetPerTick() { perTick = division != 0 ? quarterLength / division : tickLength; }
   };
 
   void FindFirstTempos(const SmfEvent& event, bool& tickFound, bool& quarterFound);

@@ -116,3 +116,57 @@ bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
   m_tick += m_delta;
   return true;
 }
+
+void CSmfTrackCursor::SkipChannelEvents() {
+  SmfEvent skipped;
+  while (m_active) {
+    // As in ReadChannelEvent, with nothing stored but the cursor's own state, kept in locals
+    // while the run of channel events lasts.
+    const uint8_t* p = m_position;
+    const uint8_t* const end = m_end;
+    uint32_t tick = m_tick;
+    uint32_t delta = m_delta;
+    uint8_t running = m_runningStatus;
+    bool broken = false;
+    while (end - p > 7 && p[0] < 0xF0) {
+      const uint8_t* q = p;
+      uint8_t status = q[0];
+      if (status < 0x80) {
+        if (running == 0) throw kSmfMalformed;
+        status = running;
+      } else {
+        running = status;
+        ++q;
+      }
+      uint8_t kind = status & 0xF0;
+      bool one = kind == 0xC0 || kind == 0xD0;
+      if ((q[0] & 0x80) || (!one && (q[1] & 0x80))) {
+        broken = true;  // the track ends before this event
+        break;
+      }
+      q += one ? 1 : 2;
+      uint32_t next = 0;
+      for (uint32_t i = 0;; ++i) {
+        if (i == kMaxVarLenBytes) throw kSmfMalformed;
+        uint8_t b = *q++;
+        next = (next << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+      }
+      if (next > UINT32_MAX - tick) throw kSmfMalformed;
+      p = q;
+      delta = next;
+      tick += next;
+    }
+    m_position = p;
+    m_tick = tick;
+    m_delta = delta;
+    m_runningStatus = running;
+    if (broken) {
+      m_active = false;
+      return;
+    }
+    if (p < end && p[0] >= 0xF0) return;
+    // Near the end every byte is checked; a status byte there ends the loop above next time.
+    ReadAnyEvent(skipped);
+  }
+}

@@ -48,6 +48,10 @@ class CSmfTrackCursor {
     if (m_end - m_position > 7 && m_position[0] < 0xF0) return ReadChannelEvent(event);
     return ReadAnyEvent(event);
   }
+  /// Reads past channel events up to the next meta or SysEx event, which ReadEvent reads next,
+  /// or to the end of the track. The channel events are checked as ReadEvent checks them: a
+  /// broken one ends the track there. Throws kSmfMalformed.
+  void SkipChannelEvents();
   /// Ends the track early (the rest of its data is not read).
   void End() { m_active = false; }
 

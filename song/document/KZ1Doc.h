@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "song/BlockPool.h"
 #include "song/MidiMsg.h"
 #include "song/MsgKey.h"
 #include "song/NamedBlock.h"
@@ -58,7 +59,9 @@ int CompareSongEvents(const CMidiMsg& a, const CMidiMsg& b);
 class CKZ1Doc {
  public:
   /// The event lists hold owned events in song order.
-  using EventList = std::list<std::unique_ptr<CMidiMsg>>;
+  // Its nodes come from a pool: a large song holds one per event.
+  using EventList =
+      std::list<std::unique_ptr<CMidiMsg>, PooledAllocator<std::unique_ptr<CMidiMsg>>>;
 
   static constexpr uint32_t kNoCue = 0xFFFFFFFFu;
   static constexpr int kCueCount = 10;

@@ -79,6 +79,8 @@ void CKZ1Doc::AppendInitEvents(const CMidiList& list, bool pcm) {
       SetCuePoint(static_cast<int>(m.GetExtra()), m.GetTick(), 0);
       continue;
     }
+    // The classes below are all meta or SysEx messages.
+    if (m.GetLength() == 0 || m.GetByte(0) < 0xF0) continue;
     switch (ClassifyMetaMsg(m)) {
       case kMsgTempo:
         if (m.GetLength() >= 6) {

@@ -51,6 +51,16 @@ class VoiceScan {
   CVoiceAddr m_sounding[16];
   bool m_initialSet[16] = {};
   bool m_afterStop = false;
+
+  // The voice a channel's last note found among the assigned ones: a note of the same voice
+  // finds the same slot while no voice is assigned anew, and the channel already holds it.
+  struct FoundVoice {
+    bool valid = false;
+    int msb = 0, lsb = 0, program = 0, note = 0;
+    uint32_t assigned = 0;  // m_assigned when it was found
+  };
+  FoundVoice m_found[16];
+  uint32_t m_assigned = 0;  // voices assigned by the scan so far
 };
 
 bool VoiceScan::Run() {
@@ -151,9 +161,18 @@ bool VoiceScan::Assign(int k, const CVoiceAddr& a) {
   // Drum voices are told apart by their note; melodic voices carry note 0.
   const bool byNote = msb == 125 || (msb == 0 && k == kDrumChannel);
   const int note = byNote && a.IsNoteSet() ? a.GetNote() : 0;
-  int slot = m_doc.FindVoiceIndex(msb, lsb, program, byNote ? note : 255);
-  if (slot < 0) {
+  const int wanted = byNote ? note : 255;
+  FoundVoice& last = m_found[k];
+  if (last.valid && last.assigned == m_assigned && last.msb == msb && last.lsb == lsb &&
+      last.program == program && last.note == wanted) {
+    return true;
+  }
+  last.valid = false;
+  int slot = m_doc.FindVoiceIndex(msb, lsb, program, wanted);
+  const bool found = slot >= 0;
+  if (!found) {
     slot = m_doc.FindUnusedVoiceSlot(msb, lsb, program, note);
+    ++m_assigned;
     if (slot < 0 || !m_doc.AssignVoice(slot, msb, lsb, program, note)) return false;
   }
   if (IsRefusedInGmMode(slot)) {
@@ -166,6 +185,7 @@ bool VoiceScan::Assign(int k, const CVoiceAddr& a) {
     m_doc.SetChannelVoiceSlot(k, slot);
     m_initialSet[k] = true;
   }
+  if (found) last = {true, msb, lsb, program, wanted, m_assigned};
   return true;
 }
 

@@ -138,7 +138,11 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
 // ---- First pass ----------------------------------------------------------------------------
 
 void CMidiListReader::FirstPass() {
-  m_walk.Walk([this](const SmfEvent& e, CSmfTrackCursor& cursor) { CountEvent(e, cursor); });
+  // Channel events count for nothing here.
+  m_walk.WalkOthers([this](const SmfEvent& e, CSmfTrackCursor& cursor) {
+    CountEvent(e, cursor);
+    return false;
+  });
 }
 
 void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {

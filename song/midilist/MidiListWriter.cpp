@@ -59,8 +59,16 @@ void CMidiListWriter::Fail(uint32_t code) {
 void CMidiListWriter::WriteEvent(uint32_t tick, const uint8_t* bytes, uint32_t n) {
   // An event earlier than the last one written goes out at once, never with a wrapped delta.
   uint32_t delta = tick >= m_lastTick ? tick - m_lastTick : 0;
-  WriteStreamVarLen(*m_file, delta);
-  m_file->Write(bytes, n);
+  if (delta < 0x80 && n >= 1 && n <= 3) {
+    // Nearly every event: a one-byte delta and a short message go out in one write.
+    uint8_t event[8] = {static_cast<uint8_t>(delta), bytes[0]};
+    if (n > 1) event[2] = bytes[1];
+    if (n > 2) event[3] = bytes[2];
+    m_file->WritePadded(event, n + 1);
+  } else {
+    WriteStreamVarLen(*m_file, delta);
+    m_file->Write(bytes, n);
+  }
   m_lastTick = std::max(m_lastTick, tick);
 }
 

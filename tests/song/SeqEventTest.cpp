@@ -30,6 +30,24 @@ TEST(SeqEvent, SixteenBytesStayInlineSeventeenGoToTheHeap) {
   EXPECT_EQ(copy.GetDataByte(15), 0x11);
 }
 
+TEST(SeqEvent, EveryLengthKeepsEveryByteInItsPlace) {
+  // Short data is copied in pieces of a fixed size: each length must come out whole, also when
+  // an event takes another's data over its own, inline or not.
+  Bytes longest(18);
+  for (size_t i = 0; i < longest.size(); ++i) longest[i] = static_cast<uint8_t>(0xA0 + i);
+  CSeqEvent held(0, 17, longest.data() + 1, 0, 0);
+  for (uint32_t n = 0; n <= 17; ++n) {
+    SCOPED_TRACE(n);
+    CSeqEvent event(1, n, longest.data(), 2, 0);
+    ASSERT_EQ(event.GetLength(), n);
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(event.GetData()[i], longest[i]) << i;
+    CSeqEvent over = held;
+    over = event;
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(over.GetData()[i], longest[i]) << i;
+    EXPECT_EQ(over.IsHeap(), n > 16);
+  }
+}
+
 TEST(SeqEvent, ValuesAndDuration) {
   const uint8_t note[] = {0x90, 60, 100};
   CSeqEvent event(480, 3, note, 960, 7);

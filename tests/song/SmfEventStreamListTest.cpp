@@ -206,4 +206,35 @@ TEST(SmfEventStreamList, RefusesMoreThanOneTrackAndCutImages) {
   EXPECT_EQ(list.CopyItems(target), 0);
 }
 
+TEST(SmfEventStreamList, WithoutSlotsTheCurveStaysAtZeroButBrokenTracksAreRefused) {
+  CPtrChain none;
+  Track t = StreamTrack();
+  t.Event(0, {0x99, 0, 100}).Event(10, {0x89, 0, 0}).Event(0, Device(0x08, {0, 1, 2})).EndOfTrack();
+  Bytes valid = smftest::Image({t});
+  CSmfEventStreamList list;
+  EXPECT_EQ(list.AnalyseStreamRate(valid.data(), static_cast<uint32_t>(valid.size()), none), 1);
+  ASSERT_EQ(list.GetPoints().size(), 1u);
+  const CValuePoint& only = list.GetPoints()[0];
+  EXPECT_EQ((Point{only.GetFirst(), only.GetSecond(), only.GetThird()}), (Point{0, 0, 0}));
+  EXPECT_EQ(list.GetMaxRate(), 0u);
+  // Broken after the channel events, where nothing of the curve looks.
+  const Bytes broken[] = {
+      {0x00, 0x40},                    // a note-off under running status, cut short by the end
+      {0x81, 0x81, 0x81, 0x81, 0x00},  // a delta time of five bytes
+      {0x00, 0xFF, 0x01, 0x7F, 0x41},  // a text longer than the track
+  };
+  for (const Bytes& tail : broken) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    Track b;
+    b.Event(0, {0x99, 0, 100}).Event(10, {0x89, 0, 0});
+    Bytes image = smftest::Image({b});
+    // The tail goes into the track, its chunk length grown to match.
+    image.insert(image.end(), tail.begin(), tail.end());
+    uint32_t length = static_cast<uint32_t>(image.size() - 22);
+    for (int i = 0; i < 4; ++i) image[18 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    CSmfEventStreamList l;
+    EXPECT_THROW(l.AnalyseStreamRate(image.data(), static_cast<uint32_t>(image.size()), none), int);
+  }
+}
+
 }  // namespace

@@ -32,6 +32,29 @@ std::vector<Seen> WalkAll(const Bytes& image, uint32_t maxTracks = 0) {
   return seen;
 }
 
+// The meta and SysEx events that WalkOthers hands over, with their delta times.
+std::vector<std::pair<Seen, uint32_t>> OthersOf(const Bytes& image) {
+  CSmfMultiTrackWalk walk;
+  walk.Open(image.data(), static_cast<uint32_t>(image.size()));
+  std::vector<std::pair<Seen, uint32_t>> seen;
+  walk.WalkOthers([&](const SmfEvent& e, CSmfTrackCursor&) {
+    seen.push_back({{e.tick, e.track, e.status, e.IsMeta() ? e.metaType : e.Data1()}, e.delta});
+    return false;
+  });
+  return seen;
+}
+
+// The same, picked out of Walk.
+std::vector<std::pair<Seen, uint32_t>> OthersOfWalk(const Bytes& image) {
+  CSmfMultiTrackWalk walk;
+  walk.Open(image.data(), static_cast<uint32_t>(image.size()));
+  std::vector<std::pair<Seen, uint32_t>> seen;
+  walk.Walk([&](const SmfEvent& e, CSmfTrackCursor&) {
+    if (!e.IsChannel()) seen.push_back({{e.tick, e.track, e.status, e.IsMeta() ? e.metaType : e.Data1()}, e.delta});
+  });
+  return seen;
+}
+
 TEST(SmfMultiTrackWalk, OrdersByTickThenTrackThenFileOrder) {
   Track t0, t1, t2;
   t0.Event(10, {0x90, 60, 100}).Event(0, {0x90, 61, 100}).Event(20, {0x80, 60, 0});
@@ -94,6 +117,37 @@ TEST(SmfMultiTrackWalk, DataByteWithBitSevenEndsItsTrack) {
     std::vector<Seen> expected = {{0, 0, 0x99, 1}, {5, 1, 0x90, 60}};
     EXPECT_EQ(WalkAll(smftest::Image({broken, other})), expected);
   }
+}
+
+TEST(SmfMultiTrackWalk, WalkOthersKeepsTheOrderAndEndsOfWalk) {
+  // Tracks that lead in turn, long runs of channel events (read past at once), running status,
+  // a broken event that ends its track before a marker, and events near a track's end.
+  Track t0, t1, t2;
+  t0.Meta(0, 0x03, "zero").Event(0, {0x90, 60, 100});
+  for (int i = 0; i < 20; ++i) t0.Event(1, {0x80, 60, 0}).Event(0, {61, 1});
+  t0.Meta(0, 0x06, "A").Event(3, {0xF0, 0x02, 0x01, 0xF7}).Event(0, {0xC0, 1}).Meta(0, 0x06, "B");
+  t1.Event(0, {0x91, 40, 1}).Meta(5, 0x06, "C").Event(0, {0x91, 0x80, 1}).Meta(0, 0x06, "lost");
+  t2.Event(25, {0xC2, 7}).Event(0, {3}).Meta(0, 0x06, "D").Event(40, {0xB2, 7, 100}).EndOfTrack();
+  Bytes image = smftest::Image({t0, t1, t2});
+  auto others = OthersOf(image);
+  EXPECT_EQ(others, OthersOfWalk(image));
+  EXPECT_EQ(others.size(), 7u);
+  EXPECT_EQ(OthersOf(smftest::Image({t2})), OthersOfWalk(smftest::Image({t2})));
+}
+
+TEST(SmfMultiTrackWalk, WalkOthersStopsWhenTheHandlerSaysSo) {
+  Track t0, t1;
+  t0.Meta(0, 0x06, "A").Event(10, {0x90, 60, 1}).Meta(10, 0x06, "C");
+  t1.Meta(5, 0x06, "B").Event(0, {0xFF, 0x99});  // broken after B: never reached
+  Bytes image = smftest::Image({t0, t1});
+  CSmfMultiTrackWalk walk;
+  walk.Open(image.data(), static_cast<uint32_t>(image.size()));
+  std::vector<uint32_t> ticks;
+  walk.WalkOthers([&](const SmfEvent& e, CSmfTrackCursor&) {
+    ticks.push_back(e.tick);
+    return e.tick == 5;
+  });
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{0, 5}));
 }
 
 TEST(SmfMultiTrackWalk, HandlerMayEndATrack) {
@@ -166,13 +220,19 @@ TEST(SmfMultiTrackWalk, MalformedImagesFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int thrown = -1;
-    try {
-      WalkAll(c.image);
-    } catch (int e) {
-      thrown = e;
+    for (bool others : {false, true}) {
+      int thrown = -1;
+      try {
+        if (others) {
+          OthersOf(c.image);
+        } else {
+          WalkAll(c.image);
+        }
+      } catch (int e) {
+        thrown = e;
+      }
+      EXPECT_EQ(thrown, kSmfMalformed) << (others ? "WalkOthers" : "Walk");
     }
-    EXPECT_EQ(thrown, kSmfMalformed);
   }
   EXPECT_EQ(WalkAll(valid).size(), 3u);
 }
@@ -188,6 +248,7 @@ TEST(SmfMultiTrackWalk, EveryTruncationFailsOrWalksWithinTheImage) {
     // Copied so that the sanitizer sees any read past the cut.
     Bytes cut(valid.begin(), valid.begin() + static_cast<ptrdiff_t>(n));
     EXPECT_THROW(WalkAll(cut), int);
+    EXPECT_THROW(OthersOf(cut), int);
   }
 }
 

@@ -58,6 +58,33 @@ TEST_F(KZ1DocVoiceScan, LaterVoicesOfAChannelKeepItsInitialVoice) {
   EXPECT_EQ(d.GetChannelSlot(2, 1), second);
 }
 
+TEST_F(KZ1DocVoiceScan, RepeatedVoicesFindTheirOwnSlotsAgain) {
+  // A channel that goes back and forth between two voices, and drum notes of one program told
+  // apart by their keys: each note finds its own voice, not the one its channel played last.
+  CKZ1Doc& d = MakeSong();
+  const int programs[] = {5, 5, 7, 5, 7, 7};
+  const int keys[] = {36, 36, 38, 36, 38};
+  for (uint32_t i = 0; i < 6; ++i) Play(i * 100, 2, 124, programs[i], 60);
+  for (uint32_t i = 0; i < 5; ++i) Play(i * 100 + 50, 9, 125, 0, keys[i]);
+  ASSERT_TRUE(d.SetVAMFromMidiList());
+  const int a = d.FindVoiceIndex(124, 0, 5, 255);
+  const int b = d.FindVoiceIndex(124, 0, 7, 255);
+  const int kick = d.FindVoiceIndex(125, 0, 0, 36);
+  const int snare = d.FindVoiceIndex(125, 0, 0, 38);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  ASSERT_GE(kick, 0);
+  ASSERT_GE(snare, 0);
+  EXPECT_NE(kick, snare);
+  EXPECT_EQ(d.GetChannelSlot(2, 0), a);
+  EXPECT_EQ(d.GetChannelSlot(2, 1), b);
+  EXPECT_EQ(d.GetChannelSlot(2, 2), -1);
+  EXPECT_EQ(d.GetChannelSlot(9, 0), kick);
+  EXPECT_EQ(d.GetChannelSlot(9, 1), snare);
+  EXPECT_EQ(d.GetChannelSlot(9, 2), -1);
+  EXPECT_EQ(d.GetChannelSlotFlags(snare), 1 << 9);
+}
+
 TEST_F(KZ1DocVoiceScan, DrumBankRules) {
   CKZ1Doc& d = MakeSong();
   Play(0, 9, 125, 0, 12);   // a stream-PCM key: no voice
