@@ -30,8 +30,7 @@ std::vector<CSeqEvent*> ToArray(const CSeqEventList& list) {
 
 }  // namespace
 
-int checkMidiList(CSeqEventList& list) {
-  std::vector<CSeqEvent*> events = ToArray(list);
+void checkMidiList(const std::vector<CSeqEvent*>& events) {
   for (size_t i = 0; i < events.size(); ++i) {
     const CSeqEvent& pan = *events[i];
     if (pan.IsDropped() || !IsPan(pan)) continue;
@@ -39,12 +38,17 @@ int checkMidiList(CSeqEventList& list) {
       CSeqEvent& other = *events[j];
       // Notes are told by their status byte, whatever their end tick.
       if (IsNoteStatus(other) || other.GetLength() != 3) continue;
-      if (other.GetDataByte(0) == pan.GetDataByte(0) && other.GetDataByte(1) == pan.GetDataByte(1) &&
+      if (other.GetDataByte(0) == pan.GetDataByte(0) &&
+          other.GetDataByte(1) == pan.GetDataByte(1) &&
           other.GetDataByte(2) == pan.GetDataByte(2)) {
         other.SetDropped(true);
       }
     }
   }
+}
+
+int checkMidiList(CSeqEventList& list) {
+  checkMidiList(ToArray(list));
   return 1;
 }
 
@@ -75,16 +79,29 @@ const CMidiList::StreamEntry& CMidiList::GetStreamEntry(int slot) const {
   return (slot >= 0 && slot < kStreamCount) ? m_streams[static_cast<size_t>(slot)] : kNone;
 }
 
-int CMidiList::MergeByTick(const CSeqEventList& a, const CSeqEventList& b, CSeqEventList& out) {
-  std::vector<CSeqEvent*> first = ToArray(a);
-  std::vector<CSeqEvent*> second = ToArray(b);
-  size_t i = 0;
-  size_t j = 0;
-  while (i < first.size() || j < second.size()) {
-    bool takeSecond = i == first.size() ||
-                      (j < second.size() && second[j]->GetTick() < first[i]->GetTick());
-    out.AddItem(takeSecond ? second[j++] : first[i++]);
+std::vector<CSeqEvent*> CMidiList::MergedByTick(const CSeqEventList& a, const CSeqEventList& b) {
+  std::vector<CSeqEvent*> out;
+  out.reserve(static_cast<size_t>(a.GetCount()) + static_cast<size_t>(b.GetCount()));
+  CSeqEventIter first(a);
+  CSeqEventIter second(b);
+  CSeqEvent* x = nullptr;
+  CSeqEvent* y = nullptr;
+  bool hasFirst = first.Next(x);
+  bool hasSecond = second.Next(y);
+  while (hasFirst || hasSecond) {
+    if (!hasFirst || (hasSecond && y->GetTick() < x->GetTick())) {
+      out.push_back(y);
+      hasSecond = second.Next(y);
+    } else {
+      out.push_back(x);
+      hasFirst = first.Next(x);
+    }
   }
+  return out;
+}
+
+int CMidiList::MergeByTick(const CSeqEventList& a, const CSeqEventList& b, CSeqEventList& out) {
+  for (CSeqEvent* e : MergedByTick(a, b)) out.AddItem(e);
   return 1;
 }
 
@@ -116,7 +133,8 @@ int CMidiList::CopyPoints(std::vector<CMsgKey>& out) const {
 int CMidiList::CopyPoints2(std::vector<CMsgKey>& out) const {
   if (!out.empty()) return 0;
   out.reserve(m_streamPoints.size());
-  for (const CValuePoint& p : m_streamPoints) out.emplace_back(p.GetFirst(), p.GetSecond(), p.GetThird());
+  for (const CValuePoint& p : m_streamPoints)
+    out.emplace_back(p.GetFirst(), p.GetSecond(), p.GetThird());
   return 1;
 }
 
@@ -143,7 +161,8 @@ void CMidiList::AddGroupVoice(int group, uint8_t msb, uint8_t lsb, uint8_t progr
 }
 
 std::array<uint8_t, 4> CMidiList::GetGroupVoice(int group, int i) const {
-  if (group < 1 || group > kGroupCount || i < 0 || i >= kGroupVoiceCount) return {kFree, kFree, kFree, kFree};
+  if (group < 1 || group > kGroupCount || i < 0 || i >= kGroupVoiceCount)
+    return {kFree, kFree, kFree, kFree};
   return m_groupVoices[static_cast<size_t>(group - 1)][static_cast<size_t>(i)];
 }
 
@@ -151,7 +170,8 @@ int CMidiList::GetGroupStream(int group, CMemStream& out) const {
   if (group < 1 || group > kGroupCount) return 1;
   // A group with no stream has nothing to give, like an empty one.
   const CMemStream* stream = m_groupStreams[static_cast<size_t>(group - 1)].get();
-  if (stream && stream->GetSize() > 0) out.Write(stream->GetData(), static_cast<uint32_t>(stream->GetSize()));
+  if (stream && stream->GetSize() > 0)
+    out.Write(stream->GetData(), static_cast<uint32_t>(stream->GetSize()));
   return 1;
 }
 
@@ -159,13 +179,17 @@ int CMidiList::GetOutputKind() {
   int profile = platform::settings().GetOutputProfile();
   switch (profile) {
     case 1:
-    case 7: return 1;
+    case 7:
+      return 1;
     case 3:
     case 4:
     case 5:
-    case 6: return profile;
-    case 10: return 7;
-    default: return 2;
+    case 6:
+      return profile;
+    case 10:
+      return 7;
+    default:
+      return 2;
   }
 }
 

@@ -28,6 +28,8 @@ inline int LookupInfoTag(char first, char second) { return ContentsTagIndex(firs
 /// Marks duplicate pan controllers dropped: for every pan (controller 10) event not dropped,
 /// every later event of the same tick with the same three bytes that is not a note. Returns 1.
 int checkMidiList(CSeqEventList& list);
+/// The same over events in list order.
+void checkMidiList(const std::vector<CSeqEvent*>& events);
 
 class CMidiList {
  public:
@@ -88,6 +90,8 @@ class CMidiList {
 
   /// Merges two lists by tick into out (ties: the first list's event first). Returns 1.
   static int MergeByTick(const CSeqEventList& a, const CSeqEventList& b, CSeqEventList& out);
+  /// The same merge as an array of exactly the events' count.
+  static std::vector<CSeqEvent*> MergedByTick(const CSeqEventList& a, const CSeqEventList& b);
   /// The density analysis over an SMF image with the given window. 0 (failure flag set) when
   /// the image cannot be analysed.
   int AnalyseDensity(const CMemStream& image, uint32_t window);
@@ -145,7 +149,10 @@ class CMidiList {
   void SetTimeBase(uint16_t v) { m_timeBase = v; }
   /// Microseconds per tick (the first FF 51 read).
   uint32_t GetTempo() const { return m_firstTempo; }
-  void SetTempo(uint32_t usPerTick) { m_firstTempo = usPerTick; m_tempoMs = usPerTick / 1000; }
+  void SetTempo(uint32_t usPerTick) {
+    m_firstTempo = usPerTick;
+    m_tempoMs = usPerTick / 1000;
+  }
   uint32_t GetTempoMs() const { return m_tempoMs; }
   uint32_t GetQuarterRate() const { return m_quarterRate; }
   uint16_t GetDivision() const { return m_division; }

@@ -76,7 +76,8 @@ void CMidiListWriter::WriteEvent(uint32_t tick, const std::vector<uint8_t>& byte
   WriteEvent(tick, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-void CMidiListWriter::Write(CMemStream& file, const CSeqEventList& first, const CSeqEventList& second) {
+void CMidiListWriter::Write(CMemStream& file, const CSeqEventList& first,
+                            const CSeqEventList& second) {
   m_file = &file;
   m_kind = CMidiList::GetOutputKind();
   const CSongSetup& setup = m_list.m_setup;
@@ -87,14 +88,12 @@ void CMidiListWriter::Write(CMemStream& file, const CSeqEventList& first, const 
     if (m_list.CheckStreamTriggers(second)) AddFlags(CMidiList::kFlagTriggerOverlap);
     if (m_list.CheckStreamTriggers2(second)) AddFlags(CMidiList::kFlagTriggerPaired);
   }
-  CSeqEventList merged;
-  CMidiList::MergeByTick(first, second, merged);
+  // One array of the merged events, no chain beside it: at the write every event of the song
+  // is in memory twice over already.
+  std::vector<CSeqEvent*> merged = CMidiList::MergedByTick(first, second);
   checkMidiList(merged);
-  CSeqEventIter it(merged);
-  CSeqEvent* e = nullptr;
-  while (it.Next(e)) {
-    if (!e->IsDropped()) m_events.push_back(e);
-  }
+  std::erase_if(merged, [](const CSeqEvent* e) { return e->IsDropped(); });
+  m_events = std::move(merged);
 
   uint16_t division = setup.GetTimeBase();
   m_list.m_division = division;
@@ -104,8 +103,12 @@ void CMidiListWriter::Write(CMemStream& file, const CSeqEventList& first, const 
   file.WriteBE32(0);
 
   m_lastTempo = m_list.m_firstTempo & 0xFFFFFF;
-  const uint8_t tempo[6] = {0xFF, kMetaTempo, 0x03, static_cast<uint8_t>(m_lastTempo >> 16),
-                            static_cast<uint8_t>(m_lastTempo >> 8), static_cast<uint8_t>(m_lastTempo)};
+  const uint8_t tempo[6] = {0xFF,
+                            kMetaTempo,
+                            0x03,
+                            static_cast<uint8_t>(m_lastTempo >> 16),
+                            static_cast<uint8_t>(m_lastTempo >> 8),
+                            static_cast<uint8_t>(m_lastTempo)};
   WriteEvent(0, tempo, sizeof tempo);
   WriteContentsHeader();
   WriteChannelStatus();
@@ -130,9 +133,9 @@ void CMidiListWriter::Write(CMemStream& file, const CSeqEventList& first, const 
 void CMidiListWriter::WriteContentsHeader() {
   const CContentsInfo& info = m_list.m_info;
   bool shortForm = m_kind == 1 || m_kind == 6;
-  const uint8_t header[5] = {shortForm ? uint8_t{0} : info.GetContentsClass(), info.GetContentsType(),
-                             shortForm ? uint8_t{0} : uint8_t{1}, info.GetOptionByte1(),
-                             shortForm ? uint8_t{0} : info.GetOptionByte2()};
+  const uint8_t header[5] = {shortForm ? uint8_t{0} : info.GetContentsClass(),
+                             info.GetContentsType(), shortForm ? uint8_t{0} : uint8_t{1},
+                             info.GetOptionByte1(), shortForm ? uint8_t{0} : info.GetOptionByte2()};
   WriteEvent(0, MakePackedDialectMessage(kGroupSong, kSongContentsHeader, nullptr, 0, header, 5));
 }
 
@@ -159,11 +162,15 @@ void CMidiListWriter::WriteContentsTexts() {
   const CSongTextInfo& song = info.GetSongTextInfo();
   for (int k = 1; k <= 5; ++k) {
     std::string text = song.GetText(k);
-    if (k == 1 && (m_kind == 1 || m_kind == 6) && text.size() > kShortTitle) text.resize(kShortTitle);
+    if (k == 1 && (m_kind == 1 || m_kind == 6) && text.size() > kShortTitle)
+      text.resize(kShortTitle);
     AddTextItem(texts, kTagST + k - 1, text);
   }
-  static constexpr struct { int tag; int field; } kFields[] = {
-      {kTagVN, 1}, {kTagCN, 2}, {kTagCA, 3}, {kTagCR, 4}, {kTagGR, 7}, {kTagMI, 8}, {kTagCD, 5}, {kTagUD, 6}};
+  static constexpr struct {
+    int tag;
+    int field;
+  } kFields[] = {{kTagVN, 1}, {kTagCN, 2}, {kTagCA, 3}, {kTagCR, 4},
+                 {kTagGR, 7}, {kTagMI, 8}, {kTagCD, 5}, {kTagUD, 6}};
   for (const auto& f : kFields) AddTextItem(texts, f.tag, info.GetText(f.field));
   uint8_t code = info.GetTextCodeType();
   CMemStream& byteItems = code == kTextCodeByteItems ? texts : bytes;
@@ -189,8 +196,8 @@ void CMidiListWriter::WriteContentsTexts() {
   addChunk(code, texts);
   addChunk(kTextCodeByteItems, bytes);
   if (plain.GetSize() == 0) return;
-  WriteEvent(0, MakePackedDialectMessage(kGroupSong, kSongContentsTexts, nullptr, 0, plain.GetData(),
-                                         static_cast<uint32_t>(plain.GetSize())));
+  WriteEvent(0, MakePackedDialectMessage(kGroupSong, kSongContentsTexts, nullptr, 0,
+                                         plain.GetData(), static_cast<uint32_t>(plain.GetSize())));
 }
 
 void CMidiListWriter::WriteLastText() {
@@ -276,7 +283,8 @@ void CMidiListWriter::WriteStreamWaves() {
       std::memcpy(plain.data() + 2, slot->GetData() + pos, n);
       uint8_t flags = static_cast<uint8_t>(((last ? flag : (flag | 8)) << 2) | format);
       const uint8_t head[2] = {static_cast<uint8_t>(s), flags};
-      WriteEvent(0, MakePackedDialectMessage(kGroupDevice, kDeviceStreamWave, head, 2, plain.data(), n + 2));
+      WriteEvent(0, MakePackedDialectMessage(kGroupDevice, kDeviceStreamWave, head, 2, plain.data(),
+                                             n + 2));
     }
   }
 }
@@ -305,8 +313,8 @@ void CMidiListWriter::WriteUserWaves() {
     const CNamedBlock* block = setup.GetUserWave(b);
     if (!block || !m_userWaveUsed[static_cast<size_t>(b)] || block->GetSize() == 0) continue;
     const uint8_t index = static_cast<uint8_t>(b);
-    WriteEvent(0, MakePackedDialectMessage(kGroupDevice, kDeviceUserWave, &index, 1, block->GetData(),
-                                           block->GetSize()));
+    WriteEvent(0, MakePackedDialectMessage(kGroupDevice, kDeviceUserWave, &index, 1,
+                                           block->GetData(), block->GetSize()));
   }
 }
 
@@ -330,7 +338,8 @@ void CMidiListWriter::WriteDefaults() {
   for (const CSeqEvent* e : m_events) {
     if (e->GetTick() != 0) break;
     tempoAtZero = tempoAtZero || e->GetKind() == 3;
-    timeSignatureAtZero = timeSignatureAtZero || (e->GetDataByte(0) == 0xFF && e->GetDataByte(1) == kMetaTimeSignature);
+    timeSignatureAtZero = timeSignatureAtZero ||
+                          (e->GetDataByte(0) == 0xFF && e->GetDataByte(1) == kMetaTimeSignature);
   }
   // Only a default written here counts as the last device tempo: a song's own tempo at tick 0
   // is written as it comes, even when it is the default's value.
@@ -340,7 +349,8 @@ void CMidiListWriter::WriteDefaults() {
   }
   if (!timeSignatureAtZero) {
     WriteEvent(0, kDefaultTimeSignatureMeta, sizeof kDefaultTimeSignatureMeta);
-    m_lastTimeSignature.assign(std::begin(kDefaultTimeSignatureMeta), std::end(kDefaultTimeSignatureMeta));
+    m_lastTimeSignature.assign(std::begin(kDefaultTimeSignatureMeta),
+                               std::end(kDefaultTimeSignatureMeta));
   }
 }
 
@@ -456,7 +466,8 @@ void CMidiListWriter::WriteMetaEvent(const CSeqEvent& e) {
       WriteEvent(tick, d, e.GetLength());
       break;
     case kMetaSequencerSpecific:
-      if (e.GetLength() >= 6 && d[3] == kDialectMakerId && d[4] == kSequencerSectionId && d[5] == 0x01) {
+      if (e.GetLength() >= 6 && d[3] == kDialectMakerId && d[4] == kSequencerSectionId &&
+          d[5] == 0x01) {
         WriteEvent(tick, d, e.GetLength());
       }
       break;
@@ -472,7 +483,8 @@ void CMidiListWriter::WriteSysExEvent(const CSeqEvent& e) {
   const uint8_t* data = nullptr;
   uint32_t n = 0;
   DialectMessage m;
-  if (!SysExData(e, data, n) || !ParseDialectMessage(data, n, m) || m.device != kDialectDeviceId) return;
+  if (!SysExData(e, data, n) || !ParseDialectMessage(data, n, m) || m.device != kDialectDeviceId)
+    return;
   uint32_t tick = e.GetTick();
   if (m.group == kGroupDevice) {
     switch (m.command) {
@@ -495,7 +507,8 @@ void CMidiListWriter::WriteSysExEvent(const CSeqEvent& e) {
     }
   } else if (m.group == kGroupSong && m.command == kSongTempo) {
     uint32_t value = 0;
-    if (!DecodeDialectTempo(m.payload, m.payloadSize, n, value) || value == m_lastDeviceTempo) return;
+    if (!DecodeDialectTempo(m.payload, m.payloadSize, n, value) || value == m_lastDeviceTempo)
+      return;
     m_lastDeviceTempo = value;
     WriteEvent(tick, e.GetData(), e.GetLength());
   }

@@ -66,7 +66,7 @@ class CMidiListWriter {
   uint32_t* m_flags;
   int m_kind = 2;
   CMemStream* m_file = nullptr;
-  std::vector<const CSeqEvent*> m_events;
+  std::vector<CSeqEvent*> m_events;
   int32_t m_lengthPosition = 0;
   uint32_t m_lastTick = 0;
   uint32_t m_endOfTrackTick = 0;
