@@ -26,6 +26,58 @@ class TickFraction {
     return static_cast<uint64_t>(Divide(2 * m_num + den, 2 * den));
   }
 
+  /// Rounds positions of this one plus whole ticks at one rate in 64 bits, as
+  /// Plus(ticks, mul, div).Round(unit) rounds them, while 64 bits hold the sums and the sum's
+  /// denominator stays within the limit: then the value is exact and Plus does no rounding.
+  /// Set up once for a run of positions; each costs a multiply, an add and a divide.
+  class Stepper {
+   public:
+    /// False, with `rounded` untouched, when the position needs Plus and Round.
+    bool Round(uint64_t ticks, uint64_t& rounded) const {
+      uint64_t step = 0;
+      uint64_t biased = 0;
+      if (!m_valid || __builtin_mul_overflow(ticks, m_perTick, &step) ||
+          __builtin_add_overflow(m_base, step, &biased))
+        return false;
+      rounded = biased / m_divisor;
+      return true;
+    }
+
+   private:
+    friend class TickFraction;
+    // Round's dividend is 2 (num x div + ticks x mul x den) + den x div x unit: the part
+    // without ticks, the part per tick, and its divisor 2 x den x div x unit.
+    uint64_t m_base = 0;
+    uint64_t m_perTick = 0;
+    uint64_t m_divisor = 1;
+    bool m_valid = false;
+  };
+
+  /// The stepper from this position at ticks x `mul` / `div` in units of `unit` (div or unit
+  /// of 0 counts as 1); one that always refuses when 64 bits would not do.
+  Stepper StepsOf(uint64_t mul, uint64_t div, uint64_t unit) const {
+    if (div == 0) div = 1;
+    if (unit == 0) unit = 1;
+    Stepper s;
+    if (!Fits64(m_num) || !Fits64(m_den)) return s;
+    const auto num = static_cast<uint64_t>(m_num);
+    const auto den = static_cast<uint64_t>(m_den);
+    uint64_t sumDen = 0;
+    uint64_t unitDen = 0;
+    uint64_t scaled = 0;
+    if (__builtin_mul_overflow(den, div, &sumDen) || sumDen > kMaxDen ||
+        __builtin_mul_overflow(sumDen, unit, &unitDen) ||
+        __builtin_mul_overflow(unitDen, uint64_t{2}, &s.m_divisor) ||
+        __builtin_mul_overflow(num, div, &scaled) ||
+        __builtin_mul_overflow(scaled, uint64_t{2}, &scaled) ||
+        __builtin_add_overflow(scaled, unitDen, &s.m_base) ||
+        __builtin_mul_overflow(mul, den, &s.m_perTick) ||
+        __builtin_mul_overflow(s.m_perTick, uint64_t{2}, &s.m_perTick))
+      return Stepper();
+    s.m_valid = true;
+    return s;
+  }
+
   /// Equal values, whether or not either is reduced.
   bool operator==(const TickFraction& other) const {
     return m_num * other.m_den == other.m_num * m_den;

@@ -18,12 +18,6 @@ uint32_t Groups(const uint8_t* p, uint32_t count) {
 
 }  // namespace
 
-bool IsTempoMessage(const uint8_t* bytes, uint32_t n) {
-  return n >= kTempoAt + 3 && bytes[0] == 0xF0 && bytes[2] == kDialectMakerId &&
-         bytes[3] == kDialectModelId && bytes[4] == kDialectDeviceId && bytes[5] == kGroupSong &&
-         bytes[6] == kSongTempo;
-}
-
 bool ReadTempoMessage(const uint8_t* bytes, uint32_t n, uint32_t& usPerQuarter) {
   if (n < kTempoAt + 3) return false;
   const uint8_t* p = bytes + kTempoAt;

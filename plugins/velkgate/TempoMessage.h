@@ -4,12 +4,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "song/SmfDialect.h"
+
 namespace velkgate {
 
 inline constexpr uint32_t kDefaultTempo = 500000;
 
-/// True for F0 len 43 79 06 7D 10 with at least three tempo bytes after it.
-bool IsTempoMessage(const uint8_t* bytes, uint32_t n);
+/// True for F0 len 43 79 06 7D 10 with at least three tempo bytes after it. Inline: every
+/// event of a song is asked.
+inline bool IsTempoMessage(const uint8_t* bytes, uint32_t n) {
+  return n >= 10 && bytes[0] == 0xF0 && bytes[2] == kDialectMakerId &&
+         bytes[3] == kDialectModelId && bytes[4] == kDialectDeviceId && bytes[5] == kGroupSong &&
+         bytes[6] == kSongTempo;
+}
 /// The tempo of a whole tempo message: four groups (bytes 7..10) when bytes 7 and 9 both have
 /// bit 7 set, or when byte 7 has it clear and the length byte is 10; else three groups. False
 /// when the message is too short for its form.

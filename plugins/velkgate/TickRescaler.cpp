@@ -20,6 +20,7 @@ CTickRescaler::CTickRescaler(const CEventArray& events, RateOf rate, uint64_t un
                                                                      : m_changes.front().tempo;
   m_tempo = m_firstTempo;
   m_current = RateAt(m_tempo);
+  m_steps = m_segmentUnits.StepsOf(m_current.mul, m_current.div, m_unitsPerTick);
 }
 
 uint32_t CTickRescaler::TempoOf(const CSeqEvent& event) {
@@ -43,24 +44,67 @@ TickFraction CTickRescaler::After(const TickFraction& from, uint32_t ticks, cons
   return from.Plus(ticks, rate.mul, rate.div);
 }
 
-uint32_t CTickRescaler::ToTarget(const TickFraction& units) const {
-  const uint64_t ticks = units.Round(m_unitsPerTick);
+uint32_t CTickRescaler::Clamped(uint64_t ticks) {
   constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
   return ticks >= kMax ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ticks);
+}
+
+uint32_t CTickRescaler::ToTarget(const TickFraction& units) const {
+  return Clamped(units.Round(m_unitsPerTick));
+}
+
+size_t CTickRescaler::FirstChangeAfter(uint32_t tick) {
+  size_t first = m_nextChange;
+  if (tick < m_lastTick) {
+    // Out of order: searched afresh.
+    first = static_cast<size_t>(
+        std::upper_bound(m_changes.begin(), m_changes.end(), tick,
+                         [](uint32_t t, const Change& c) { return t < c.tick; }) -
+        m_changes.begin());
+  } else {
+    // In tick order the first change after the tick only moves forward: a search per note
+    // would cost more than the few steps it takes in all.
+    while (first < m_changes.size() && m_changes[first].tick <= tick) ++first;
+  }
+  m_nextChange = first;
+  m_lastTick = tick;
+  return first;
+}
+
+bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick, uint32_t endTick,
+                                  uint32_t& start, uint32_t& end) {
+  // Most events lie in the segment with no tempo change inside them, where both ends are spans
+  // from the segment's start at one rate and 64 bits hold the sums: the same exact values as
+  // below, without the wide arithmetic.
+  const bool hasLength = endTick > tick;
+  if (hasLength) {
+    const size_t next = FirstChangeAfter(tick);
+    if (next < m_changes.size() && m_changes[next].tick < endTick) return false;
+  }
+  uint64_t startTicks = 0;
+  if (!m_steps.Round(fromSegment, startTicks)) return false;
+  uint64_t endTicks = startTicks;
+  if (hasLength && !m_steps.Round(uint64_t{fromSegment} + (endTick - tick), endTicks))
+    return false;
+  start = Clamped(startTicks);
+  end = hasLength ? Clamped(endTicks) : start;
+  if (hasLength && end <= start) end = start + 1;
+  return true;
 }
 
 void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end) {
   uint32_t tick = event.GetTick();
   uint32_t endTick = event.GetEndTick();
   // The array is in tick order: nothing lies before the segment's start.
-  const TickFraction startUnits =
-      After(m_segmentUnits, tick > m_segmentTick ? tick - m_segmentTick : 0, m_current);
+  const uint32_t fromSegment = tick > m_segmentTick ? tick - m_segmentTick : 0;
+  const uint32_t tempo = TempoOf(event);
+  if (tempo == 0 && NextInSegment(fromSegment, tick, endTick, start, end)) return;
+  const TickFraction startUnits = After(m_segmentUnits, fromSegment, m_current);
   TickFraction endUnits = startUnits;
   if (endTick > tick) {
     uint32_t from = tick;
     Rate rate = m_current;
-    auto it = std::upper_bound(m_changes.begin(), m_changes.end(), tick,
-                               [](uint32_t t, const Change& c) { return t < c.tick; });
+    auto it = m_changes.begin() + static_cast<std::ptrdiff_t>(FirstChangeAfter(tick));
     for (; it != m_changes.end() && it->tick < endTick; ++it) {
       if (it->tempo == 0) continue;
       endUnits = After(endUnits, it->tick - from, rate);
@@ -73,12 +117,12 @@ void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end)
   end = endTick > tick ? ToTarget(endUnits) : start;
   if (endTick > tick && end <= start) end = start + 1;
 
-  uint32_t tempo = TempoOf(event);
   if (tempo != 0 && tempo != m_tempo) {
     m_segmentTick = tick;
     m_segmentUnits = startUnits;
     m_tempo = tempo;
     m_current = RateAt(tempo);
+    m_steps = m_segmentUnits.StepsOf(m_current.mul, m_current.div, m_unitsPerTick);
   }
 }
 

@@ -1,6 +1,7 @@
 // Moves event ticks onto another time grid across the song's tempo changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,6 +45,13 @@ class CTickRescaler {
   Rate RateAt(uint32_t tempo) const;
   static TickFraction After(const TickFraction& from, uint32_t ticks, const Rate& rate);
   uint32_t ToTarget(const TickFraction& units) const;
+  static uint32_t Clamped(uint64_t ticks);
+  /// Next for an event that is not a tempo change, when no change lies inside it and 64 bits
+  /// hold its sums; false when it needs the general way.
+  bool NextInSegment(uint32_t fromSegment, uint32_t tick, uint32_t endTick, uint32_t& start,
+                     uint32_t& end);
+  /// The index of the first change after the tick.
+  size_t FirstChangeAfter(uint32_t tick);
 
   RateOf m_rate;
   /// The rate at the tempo in force, asked for once per tempo.
@@ -53,7 +61,12 @@ class CTickRescaler {
   uint32_t m_firstTempo;
   uint32_t m_tempo;
   uint32_t m_segmentTick = 0;
+  /// FirstChangeAfter's last answer and the tick it was for.
+  size_t m_nextChange = 0;
+  uint32_t m_lastTick = 0;
   TickFraction m_segmentUnits;
+  /// The segment's start and rate, for the events that fit 64 bits.
+  TickFraction::Stepper m_steps;
 };
 
 }  // namespace velkgate

@@ -98,4 +98,59 @@ TEST(TickFraction, RoundsAsASumReducedAtEveryStep) {
   }
 }
 
+TEST(TickFraction, StepperRoundsAsPlusAndRoundOrRefuses) {
+  // Starts, rates, units and tick counts on both sides of the limits of 64 bits and of the
+  // denominator: wherever the stepper answers, it answers as the wide sum does.
+  constexpr uint64_t kMax = UINT64_MAX;
+  constexpr uint64_t kDenLimit = uint64_t{1} << 40;
+  const TickFraction starts[] = {
+      TickFraction(),
+      TickFraction().Plus(1, 1, 3),
+      TickFraction().Plus(1, 1, kDenLimit),
+      TickFraction().Plus(1, 1, kDenLimit - 1),
+      TickFraction().Plus(123456789, 3125, 3),
+      TickFraction().Plus(kMax / 4, 1, 1),
+      TickFraction().Plus(kMax, 1, 1),
+      TickFraction().Plus(kMax, 4, 1),  // past 64 bits
+  };
+  const uint64_t muls[] = {0, 1, 3125, (uint64_t{1} << 32) - 1, uint64_t{1} << 32, kMax / 2, kMax};
+  const uint64_t divs[] = {0, 1, 3, 480, kDenLimit - 1, kDenLimit, kDenLimit + 1, kMax};
+  const uint64_t units[] = {0, 1, 4000, uint64_t{1} << 32, kMax / 2, kMax};
+  const uint64_t ticks[] = {0, 1, 2, 0xFFFFFFFFu, uint64_t{1} << 32, uint64_t{1} << 40, kMax / 3, kMax};
+  int answered = 0;
+  int refused = 0;
+  for (const TickFraction& start : starts)
+    for (uint64_t mul : muls)
+      for (uint64_t div : divs)
+        for (uint64_t unit : units) {
+          const TickFraction::Stepper steps = start.StepsOf(mul, div, unit);
+          for (uint64_t t : ticks) {
+            uint64_t rounded = 0;
+            if (!steps.Round(t, rounded)) {
+              ++refused;
+              continue;
+            }
+            ++answered;
+            ASSERT_EQ(rounded, start.Plus(t, mul, div).Round(unit))
+                << t << " x " << mul << " / " << div << " in " << unit;
+          }
+        }
+  // Both ways are taken: the table reaches past what the stepper holds.
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST(TickFraction, StepperTakesTheDenominatorUpToItsLimit) {
+  const TickFraction half = TickFraction().Plus(1, 1, 2);
+  uint64_t rounded = 0;
+  // Halves in steps of 1/2^39: the sum's denominator is the limit itself, nothing is rounded.
+  const TickFraction::Stepper atLimit = half.StepsOf(1, uint64_t{1} << 39, 1);
+  ASSERT_TRUE(atLimit.Round(0, rounded));
+  EXPECT_EQ(rounded, 1u);  // one half rounds up
+  ASSERT_TRUE(atLimit.Round((uint64_t{1} << 39) - 1, rounded));
+  EXPECT_EQ(rounded, 1u);  // just under one and a half
+  // One more part and the denominator passes the limit, where Plus may round: it refuses.
+  EXPECT_FALSE(half.StepsOf(1, (uint64_t{1} << 39) + 1, 1).Round(0, rounded));
+}
+
 }  // namespace

@@ -103,5 +103,51 @@ TEST(CTickRescaler, EndsOnHalfATickRoundUp) {
   EXPECT_EQ(out, (std::vector<Timed>{{0, 0}, {0, 13}, {3, 13}, {12, 13}, {125, 125}, {126, 138}}));
 }
 
+TEST(CTickRescaler, SumsPast64BitsGiveTheWideValues) {
+  // Rates of tempo x 2^24 / 7: the first events fit 64 bits, the later ones and the span across
+  // the change do not. Every start and end is the exact sum from tick 0, rounded once.
+  const uint64_t unit = uint64_t{1} << 40;
+  auto rate = [](uint32_t tempo) { return CTickRescaler::Rate{uint64_t{tempo} << 24, 7}; };
+  struct Change {
+    uint32_t tick;
+    uint32_t tempo;
+  };
+  const Change changes[] = {{0, 500000}, {1u << 21, 400000}};
+  auto rounded = [&](uint32_t tick) {
+    TickFraction units;
+    uint32_t from = 0;
+    CTickRescaler::Rate r = rate(changes[0].tempo);
+    for (const Change& c : changes) {
+      if (c.tick >= tick) break;
+      units = units.Plus(c.tick - from, r.mul, r.div);
+      from = c.tick;
+      r = rate(c.tempo);
+    }
+    return static_cast<uint32_t>(units.Plus(tick - from, r.mul, r.div).Round(unit));
+  };
+
+  CEventList owner;
+  CEventArray array;
+  const std::vector<CSeqEvent*> events = {
+      Tempo(0, 500000),
+      Event(0, Hex("90 3C 40"), 1),
+      Event(1000, Hex("90 3C 40"), 1003),
+      Event(1u << 20, Hex("90 3C 40"), (1u << 21) + 5),  // across the change
+      Tempo(1u << 21, 400000),
+      Event((1u << 21) + 3, Hex("90 3E 40"), (1u << 22) + 1),
+      Event(1u << 22, Hex("B0 07 40")),
+  };
+  for (CSeqEvent* e : events) {
+    owner.Add(e);
+    array.Add(e);
+  }
+  CTickRescaler rescaler(array, rate, unit);
+  for (CSeqEvent* e : array) {
+    Timed t{};
+    rescaler.Next(*e, t.start, t.end);
+    EXPECT_EQ(t, (Timed{rounded(e->GetTick()), rounded(e->GetEndTick())})) << e->GetTick();
+  }
+}
+
 }  // namespace
 }  // namespace velkgate
