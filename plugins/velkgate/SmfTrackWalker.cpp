@@ -97,31 +97,9 @@ bool CSmfTrackWalker::StartRound() {
   return true;
 }
 
-bool CSmfTrackWalker::Next(SmfWalkEvent& out) {
+bool CSmfTrackWalker::NextOfMany(SmfWalkEvent& out) {
   Track* const tracks = m_tracks.data();
   const size_t count = m_tracks.size();
-  if (count == 1) {
-    // The rounds below for one track: its events come in file order, and a round starts at
-    // each new tick.
-    Track& track = tracks[0];
-    if (m_inRound) {
-      if (track.active && track.nextTick <= m_globalTick) {
-        out.track = 0;
-        ReadEvent(track, out);
-        return true;
-      }
-      m_inRound = false;
-      ++m_globalTick;
-    }
-    if (!track.active) return false;
-    if (track.nextTick > m_globalTick) m_globalTick = track.nextTick;
-    m_current = 0;
-    m_inRound = true;
-    ++m_rounds;
-    out.track = 0;
-    ReadEvent(track, out);
-    return true;
-  }
   for (;;) {
     if (m_inRound) {
       // Locals, so that the stores into out need not reload them.
@@ -131,9 +109,7 @@ bool CSmfTrackWalker::Next(SmfWalkEvent& out) {
         Track& track = tracks[current];
         if (track.active && track.nextTick <= globalTick) {
           m_current = current;
-          out.track = static_cast<int>(current);
-          ReadEvent(track, out);
-          return true;
+          return Read(track, static_cast<int>(current), out);
         }
       }
       m_current = current;

@@ -49,7 +49,24 @@ class CSmfTrackWalker {
   void Rewind();
   /// The next event in merged order; false when every track has ended. Throws 0 for a data
   /// byte without running status, -48 for an event that runs past its track.
-  bool Next(SmfWalkEvent& out);
+  bool Next(SmfWalkEvent& out) {
+    if (m_tracks.size() != 1) return NextOfMany(out);
+    // The rounds of NextOfMany for one track, here so that a reader's loop takes them in line:
+    // its events come in file order, and a round starts at each new tick.
+    Track& track = m_tracks.front();
+    if (!m_inRound || !track.active || track.nextTick > m_globalTick) {
+      if (m_inRound) {
+        m_inRound = false;
+        ++m_globalTick;
+      }
+      if (!track.active) return false;
+      if (track.nextTick > m_globalTick) m_globalTick = track.nextTick;
+      m_current = 0;
+      m_inRound = true;
+      ++m_rounds;
+    }
+    return Read(track, 0, out);
+  }
   /// The tick of the round in progress (the global tick).
   uint32_t GetGlobalTick() const { return static_cast<uint32_t>(m_globalTick); }
   /// Rounds started since the last Rewind: each takes at least one event, so a long silence
@@ -66,6 +83,41 @@ class CSmfTrackWalker {
     bool active = false;
   };
 
+  bool NextOfMany(SmfWalkEvent& out);
+  bool Read(Track& track, int index, SmfWalkEvent& out) {
+    out.track = index;
+    if (!ReadChannelMessage(track, out)) ReadEvent(track, out);
+    return true;
+  }
+  /// ReadEvent for the common case, a channel message whose next delta is one byte; false,
+  /// with nothing read, for anything else (ReadEvent then reads it, or throws).
+  static bool ReadChannelMessage(Track& track, SmfWalkEvent& out) {
+    const uint8_t* p = track.cursor;
+    const uint8_t* const end = track.end;
+    if (p >= end) return false;
+    uint8_t status = *p;
+    if (status >= 0xF0) return false;
+    if (status >= 0x80) ++p;
+    else status = track.runningStatus;
+    if (status == 0) return false;
+    // Program change and channel pressure have one data byte, the others two.
+    const uint32_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
+    // The data bytes and the delta after them, all before the end.
+    if (static_cast<uint64_t>(end - p) <= size || p[size] >= 0x80) return false;
+    track.runningStatus = status;
+    out.tick = static_cast<uint32_t>(track.nextTick);
+    out.status = status;
+    out.metaType = 0;
+    out.declaredLength = 0;
+    out.body = p;
+    out.bodySize = size;
+    out.data = p;
+    out.dataSize = size;
+    out.endsTrack = false;
+    track.nextTick += p[size];
+    track.cursor = p + size + 1;
+    return true;
+  }
   void ReadEvent(Track& track, SmfWalkEvent& out);
   void ReadNextDelta(Track& track);
   bool StartRound();

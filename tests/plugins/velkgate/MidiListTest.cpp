@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "VelkgateFixture.h"
 #include "plugins/velkgate/ByteHelpers.h"
 #include "plugins/velkgate/SmfTrackWalker.h"
@@ -301,6 +304,74 @@ TEST(CSmfTrackWalker, RejectsBrokenFilesWithoutReadingPastThem) {
   Bytes badTrack = Smf(480, {Hex("00 FF 2F 00")});
   badTrack[14] = 'X';
   EXPECT_EQ(WalkError(badTrack), kErrNotSmf);
+}
+
+/// Every field of every walked event (the bytes behind the pointers, not the pointers), then
+/// the error the walk ended with (1 for none).
+std::vector<std::string> Walked(const Bytes& smf) {
+  std::vector<std::string> out;
+  auto hex = [](const uint8_t* p, uint32_t n) {
+    std::string s;
+    for (uint32_t i = 0; i < n; ++i) s += std::to_string(p[i]) + " ";
+    return s;
+  };
+  int error = 1;
+  try {
+    CSmfTrackWalker walker(smf.data(), static_cast<uint32_t>(smf.size()));
+    SmfWalkEvent e;
+    while (walker.Next(e))
+      out.push_back(std::to_string(e.tick) + " t" + std::to_string(e.track) + " s" +
+                    std::to_string(e.status) + " m" + std::to_string(e.metaType) + " [" +
+                    hex(e.body, e.bodySize) + "] [" + hex(e.data, e.dataSize) + "] l" +
+                    std::to_string(e.declaredLength) + (e.endsTrack ? " end" : ""));
+  } catch (int thrown) {
+    error = thrown;
+  }
+  out.push_back("error " + std::to_string(error));
+  return out;
+}
+
+TEST(CSmfTrackWalker, ReadsChannelMessagesInLineAsInGeneral) {
+  // A channel message followed by a one-byte delta is read in line; with each delta padded to
+  // two bytes (80 xx, the same value) every event takes the general reader. Both walks agree,
+  // events and errors alike, over running status, one- and two-byte messages, the largest
+  // one-byte delta and tracks that end without end-of-track or inside a message.
+  struct Timed {
+    uint8_t delta;
+    const char* bytes;
+  };
+  const std::vector<std::vector<Timed>> tracks = {
+      {{0, "90 3C 64"}, {10, "3C 00"}, {0x7F, "C0 05"}, {1, "06"}, {0, "D0 40"}, {2, "E0 00 40"},
+       {3, "FF 51 03 07 A1 20"}, {0, "B0 07 64"}, {4, "F0 03 43 10 F7"}, {5, "80 3C 00"},
+       {0, "FF 2F 00"}},
+      {{0, "90 3C 64"}, {1, "3C 00"}},  // no end-of-track: the last message meets the end
+      {{0, "C0 05"}, {1, "90 3C"}},     // a message cut short by the end
+      {{0, "3C 64"}},                   // a data byte without running status
+      {{0, "FF 51 03 07 A1 20"}, {0, "3C 64"}},  // running status is not set by a meta event
+      {{0, "90 3C 64"}, {0, "F0 03 43 10 F7"}, {0, "3C 00"}, {0, "FF 2F 00"}},
+  };
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    SCOPED_TRACE(t);
+    Bytes oneByte;
+    Bytes padded;
+    for (const Timed& e : tracks[t]) {
+      oneByte.push_back(e.delta);
+      padded.push_back(0x80);
+      padded.push_back(e.delta);
+      Bytes message = Hex(e.bytes);
+      oneByte.insert(oneByte.end(), message.begin(), message.end());
+      padded.insert(padded.end(), message.begin(), message.end());
+    }
+    EXPECT_EQ(Walked(Smf(480, {oneByte})), Walked(Smf(480, {padded})));
+    // Two tracks take the rounds of many tracks, with the same reading.
+    EXPECT_EQ(Walked(Smf(480, {oneByte, Hex("00 FF 2F 00")})),
+              Walked(Smf(480, {padded, Hex("00 FF 2F 00")})));
+  }
+  // The first track as the general reader alone would give it.
+  const std::vector<std::string> first = Walked(Smf(480, {Hex("00 90 3C 64 0A 3C 00 00 FF 2F 00")}));
+  EXPECT_EQ(first, (std::vector<std::string>{"0 t0 s144 m0 [60 100 ] [60 100 ] l0",
+                                             "10 t0 s144 m0 [60 0 ] [60 0 ] l0",
+                                             "10 t0 s255 m47 [47 0 ] [] l0 end", "error 1"}));
 }
 
 }  // namespace
