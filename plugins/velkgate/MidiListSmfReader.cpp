@@ -433,9 +433,11 @@ CSeqEvent* SmfReader::Store(CEventList& list, uint32_t tick, const uint8_t* byte
 }
 
 CSeqEvent* SmfReader::StoreWalked(CEventList& list, const SmfWalkEvent& e, uint32_t cue) {
-  // Most events fit the record's own bytes: they are put together on the stack.
-  uint8_t small[CSeqEvent::kInlineBytes];
   const uint32_t n = e.StoredSize();
+  // Nearly every event stands whole in the file, where the record copies it from.
+  if (e.stored) return Store(list, e.tick, e.stored, n, cue);
+  // Under running status most fit the record's own bytes: they are put together on the stack.
+  uint8_t small[CSeqEvent::kInlineBytes];
   if (n <= sizeof small) {
     e.CopyStored(small);
     return Store(list, e.tick, small, n, cue);

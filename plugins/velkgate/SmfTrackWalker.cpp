@@ -130,8 +130,10 @@ void CSmfTrackWalker::ReadEvent(Track& track, SmfWalkEvent& out) {
   if (first < 0xF0) {
     // A channel message: the common case, checked once for its whole length.
     uint8_t status = first;
+    out.stored = nullptr;
     if (first >= 0x80) {
       track.runningStatus = first;
+      out.stored = p;
       ++p;
     } else {
       status = track.runningStatus;
@@ -148,6 +150,7 @@ void CSmfTrackWalker::ReadEvent(Track& track, SmfWalkEvent& out) {
     out.dataSize = size;
     p += size;
   } else {
+    out.stored = p;
     ++p;
     out.status = first;
     out.metaType = 0;

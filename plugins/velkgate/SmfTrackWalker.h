@@ -26,6 +26,9 @@ struct SmfWalkEvent {
   uint32_t declaredLength = 0;
   /// True when the track ended with this event (end-of-track or the end of its data).
   bool endsTrack = false;
+  /// The status and body where they stand together in the bytes (StoredSize of them); null
+  /// under running status, where the status is not there.
+  const uint8_t* stored = nullptr;
 
   bool IsMeta() const { return status == 0xFF; }
   bool IsSysEx() const { return status == 0xF0 || status == 0xF7; }
@@ -95,6 +98,7 @@ class CSmfTrackWalker {
     const uint8_t* p = track.cursor;
     const uint8_t* const end = track.end;
     if (p >= end) return false;
+    const uint8_t* const at = p;
     uint8_t status = *p;
     if (status >= 0xF0) return false;
     if (status >= 0x80) ++p;
@@ -114,6 +118,7 @@ class CSmfTrackWalker {
     out.data = p;
     out.dataSize = size;
     out.endsTrack = false;
+    out.stored = p != at ? at : nullptr;
     track.nextTick += p[size];
     track.cursor = p + size + 1;
     return true;

@@ -323,7 +323,8 @@ std::vector<std::string> Walked(const Bytes& smf) {
       out.push_back(std::to_string(e.tick) + " t" + std::to_string(e.track) + " s" +
                     std::to_string(e.status) + " m" + std::to_string(e.metaType) + " [" +
                     hex(e.body, e.bodySize) + "] [" + hex(e.data, e.dataSize) + "] l" +
-                    std::to_string(e.declaredLength) + (e.endsTrack ? " end" : ""));
+                    std::to_string(e.declaredLength) + (e.endsTrack ? " end" : "") +
+                    (e.stored ? " at [" + hex(e.stored, e.StoredSize()) + "]" : " running"));
   } catch (int thrown) {
     error = thrown;
   }
@@ -369,9 +370,10 @@ TEST(CSmfTrackWalker, ReadsChannelMessagesInLineAsInGeneral) {
   }
   // The first track as the general reader alone would give it.
   const std::vector<std::string> first = Walked(Smf(480, {Hex("00 90 3C 64 0A 3C 00 00 FF 2F 00")}));
-  EXPECT_EQ(first, (std::vector<std::string>{"0 t0 s144 m0 [60 100 ] [60 100 ] l0",
-                                             "10 t0 s144 m0 [60 0 ] [60 0 ] l0",
-                                             "10 t0 s255 m47 [47 0 ] [] l0 end", "error 1"}));
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       "0 t0 s144 m0 [60 100 ] [60 100 ] l0 at [144 60 100 ]",
+                       "10 t0 s144 m0 [60 0 ] [60 0 ] l0 running",
+                       "10 t0 s255 m47 [47 0 ] [] l0 end at [255 47 0 ]", "error 1"}));
 }
 
 }  // namespace
