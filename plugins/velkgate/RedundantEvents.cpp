@@ -47,6 +47,7 @@ class RedundantScan {
   void Run(RemovedEvents removed) {
     for (int32_t i = 0; i < m_events.GetCount(); ++i) {
       CSeqEvent* e = m_events[i];
+      if (e->IsDropped()) m_anyDropped = true;
       if (!InScope(e)) continue;
       uint8_t status = StatusOf(e);
       int channel = status & 0x0F;
@@ -64,6 +65,8 @@ class RedundantScan {
         default: break;
       }
     }
+    // Every event has been seen: with none dropped the array stays as it is.
+    if (!m_anyDropped) return;
     m_events.Compact([removed](CSeqEvent* e) {
       if (!e->IsDropped()) return true;
       if (removed == RemovedEvents::kDelete) delete e;
@@ -89,6 +92,7 @@ class RedundantScan {
     if (m_mono[channel] && previous && !previous->IsDropped() &&
         previous->GetTick() == e->GetTick()) {
       previous->SetDropped(true);
+      m_anyDropped = true;
       m_flags |= CNVF_MONO_NOTES_DROPPED;
     }
     m_lastNote[channel] = e;
@@ -108,6 +112,7 @@ class RedundantScan {
       if (!afterNote && IsNoteOn(later)) return;
       if (IsSameMessageKind(e, later)) {
         e->SetDropped(true);
+        m_anyDropped = true;
         return;
       }
     }
@@ -123,6 +128,7 @@ class RedundantScan {
       if (!m_songNote && IsNoteOn(later)) return;
       if (IsMasterVolumeSysEx(later)) {
         e->SetDropped(true);
+        m_anyDropped = true;
         return;
       }
     }
@@ -132,6 +138,7 @@ class RedundantScan {
   uint32_t& m_flags;
   bool m_mono[kChannels] = {};
   bool m_songNote = false;
+  bool m_anyDropped = false;
   bool m_channelNote[kChannels] = {};
   CSeqEvent* m_lastNote[kChannels] = {};
 };

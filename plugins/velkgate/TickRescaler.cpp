@@ -53,7 +53,7 @@ uint32_t CTickRescaler::ToTarget(const TickFraction& units) const {
   return Clamped(units.Round(m_unitsPerTick));
 }
 
-size_t CTickRescaler::FirstChangeAfter(uint32_t tick) {
+size_t CTickRescaler::SeekChangeAfter(uint32_t tick) {
   size_t first = m_nextChange;
   if (tick < m_lastTick) {
     // Out of order: searched afresh.
@@ -71,8 +71,8 @@ size_t CTickRescaler::FirstChangeAfter(uint32_t tick) {
   return first;
 }
 
-bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick, uint32_t endTick,
-                                  uint32_t& start, uint32_t& end) {
+inline bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick,
+                                         uint32_t endTick, uint32_t& start, uint32_t& end) {
   // Most events lie in the segment with no tempo change inside them, where both ends are spans
   // from the segment's start at one rate and 64 bits hold the sums: the same exact values as
   // below, without the wide arithmetic.
@@ -93,12 +93,22 @@ bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick, uint32_t 
 }
 
 void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end) {
-  uint32_t tick = event.GetTick();
-  uint32_t endTick = event.GetEndTick();
+  const uint32_t tick = event.GetTick();
+  const uint32_t endTick = event.GetEndTick();
   // The array is in tick order: nothing lies before the segment's start.
   const uint32_t fromSegment = tick > m_segmentTick ? tick - m_segmentTick : 0;
+  // Only a tempo message can start a segment; the general way reads its tempo.
+  if (!IsTempoMessage(event.GetData(), event.GetLength()) &&
+      NextInSegment(fromSegment, tick, endTick, start, end))
+    return;
+  NextInGeneral(event, fromSegment, start, end);
+}
+
+void CTickRescaler::NextInGeneral(const CSeqEvent& event, uint32_t fromSegment,
+                                  uint32_t& start, uint32_t& end) {
+  const uint32_t tick = event.GetTick();
+  const uint32_t endTick = event.GetEndTick();
   const uint32_t tempo = TempoOf(event);
-  if (tempo == 0 && NextInSegment(fromSegment, tick, endTick, start, end)) return;
   const TickFraction startUnits = After(m_segmentUnits, fromSegment, m_current);
   TickFraction endUnits = startUnits;
   if (endTick > tick) {

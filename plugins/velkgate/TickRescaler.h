@@ -46,12 +46,24 @@ class CTickRescaler {
   static TickFraction After(const TickFraction& from, uint32_t ticks, const Rate& rate);
   uint32_t ToTarget(const TickFraction& units) const;
   static uint32_t Clamped(uint64_t ticks);
-  /// Next for an event that is not a tempo change, when no change lies inside it and 64 bits
+  /// Next for an event that is not a tempo message, when no change lies inside it and 64 bits
   /// hold its sums; false when it needs the general way.
   bool NextInSegment(uint32_t fromSegment, uint32_t tick, uint32_t endTick, uint32_t& start,
                      uint32_t& end);
-  /// The index of the first change after the tick.
-  size_t FirstChangeAfter(uint32_t tick);
+  /// The index of the first change after the tick. In tick order it only moves forward and
+  /// mostly stays where it is.
+  size_t FirstChangeAfter(uint32_t tick) {
+    if (tick >= m_lastTick &&
+        (m_nextChange == m_changes.size() || m_changes[m_nextChange].tick > tick)) {
+      m_lastTick = tick;
+      return m_nextChange;
+    }
+    return SeekChangeAfter(tick);
+  }
+  size_t SeekChangeAfter(uint32_t tick);
+  /// Next for any event, across tempo changes, in the wide sums.
+  void NextInGeneral(const CSeqEvent& event, uint32_t fromSegment, uint32_t& start,
+                     uint32_t& end);
 
   RateOf m_rate;
   /// The rate at the tempo in force, asked for once per tempo.
