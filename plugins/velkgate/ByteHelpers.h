@@ -40,10 +40,14 @@ inline void AppendByte(std::vector<uint8_t>& buffer, uint8_t value) {
   if (buffer.size() < buffer.capacity()) buffer.push_back(value);
   else AppendByteGrowing(buffer, value);
 }
-/// Small runs byte by byte: a range insert costs more than its few bytes.
+/// Small runs: the room is taken at once and filled byte by byte. A range insert, or a push
+/// per byte, costs more than the few bytes.
 inline void AppendShort(std::vector<uint8_t>& buffer, const uint8_t* bytes, uint32_t n) {
-  if (buffer.capacity() - buffer.size() < n) return AppendBytes(buffer, bytes, n);
-  for (uint32_t i = 0; i < n; ++i) buffer.push_back(bytes[i]);
+  const size_t at = buffer.size();
+  if (buffer.capacity() - at < n) return AppendBytes(buffer, bytes, n);
+  buffer.resize(at + n);
+  uint8_t* out = buffer.data() + at;
+  for (uint32_t i = 0; i < n; ++i) out[i] = bytes[i];
 }
 /// One to five bytes; 0 is a single 0x00.
 inline void AppendVlq(std::vector<uint8_t>& buffer, uint32_t value) {
