@@ -323,41 +323,49 @@ void CBlockPool::GiveBackBatch(void*& head, uint32_t& count) noexcept {
   GiveBack(back, kBatch);
 }
 
-// Called for every record of a batch: inline, so that it costs no call.
-inline void CBlockPool::GiveBackLocked(void* record) noexcept {
-  // Records go back in runs from one slab: the last one found is tried first.
-  const auto* address = static_cast<const uint8_t*>(record);
-  const auto* last = reinterpret_cast<const uint8_t*>(m_lastFound);
-  Slab* slab = m_lastFound && !std::less<>()(address, last) && std::less<>()(address, last + kSlabBytes)
-                   ? m_lastFound
-                   : (m_lastFound = SlabOf(record));
-  if (!slab) {
-    ::operator delete(record);
-    return;
-  }
-  *static_cast<void**>(record) = slab->free;
-  slab->free = record;
-  --slab->live;
-  if (slab == m_current) return;
-  if (slab->live == 0) {
-    Forget(slab);
-    return;
-  }
-  if (!slab->partial) {
-    slab->partial = true;
-    slab->prev = nullptr;
-    slab->next = m_partial;
-    if (m_partial) m_partial->prev = slab;
-    m_partial = slab;
-  }
+namespace {
+bool IsIn(const void* record, const void* slab) {
+  return reinterpret_cast<std::uintptr_t>(record) - reinterpret_cast<std::uintptr_t>(slab) < kSlabBytes;
 }
+}  // namespace
 
 void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
   Lock hold(m_lock);
-  for (uint32_t i = 0; i < count && records; ++i) {
+  uint32_t i = 0;
+  while (i < count && records) {
+    // Records go back in runs from one slab: the last one found is tried first, and the run
+    // is counted off the slab at once.
+    Slab* slab = m_lastFound && IsIn(records, m_lastFound) ? m_lastFound : (m_lastFound = SlabOf(records));
     void* next = *static_cast<void**>(records);
-    GiveBackLocked(records);
-    records = next;
+    if (!slab) {
+      ::operator delete(records);
+      records = next;
+      ++i;
+      continue;
+    }
+    uint32_t run = 0;
+    do {
+      *static_cast<void**>(records) = slab->free;
+      slab->free = records;
+      ++run;
+      records = next;
+      if (i + run == count || !records || !IsIn(records, slab)) break;
+      next = *static_cast<void**>(records);
+    } while (true);
+    i += run;
+    slab->live -= run;
+    if (slab == m_current) continue;
+    if (slab->live == 0) {
+      Forget(slab);
+      continue;
+    }
+    if (!slab->partial) {
+      slab->partial = true;
+      slab->prev = nullptr;
+      slab->next = m_partial;
+      if (m_partial) m_partial->prev = slab;
+      m_partial = slab;
+    }
   }
 }
 

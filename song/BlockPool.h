@@ -48,7 +48,6 @@ class CBlockPool {
   void* TakeRecords(uint32_t count, uint32_t& taken);
   /// Gives back `count` records linked through their first bytes, under the lock.
   void GiveBack(void* records, uint32_t count) noexcept;
-  void GiveBackLocked(void* record) noexcept;
   Slab* TakeSlab();
   /// The slab holding the record, or null.
   Slab* SlabOf(const void* record) const;
