@@ -128,10 +128,17 @@ struct PooledRecords {
  private:
 #if TRILLOT_BLOCK_POOL
   static CBlockPool& Pool() {
-    // Never destroyed: records may outlive every static object.
-    static CBlockPool* pool = new CBlockPool(sizeof(Record));
-    return *pool;
+    // Once made, one load: a guarded static would spend saved registers on every record.
+    if (CBlockPool* pool = s_pool.load(std::memory_order_acquire)) return *pool;
+    return MakePool();
   }
+  [[gnu::noinline]] static CBlockPool& MakePool() {
+    // Never destroyed: records may outlive every static object.
+    static CBlockPool* made = new CBlockPool(sizeof(Record));
+    s_pool.store(made, std::memory_order_release);
+    return *made;
+  }
+  static inline std::atomic<CBlockPool*> s_pool{nullptr};
 #endif
 };
 
