@@ -70,8 +70,14 @@ CMidiList::~CMidiList() {
 }
 
 void CMidiList::DeleteEvents() {
-  m_songList.DeleteAll();
-  m_setupList.DeleteAll();
+  // One walk deletes the events, then the chain empties at once: taking the head off event by
+  // event costs two calls each.
+  for (CSeqEventList* list : {&m_songList, &m_setupList}) {
+    CSeqEventIter it(*list);
+    CSeqEvent* e = nullptr;
+    while (it.Next(e)) delete e;
+    list->RemoveAll();
+  }
 }
 
 const CMidiList::StreamEntry& CMidiList::GetStreamEntry(int slot) const {

@@ -123,7 +123,7 @@ TEST(BlockPool, AThreadEndingAfterItsPoolIsGoneLeavesThePoolAlone) {
 
 TEST(BlockPool, RecordsOfTheFirstThreadGoBackOnAnotherWhileItTakesMore) {
   // The first thread to use the pool keeps its free records in the pool; another thread gives
-  // back records it took while the first one takes and gives back records of its own.
+  // back records the first one took while that one takes and gives back more.
   CBlockPool pool(kRecord);
   constexpr uint32_t kCount = 200000;
   std::vector<void*> old;
