@@ -49,6 +49,9 @@ uint32_t CountedBytes(const SmfEvent& event) {
   }
 }
 
+// At most 1.5 MiB taken ahead.
+constexpr uint64_t kMaxReservedPoints = 65536;
+
 uint32_t Saturate(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
 
 }  // namespace
@@ -196,8 +199,14 @@ void CSmfTimedEventList::Begin(uint16_t division, uint32_t windowMs) {
   m_tickTempoFound = m_quarterTempoFound = false;
 }
 
-void CSmfTimedEventList::Start() {
+void CSmfTimedEventList::Start(uint32_t endTick) {
   m_tempo.SetPerTick();
+  if (endTick != 0) {
+    // Two points a window at most, by the first tempo; a later change of tempo only makes the
+    // guess grow or go unused.
+    uint64_t windows = TimeOf(endTick) / m_windowUs + 2;
+    m_points.reserve(static_cast<size_t>(std::min<uint64_t>(2 * windows, kMaxReservedPoints)));
+  }
   m_a = Window{0, m_windowUs, 0, 0};
   m_b = Window{m_windowUs / 2, m_windowUs / 2 + m_windowUs, 0, StartTickAt(m_windowUs / 2)};
 }

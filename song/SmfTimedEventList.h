@@ -31,7 +31,9 @@ class CSmfTimedEventList {
   void Begin(uint16_t division, uint32_t windowMs);
   /// True once the first FF 51 and the first 7D 10 tempo have been seen.
   bool FirstTempos(const SmfEvent& event);
-  void Start();
+  /// endTick, when known, is where the song ends: the curve's room is taken for it at once, so
+  /// that it does not grow in steps among the caller's own allocations.
+  void Start(uint32_t endTick = 0);
   void Count(const SmfEvent& event) { CountEvent(event); }
   void Finish();
   /// Appends a point (window start in ms, density in bytes per second, tick at the start).

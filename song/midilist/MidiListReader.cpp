@@ -131,7 +131,7 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
   FirstPass();
   CheckCues();
   AddDefaults();
-  if (m_densityAlong) m_density.Start();
+  if (m_densityAlong) m_density.Start(m_lastEndTick);
   m_walk.Rewind();
   SecondPass();
   RepairStartStop();
@@ -211,6 +211,7 @@ void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {
       }
       break;
     case kMetaEndOfTrack:
+      m_lastEndTick = std::max(m_lastEndTick, e.tick);
       NoteEnd(cursor);
       cursor.End();
       break;

@@ -138,4 +138,5 @@ class CMidiListReader {
   bool m_temposFound = false;
   bool m_densityFailed = false;
   bool m_endedEarly = false;
+  uint32_t m_lastEndTick = 0;  // of the FF 2F events the first pass saw
 };
