@@ -17,6 +17,18 @@ constexpr uint32_t kCacheLimit = 3 * kBatch;
 
 std::atomic<uint64_t> g_nextSerial{1};
 
+// The thread pointer: one load, where a thread-local lookup in a plug-in is a call. No two live
+// threads share it.
+inline std::uintptr_t ThisThread() noexcept {
+#if defined(__x86_64__) && defined(__linux__)
+  std::uintptr_t self;
+  asm("mov %%fs:0, %0" : "=r"(self));
+  return self;
+#else
+  return static_cast<std::uintptr_t>(pthread_self());
+#endif
+}
+
 // Pools alive: a thread that ends gives its records back only to a pool still there. Never
 // destroyed, as a thread may end after every static object.
 std::mutex& LiveLock() {
@@ -180,17 +192,37 @@ CBlockPool::Slab* CBlockPool::SlabOf(const void* record) const {
 }
 
 void* CBlockPool::Allocate(std::size_t size) {
-  if (size != m_size) return ::operator new(size);
-  // The common case, kept free of calls: a record the thread keeps for this pool.
-  BlockPoolThreadCache& cache = t_cache;
-  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
-  void* record = cache.head[way];
-  if (record && cache.serial[way] == m_serial) {
-    cache.head[way] = *static_cast<void**>(record);
-    --cache.count[way];
-    return record;
+  // The common case, kept free of calls and of saved registers: a record the owner keeps.
+  if (size == m_size && m_owner.load(std::memory_order_relaxed) == ThisThread()) {
+    if (void* record = m_ownHead) {
+      m_ownHead = *static_cast<void**>(record);
+      --m_ownCount;
+      return record;
+    }
   }
-  return AllocateMore();
+  return AllocateSlow(size);
+}
+
+bool CBlockPool::IsOwner(std::uintptr_t thread) noexcept {
+  std::uintptr_t owner = m_owner.load(std::memory_order_relaxed);
+  if (owner == 0 && m_owner.compare_exchange_strong(owner, thread, std::memory_order_relaxed)) {
+    return true;
+  }
+  return owner == thread;
+}
+
+void* CBlockPool::AllocateSlow(std::size_t size) {
+  if (size != m_size) return ::operator new(size);
+  if (!IsOwner(ThisThread())) return AllocateMore();
+  void* record = m_ownHead;
+  if (!record) {
+    uint32_t taken = 0;
+    record = TakeRecords(kBatch, taken);
+    m_ownCount = taken;
+  }
+  m_ownHead = *static_cast<void**>(record);
+  --m_ownCount;
+  return record;
 }
 
 void* CBlockPool::AllocateMore() {
@@ -247,20 +279,29 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
 }
 
 void CBlockPool::Free(void* record, std::size_t size) noexcept {
+  if (record && size == m_size && m_owner.load(std::memory_order_relaxed) == ThisThread() &&
+      m_ownCount < kCacheLimit) {
+    *static_cast<void**>(record) = m_ownHead;
+    m_ownHead = record;
+    ++m_ownCount;
+    return;
+  }
+  FreeSlow(record, size);
+}
+
+void CBlockPool::FreeSlow(void* record, std::size_t size) noexcept {
   if (!record) return;
   if (size != m_size) {
     ::operator delete(record);
     return;
   }
-  BlockPoolThreadCache& cache = t_cache;
-  auto way = static_cast<uint32_t>(m_serial % kCacheWays);
-  if (cache.serial[way] == m_serial && cache.count[way] < kCacheLimit) {
-    *static_cast<void**>(record) = cache.head[way];
-    cache.head[way] = record;
-    ++cache.count[way];
+  if (!IsOwner(ThisThread())) {
+    FreeMore(record);
     return;
   }
-  FreeMore(record);
+  *static_cast<void**>(record) = m_ownHead;
+  m_ownHead = record;
+  if (++m_ownCount > kCacheLimit) GiveBackBatch(m_ownHead, m_ownCount);
 }
 
 void CBlockPool::FreeMore(void* record) noexcept {
@@ -268,52 +309,63 @@ void CBlockPool::FreeMore(void* record) noexcept {
   uint32_t way = cache.WayOf(*this);
   *static_cast<void**>(record) = cache.head[way];
   cache.head[way] = record;
-  if (++cache.count[way] <= kCacheLimit) return;
+  if (++cache.count[way] > kCacheLimit) GiveBackBatch(cache.head[way], cache.count[way]);
+}
+
+void CBlockPool::GiveBackBatch(void*& head, uint32_t& count) noexcept {
   // Too many kept: a batch goes back, so that emptied slabs can go back to the heap.
-  void* back = cache.head[way];
+  void* back = head;
   void* last = back;
   for (uint32_t i = 1; i < kBatch; ++i) last = *static_cast<void**>(last);
-  cache.head[way] = *static_cast<void**>(last);
+  head = *static_cast<void**>(last);
   *static_cast<void**>(last) = nullptr;
-  cache.count[way] -= kBatch;
+  count -= kBatch;
   GiveBack(back, kBatch);
 }
 
-// Called for every record of a batch: inline, so that it costs no call.
-inline void CBlockPool::GiveBackLocked(void* record) noexcept {
-  // Records go back in runs from one slab: the last one found is tried first.
-  const auto* address = static_cast<const uint8_t*>(record);
-  const auto* last = reinterpret_cast<const uint8_t*>(m_lastFound);
-  Slab* slab = m_lastFound && !std::less<>()(address, last) && std::less<>()(address, last + kSlabBytes)
-                   ? m_lastFound
-                   : (m_lastFound = SlabOf(record));
-  if (!slab) {
-    ::operator delete(record);
-    return;
-  }
-  *static_cast<void**>(record) = slab->free;
-  slab->free = record;
-  --slab->live;
-  if (slab == m_current) return;
-  if (slab->live == 0) {
-    Forget(slab);
-    return;
-  }
-  if (!slab->partial) {
-    slab->partial = true;
-    slab->prev = nullptr;
-    slab->next = m_partial;
-    if (m_partial) m_partial->prev = slab;
-    m_partial = slab;
-  }
+namespace {
+bool IsIn(const void* record, const void* slab) {
+  return reinterpret_cast<std::uintptr_t>(record) - reinterpret_cast<std::uintptr_t>(slab) < kSlabBytes;
 }
+}  // namespace
 
 void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
   Lock hold(m_lock);
-  for (uint32_t i = 0; i < count && records; ++i) {
+  uint32_t i = 0;
+  while (i < count && records) {
+    // Records go back in runs from one slab: the last one found is tried first, and the run
+    // is counted off the slab at once.
+    Slab* slab = m_lastFound && IsIn(records, m_lastFound) ? m_lastFound : (m_lastFound = SlabOf(records));
     void* next = *static_cast<void**>(records);
-    GiveBackLocked(records);
-    records = next;
+    if (!slab) {
+      ::operator delete(records);
+      records = next;
+      ++i;
+      continue;
+    }
+    uint32_t run = 0;
+    do {
+      *static_cast<void**>(records) = slab->free;
+      slab->free = records;
+      ++run;
+      records = next;
+      if (i + run == count || !records || !IsIn(records, slab)) break;
+      next = *static_cast<void**>(records);
+    } while (true);
+    i += run;
+    slab->live -= run;
+    if (slab == m_current) continue;
+    if (slab->live == 0) {
+      Forget(slab);
+      continue;
+    }
+    if (!slab->partial) {
+      slab->partial = true;
+      slab->prev = nullptr;
+      slab->next = m_partial;
+      if (m_partial) m_partial->prev = slab;
+      m_partial = slab;
+    }
   }
 }
 

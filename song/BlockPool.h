@@ -1,7 +1,9 @@
 // Fixed-size records taken from 64 KiB slabs, for the classes of which a song holds one per
 // event: the general heap spends a header and a slow path on each, and a large song's lists
-// are built and freed in long runs. Each thread keeps a few dozen free records of each pool
-// of its own, so that a run of records takes the pool's lock once a batch, not once a record.
+// are built and freed in long runs. The first thread to use a pool (the one that reads and
+// writes songs) keeps a few dozen free records in the pool itself, reached with no lock and no
+// thread-local lookup; every other thread keeps as many of its own. Either way a run of
+// records takes the pool's lock once a batch, not once a record.
 #pragma once
 
 #include <atomic>
@@ -30,15 +32,22 @@ class CBlockPool {
   struct Slab;
   friend struct BlockPoolThreadCache;
 
-  /// Allocate and Free when the thread keeps no record of this pool to hand out, or too many.
+  /// Allocate and Free when the owner's list cannot serve: another size, another thread, or
+  /// no record to hand out, or too many.
+  void* AllocateSlow(std::size_t size);
+  void FreeSlow(void* record, std::size_t size) noexcept;
+  /// Whether the calling thread owns the pool's list, claiming it when no thread does yet.
+  bool IsOwner(std::uintptr_t thread) noexcept;
+  /// Allocate and Free for a thread other than the owner, through its own list.
   void* AllocateMore();
   void FreeMore(void* record) noexcept;
+  /// Takes a batch back from a list holding more than the cache limit.
+  void GiveBackBatch(void*& head, uint32_t& count) noexcept;
   /// Takes up to `count` records under the lock, linked through their first bytes; at least one
   /// or throws std::bad_alloc.
   void* TakeRecords(uint32_t count, uint32_t& taken);
   /// Gives back `count` records linked through their first bytes, under the lock.
   void GiveBack(void* records, uint32_t count) noexcept;
-  void GiveBackLocked(void* record) noexcept;
   Slab* TakeSlab();
   /// The slab holding the record, or null.
   Slab* SlabOf(const void* record) const;
@@ -57,6 +66,11 @@ class CBlockPool {
     std::atomic_flag& m_flag;
   };
 
+  // The owner's free records, linked through their first bytes: touched by the owner only.
+  // The owner is named by its thread pointer, which no other live thread shares; 0: none yet.
+  std::atomic<std::uintptr_t> m_owner{0};
+  void* m_ownHead = nullptr;
+  uint32_t m_ownCount = 0;
   // Never reused, unlike an address: a thread's cache of records names its pool by it.
   uint64_t m_serial;
   std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
@@ -114,10 +128,17 @@ struct PooledRecords {
  private:
 #if TRILLOT_BLOCK_POOL
   static CBlockPool& Pool() {
-    // Never destroyed: records may outlive every static object.
-    static CBlockPool* pool = new CBlockPool(sizeof(Record));
-    return *pool;
+    // Once made, one load: a guarded static would spend saved registers on every record.
+    if (CBlockPool* pool = s_pool.load(std::memory_order_acquire)) return *pool;
+    return MakePool();
   }
+  [[gnu::noinline]] static CBlockPool& MakePool() {
+    // Never destroyed: records may outlive every static object.
+    static CBlockPool* made = new CBlockPool(sizeof(Record));
+    s_pool.store(made, std::memory_order_release);
+    return *made;
+  }
+  static inline std::atomic<CBlockPool*> s_pool{nullptr};
 #endif
 };
 

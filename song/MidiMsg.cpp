@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "song/BlockPool.h"
+#include "song/ShortBytes.h"
 
 void* CMidiMsg::operator new(std::size_t size) { return PooledRecords<CMidiMsg>::New(size); }
 
@@ -23,6 +24,12 @@ void CMidiMsg::operator delete(void* p, const std::nothrow_t&) noexcept {
 CMidiMsg::CMidiMsg(uint32_t tick, uint32_t endTick, uint32_t length, const uint8_t* data,
                    uint32_t extra)
     : m_tick(tick), m_endTick(endTick), m_extra(extra) {
+  // A new message has no block to free.
+  if (length <= 16) {
+    if (data) CopyShortBytes(m_inline, data, length);
+    m_length = length;
+    return;
+  }
   Assign(data, length);
 }
 

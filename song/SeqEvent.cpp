@@ -8,6 +8,7 @@
 #include "song/BlockPool.h"
 #include "song/MemStream.h"
 #include "song/MidiMsg.h"
+#include "song/ShortBytes.h"
 #include "song/SmfDialect.h"
 
 void* CSeqEvent::operator new(std::size_t size) { return PooledRecords<CSeqEvent>::New(size); }
@@ -27,6 +28,12 @@ void CSeqEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
 CSeqEvent::CSeqEvent(uint32_t tick, uint32_t length, const uint8_t* bytes, uint32_t valueA,
                      uint32_t valueB)
     : m_tick(tick), m_valueA(valueA), m_valueB(valueB) {
+  // A new event has no bytes of its own that these could be, and no block to free.
+  if (length <= kInlineBytes) {
+    if (bytes) CopyShortBytes(m_inline, bytes, length);
+    m_length = length;
+    return;
+  }
   Assign(bytes, length);
 }
 
@@ -50,23 +57,9 @@ CSeqEvent& CSeqEvent::operator=(const CSeqEvent& other) {
 
 void CSeqEvent::Assign(const uint8_t* bytes, uint32_t length) {
   if (length <= kInlineBytes) {
-    // Read whole before the store: the bytes may be this event's own. Two pieces of a fixed
-    // size that may overlap cover any length up to 16 without a call.
+    // Read whole before the store: the bytes may be this event's own.
     uint8_t copy[kInlineBytes] = {};
-    if (bytes) {
-      if (length >= 8) {
-        std::memcpy(copy, bytes, 8);
-        std::memcpy(copy + length - 8, bytes + length - 8, 8);
-      } else if (length >= 4) {
-        std::memcpy(copy, bytes, 4);
-        std::memcpy(copy + length - 4, bytes + length - 4, 4);
-      } else if (length >= 2) {
-        std::memcpy(copy, bytes, 2);
-        std::memcpy(copy + length - 2, bytes + length - 2, 2);
-      } else if (length == 1) {
-        copy[0] = bytes[0];
-      }
-    }
+    if (bytes) CopyShortBytes(copy, bytes, length);
     std::memcpy(m_inline, copy, kInlineBytes);
     // Only now: the bytes may have been in the old block.
     if (m_heap) m_heap.reset();

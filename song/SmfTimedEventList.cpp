@@ -49,6 +49,9 @@ uint32_t CountedBytes(const SmfEvent& event) {
   }
 }
 
+// At most 1.5 MiB taken ahead.
+constexpr uint64_t kMaxReservedPoints = 65536;
+
 uint32_t Saturate(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
 
 }  // namespace
@@ -65,17 +68,17 @@ int CSmfTimedEventList::CopyItems(std::vector<CMsgKey>& target) const {
   return 1;
 }
 
-void CSmfTimedEventList::FindFirstTempos(const SmfEvent& event, bool& tickFound,
-                                         bool& quarterFound) {
+bool CSmfTimedEventList::FirstTempos(const SmfEvent& event) {
   uint32_t value = 0;
-  if (!tickFound && TickTempoOf(event, value)) {
+  if (!m_tickTempoFound && TickTempoOf(event, value)) {
     m_tempo.tickLength = value;
-    tickFound = true;
+    m_tickTempoFound = true;
   }
-  if (!quarterFound && IsDialectTempo(event) && QuarterTempoOf(event, value)) {
+  if (!m_quarterTempoFound && IsDialectTempo(event) && QuarterTempoOf(event, value)) {
     m_tempo.quarterLength = value;
-    quarterFound = true;
+    m_quarterTempoFound = true;
   }
+  return m_tickTempoFound && m_quarterTempoFound;
 }
 
 uint64_t CSmfTimedEventList::TimeOf(uint32_t tick) const {
@@ -184,7 +187,7 @@ void CSmfTimedEventList::Finish() {
   m_averageDensity = m_length != 0 ? Saturate(m_total * 1000 / m_length) : 0;
 }
 
-int CSmfTimedEventList::AnalyseDensity(const uint8_t* image, uint32_t size, uint32_t windowMs) {
+void CSmfTimedEventList::Begin(uint16_t division, uint32_t windowMs) {
   m_points.clear();
   m_maxDensity = m_maxTime = m_totalBytes = m_length = m_averageDensity = 0;
   m_maxCount = 0;
@@ -192,19 +195,30 @@ int CSmfTimedEventList::AnalyseDensity(const uint8_t* image, uint32_t size, uint
   // A window of 0 would never close; it is read as the setting's default.
   m_windowMs = windowMs != 0 ? windowMs : kFallbackWindowMs;
   m_windowUs = uint64_t{m_windowMs} * 1000;
+  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, division, 0, 0, 0};
+  m_tickTempoFound = m_quarterTempoFound = false;
+}
 
-  CSmfMultiTrackWalk walk;
-  walk.Open(image, size);
-  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, walk.GetHeader().division, 0, 0, 0};
-  bool tickFound = false, quarterFound = false;
-  walk.WalkOthers([&](const SmfEvent& event, CSmfTrackCursor&) {
-    FindFirstTempos(event, tickFound, quarterFound);
-    return tickFound && quarterFound;
-  });
-
+void CSmfTimedEventList::Start(uint32_t endTick) {
   m_tempo.SetPerTick();
+  if (endTick != 0) {
+    // Two points a window at most, by the first tempo; a later change of tempo only makes the
+    // guess grow or go unused.
+    uint64_t windows = TimeOf(endTick) / m_windowUs + 2;
+    m_points.reserve(static_cast<size_t>(std::min<uint64_t>(2 * windows, kMaxReservedPoints)));
+  }
   m_a = Window{0, m_windowUs, 0, 0};
   m_b = Window{m_windowUs / 2, m_windowUs / 2 + m_windowUs, 0, StartTickAt(m_windowUs / 2)};
+}
+
+int CSmfTimedEventList::AnalyseDensity(const uint8_t* image, uint32_t size, uint32_t windowMs) {
+  m_points.clear();
+  m_maxDensity = m_maxTime = m_totalBytes = m_length = m_averageDensity = 0;
+  CSmfMultiTrackWalk walk;
+  walk.Open(image, size);
+  Begin(walk.GetHeader().division, windowMs);
+  walk.WalkOthers([this](const SmfEvent& event, CSmfTrackCursor&) { return FirstTempos(event); });
+  Start();
   walk.Rewind();
   walk.Walk([this](const SmfEvent& event, CSmfTrackCursor&) { CountEvent(event); });
   Finish();

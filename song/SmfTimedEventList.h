@@ -24,6 +24,18 @@ class CSmfTimedEventList {
   /// empty windows the curve keeps the first and the last point, so its size follows the
   /// events, not the song's length.
   int AnalyseDensity(const uint8_t* image, uint32_t size, uint32_t windowMs);
+
+  // The same analysis over a walk of the image that the caller makes itself, in the order of
+  // CSmfMultiTrackWalk: Begin; the meta and SysEx events to FirstTempos until it returns true
+  // or the walk ends; Start; every event to Count (which throws as AnalyseDensity does); Finish.
+  void Begin(uint16_t division, uint32_t windowMs);
+  /// True once the first FF 51 and the first 7D 10 tempo have been seen.
+  bool FirstTempos(const SmfEvent& event);
+  /// endTick, when known, is where the song ends: the curve's room is taken for it at once, so
+  /// that it does not grow in steps among the caller's own allocations.
+  void Start(uint32_t endTick = 0);
+  void Count(const SmfEvent& event) { CountEvent(event); }
+  void Finish();
   /// Appends a point (window start in ms, density in bytes per second, tick at the start).
   int AddPoint(uint32_t ms, uint32_t density, uint32_t tick);
   /// Appends a copy of every point to an empty target and returns 1; 0 when it was not empty.
@@ -54,7 +66,6 @@ class CSmfTimedEventList {
     void SetPerTick() { perTick = division != 0 ? quarterLength / division : tickLength; }
   };
 
-  void FindFirstTempos(const SmfEvent& event, bool& tickFound, bool& quarterFound);
   uint64_t TimeOf(uint32_t tick) const;
   uint32_t StartTickAt(uint64_t us) const;
   void ApplyTempoChange(const SmfEvent& event);
@@ -64,7 +75,6 @@ class CSmfTimedEventList {
   void CloseWindow(Window& window);
   void SkipEmptyWindows(uint64_t t);
   void CloseDueWindows(uint64_t t);
-  void Finish();
 
   uint32_t m_maxDensity = 0;
   uint32_t m_maxTime = 0;
@@ -75,6 +85,8 @@ class CSmfTimedEventList {
 
   // State of one analysis.
   TempoState m_tempo;
+  bool m_tickTempoFound = false;
+  bool m_quarterTempoFound = false;
   uint32_t m_windowMs = 0;
   uint64_t m_windowUs = 0;
   Window m_a, m_b;

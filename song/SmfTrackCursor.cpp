@@ -102,13 +102,16 @@ bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
   p += dataSize;
   event.storedSize = static_cast<uint32_t>(p - start);
   m_position = p;
-  // The delta time after it: at least four bytes are there.
-  uint32_t delta = 0;
-  for (uint32_t i = 0;; ++i) {
-    if (i == kMaxVarLenBytes) throw kSmfMalformed;
-    uint8_t b = *p++;
-    delta = (delta << 7) | (b & 0x7F);
-    if (!(b & 0x80)) break;
+  // The delta time after it: at least four bytes are there, and most take one.
+  uint32_t delta = *p++;
+  if (delta & 0x80) {
+    delta &= 0x7F;
+    for (uint32_t i = 1;; ++i) {
+      if (i == kMaxVarLenBytes) throw kSmfMalformed;
+      uint8_t b = *p++;
+      delta = (delta << 7) | (b & 0x7F);
+      if (!(b & 0x80)) break;
+    }
   }
   m_position = p;
   m_delta = delta;
@@ -145,12 +148,16 @@ void CSmfTrackCursor::SkipChannelEvents() {
         break;
       }
       q += one ? 1 : 2;
-      uint32_t next = 0;
-      for (uint32_t i = 0;; ++i) {
-        if (i == kMaxVarLenBytes) throw kSmfMalformed;
-        uint8_t b = *q++;
-        next = (next << 7) | (b & 0x7F);
-        if (!(b & 0x80)) break;
+      uint32_t next = *q++;
+      // Most delta times are one byte.
+      if (next & 0x80) {
+        next &= 0x7F;
+        for (uint32_t i = 1;; ++i) {
+          if (i == kMaxVarLenBytes) throw kSmfMalformed;
+          uint8_t b = *q++;
+          next = (next << 7) | (b & 0x7F);
+          if (!(b & 0x80)) break;
+        }
       }
       if (next > UINT32_MAX - tick) throw kSmfMalformed;
       p = q;

@@ -1,6 +1,7 @@
 // The voice item: clearing, copying, whole blocks, operators, extension fields and comparisons.
 #include "song/VoiceItem.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/host/HostServices.h"
@@ -45,30 +46,39 @@ CVoiceItem& CVoiceItem::operator=(const CVoiceItem& other) {
 }
 
 void CVoiceItem::Clear() {
-  std::memset(m_bytes, 0, sizeof m_bytes);
+  // Every item clears to the same bytes: the first item cleared works them out, field by
+  // field, and the rest copy them (a song's tables clear a few thousand items).
+  using Image = std::array<uint8_t, kBlockBytes>;
+  static const Image cleared = [this] {
+    std::memset(m_bytes, 0, sizeof m_bytes);
+    SetPcmFlag(0);
+    SetBO(1);
+    SetPanpot(15);
+    for (int n = 1; n <= kOperatorCount; ++n) {
+      SetOpAR(n, 15);
+      SetOpRR(n, 15);
+    }
+    SetPcmAR(15);
+    SetPcmRR(15);
+    SetPcmPanpot(15);
+    SetPcmKSR(0);
+    SetPcmKSL(0);
+    for (int k = 1; k <= 5; ++k) SetExtValueA(k, kExtValueADefault);
+    for (int k = 1; k <= 4; ++k) {
+      SetExtLevelB(k, 0);
+      SetExtValueD(k, kExtValueDDefault);
+      SetExtSelectorC(k, 3);
+    }
+    SetExtFlagE1(1);
+    SetExtFlagE2(1);
+    Image image;
+    std::memcpy(image.data(), m_bytes, sizeof m_bytes);
+    return image;
+  }();
+  std::memcpy(m_bytes, cleared.data(), sizeof m_bytes);
   std::memset(m_nameCopy, 0, sizeof m_nameCopy);
   std::memset(m_waveNameCopy, 0, sizeof m_waveNameCopy);
-  SetPcmFlag(0);
-  SetBO(1);
-  SetPanpot(15);
-  for (int n = 1; n <= kOperatorCount; ++n) {
-    SetOpAR(n, 15);
-    SetOpRR(n, 15);
-  }
-  SetPcmAR(15);
-  SetPcmRR(15);
-  SetPcmPanpot(15);
-  SetPcmKSR(0);
-  SetPcmKSL(0);
   FreeWave();
-  for (int k = 1; k <= 5; ++k) SetExtValueA(k, kExtValueADefault);
-  for (int k = 1; k <= 4; ++k) {
-    SetExtLevelB(k, 0);
-    SetExtValueD(k, kExtValueDDefault);
-    SetExtSelectorC(k, 3);
-  }
-  SetExtFlagE1(1);
-  SetExtFlagE2(1);
 }
 
 void CVoiceItem::UpdateKind() {

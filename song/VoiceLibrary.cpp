@@ -2,6 +2,7 @@
 #include "song/VoiceLibrary.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/host/HostServices.h"
@@ -73,17 +74,46 @@ bool CVoiceLibrary::LoadDefaultBank() {
 // The fixed banks are copies of the defaults: melody voices at LSB 10 with ALG 0, drum voices
 // at program 10.
 void CVoiceLibrary::AddFixedBankCopies() {
+  // Nearly always no voice of the bank is at a copy's address yet: such a copy is added
+  // without the search of the whole bank that storing it would make, 256 times over.
+  bool heldMelody[256] = {};
+  bool heldDrum[256] = {};
+  CVoiceBankIter it(m_bank);
+  while (const CVoiceItem* item = it.NextItem()) {
+    if (item->GetBankMsb() == kMelodyBank && item->GetBankLsb() == kFixedLsb) {
+      heldMelody[item->GetProgram()] = true;
+    } else if (item->GetBankMsb() == kDrumBank && item->GetBankLsb() == 0 &&
+               item->GetProgram() == kFixedDrumProgram) {
+      heldDrum[item->GetNote()] = true;
+    }
+  }
   for (int program = 0; program < 128; ++program) {
     const CVoiceItem* voice = m_bank.FindByProgram(kMelodyBank, 0, program);
     if (!voice) continue;
-    CVoiceItem copy;
-    copy = *voice;
-    copy.SetAlgorithm(0);
-    m_bank.SetVoiceByProgram(kMelodyBank, kFixedLsb, program, copy);
+    auto copy = std::make_unique<CVoiceItem>(*voice);
+    copy->SetAlgorithm(0);
+    if (heldMelody[program]) {
+      m_bank.SetVoiceByProgram(kMelodyBank, kFixedLsb, program, *copy);
+      continue;
+    }
+    copy->SetBankMsb(kMelodyBank);
+    copy->SetBankLsb(kFixedLsb);
+    copy->SetProgram(static_cast<uint8_t>(program));
+    m_bank.AddItem(copy.release());
   }
   for (int note = 0; note < 128; ++note) {
     const CVoiceItem* voice = m_bank.FindVoice(kDrumBank, 0, 0, note);
-    if (voice) m_bank.SetVoice(kDrumBank, 0, kFixedDrumProgram, note, *voice);
+    if (!voice) continue;
+    if (heldDrum[note]) {
+      m_bank.SetVoice(kDrumBank, 0, kFixedDrumProgram, note, *voice);
+      continue;
+    }
+    auto copy = std::make_unique<CVoiceItem>(*voice);
+    copy->SetBankMsb(kDrumBank);
+    copy->SetBankLsb(0);
+    copy->SetProgram(kFixedDrumProgram);
+    copy->SetNote(static_cast<uint8_t>(note));
+    m_bank.AddItem(copy.release());
   }
 }
 

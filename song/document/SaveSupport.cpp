@@ -10,6 +10,15 @@
 
 namespace songsave {
 
+PlayLists::~PlayLists() {
+  for (TOwnedChunkList<CSeqEvent>* list : {&score, &pcm}) {
+    TChunkListIter<CSeqEvent> it(*list);
+    CSeqEvent* e = nullptr;
+    while (it.Next(e)) delete e;
+    list->RemoveAll();
+  }
+}
+
 int BuildPlayLists(CKZ1Doc& doc, PlayLists& lists, int mode) {
   doc.GetSongSetup().GetOutputRecord(lists.setup);
   return doc.makeMidiListPCM(lists.score, lists.pcm, lists.setup, mode);

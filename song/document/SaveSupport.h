@@ -15,6 +15,12 @@ namespace songsave {
 
 /// The two play lists of one build; their events go with them.
 struct PlayLists {
+  PlayLists() = default;
+  PlayLists(const PlayLists&) = delete;
+  PlayLists& operator=(const PlayLists&) = delete;
+  /// Deletes the events in one walk of each list, before the lists' own (slower) deletion.
+  ~PlayLists();
+
   TOwnedChunkList<CSeqEvent> score;
   TOwnedChunkList<CSeqEvent> pcm;
   SongOutputRecord setup;

@@ -70,8 +70,14 @@ CMidiList::~CMidiList() {
 }
 
 void CMidiList::DeleteEvents() {
-  m_songList.DeleteAll();
-  m_setupList.DeleteAll();
+  // One walk deletes the events, then the chain empties at once: taking the head off event by
+  // event costs two calls each.
+  for (CSeqEventList* list : {&m_songList, &m_setupList}) {
+    CSeqEventIter it(*list);
+    CSeqEvent* e = nullptr;
+    while (it.Next(e)) delete e;
+    list->RemoveAll();
+  }
 }
 
 const CMidiList::StreamEntry& CMidiList::GetStreamEntry(int slot) const {
@@ -110,17 +116,24 @@ int CMidiList::AnalyseDensity(const CMemStream& image, uint32_t window) {
   try {
     analysis.AnalyseDensity(image.GetData(), static_cast<uint32_t>(image.GetSize()), window);
   } catch (int) {
+    return TakeDensity(nullptr);
+  }
+  return TakeDensity(&analysis);
+}
+
+int CMidiList::TakeDensity(const CSmfTimedEventList* analysis) {
+  if (!analysis) {
     m_densityFailed = true;
     return 0;
   }
   m_densityFailed = false;
-  m_maxDensity = analysis.GetMaxDensity();
-  m_maxDensityTime = analysis.GetMaxTime();
-  m_densityTotal = analysis.GetTotalBytes();
-  m_densityLength = analysis.GetLength();
-  m_aveDensity = analysis.GetAverageDensity();
+  m_maxDensity = analysis->GetMaxDensity();
+  m_maxDensityTime = analysis->GetMaxTime();
+  m_densityTotal = analysis->GetTotalBytes();
+  m_densityLength = analysis->GetLength();
+  m_aveDensity = analysis->GetAverageDensity();
   m_eventCount = m_densityTotal;
-  m_densityPoints = analysis.GetPoints();
+  m_densityPoints = analysis->GetPoints();
   return 1;
 }
 

@@ -19,6 +19,8 @@
 #include "velk/SequenceEmitter.h"
 #include "velk/WaveDataChunk.h"
 
+class CSmfTimedEventList;
+
 /// The stream-slot list: the "Mwa" wave chunks built from 7F 05 data, owned by the list.
 using CStreamSlotList = TChunkList<CWaveDataChunk>;
 
@@ -185,6 +187,8 @@ class CMidiList {
   friend class CMidiListWriter;
 
   void DeleteEvents();
+  /// Takes the figures of a finished analysis; null: the analysis failed.
+  int TakeDensity(const CSmfTimedEventList* analysis);
   void SplitGroups(const CMemStream& file, CMemStream& out, const uint8_t* groupCodes);
   void AnalyseStreamRate(const CMemStream& file);
 

@@ -124,15 +124,43 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
   // microseconds of one tick. Nothing here divides by it.
   m_division = m_walk.GetHeader().division;
   m_tracks.resize(m_walk.GetTrackCount());
+  // The input read as it is: its density analysis goes along the two passes instead of
+  // walking it twice more.
+  m_densityAlong = data == image;
+  if (m_densityAlong) m_density.Begin(m_division, m_list.m_densWidth);
   FirstPass();
   CheckCues();
   AddDefaults();
+  if (m_densityAlong) m_density.Start(m_lastEndTick);
   m_walk.Rewind();
   SecondPass();
   RepairStartStop();
   Tidy();
+  FinishDensity(image, size);
+}
+
+void CMidiListReader::FinishDensity(const uint8_t* image, uint32_t size) {
+  // A track ended at its FF 2F was not read to its end, as the analysis reads it.
+  if (m_densityAlong && !m_endedEarly) {
+    if (!m_densityFailed) m_density.Finish();
+    m_list.TakeDensity(m_densityFailed ? nullptr : &m_density);
+    return;
+  }
   CMemStream input(const_cast<uint8_t*>(image), static_cast<int32_t>(size), false);
   m_list.AnalyseDensity(input, m_list.m_densWidth);
+}
+
+void CMidiListReader::CountDensity(const SmfEvent& e) {
+  try {
+    m_density.Count(e);
+  } catch (int) {
+    // The song is read all the same; only its density is unknown.
+    m_densityFailed = true;
+  }
+}
+
+void CMidiListReader::NoteEnd(const CSmfTrackCursor& cursor) {
+  if (cursor.GetPosition() < cursor.GetEnd()) m_endedEarly = true;
 }
 
 // ---- First pass ----------------------------------------------------------------------------
@@ -140,6 +168,7 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
 void CMidiListReader::FirstPass() {
   // Channel events count for nothing here.
   m_walk.WalkOthers([this](const SmfEvent& e, CSmfTrackCursor& cursor) {
+    if (m_densityAlong && !m_temposFound) m_temposFound = m_density.FirstTempos(e);
     CountEvent(e, cursor);
     return false;
   });
@@ -182,6 +211,8 @@ void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {
       }
       break;
     case kMetaEndOfTrack:
+      m_lastEndTick = std::max(m_lastEndTick, e.tick);
+      NoteEnd(cursor);
       cursor.End();
       break;
     default:
@@ -236,6 +267,7 @@ void CMidiListReader::AddDefaults() {
 
 void CMidiListReader::SecondPass() {
   m_walk.Walk([this](const SmfEvent& e, CSmfTrackCursor& cursor) {
+    if (m_densityAlong && !m_densityFailed) CountDensity(e);
     HandleEvent(e, cursor);
     if (!cursor.IsActive()) EndTrack(e.track, e.tick);
   });
@@ -305,6 +337,7 @@ void CMidiListReader::HandleMeta(const SmfEvent& e, CSmfTrackCursor& cursor) {
       break;
     case kMetaEndOfTrack:
       AddSong(e.tick, e.stored, e.storedSize);
+      NoteEnd(cursor);
       cursor.End();
       break;
     case kMetaTempo:

@@ -8,6 +8,7 @@
 
 #include "song/SmfDialect.h"
 #include "song/SmfMultiTrackWalk.h"
+#include "song/SmfTimedEventList.h"
 
 class CMidiList;
 class CSeqEvent;
@@ -49,6 +50,10 @@ class CMidiListReader {
   void AddDefaults();
   void SecondPass();
   void HandleEvent(const SmfEvent& e, CSmfTrackCursor& cursor);
+  void CountDensity(const SmfEvent& e);
+  /// Notes a track ended at its FF 2F with data behind it, which the density analysis reads.
+  void NoteEnd(const CSmfTrackCursor& cursor);
+  void FinishDensity(const uint8_t* image, uint32_t size);
   void EndTrack(uint32_t track, uint32_t tick);
 
   void HandleMeta(const SmfEvent& e, CSmfTrackCursor& cursor);
@@ -126,4 +131,12 @@ class CMidiListReader {
   uint32_t m_lastTrackEnd = 0;
   std::array<ChannelState, kChannels> m_channels{};
   std::vector<std::unique_ptr<TrackNotes>> m_tracks;
+
+  // The density analysis of the input, made along the two passes when they walk it as it is.
+  CSmfTimedEventList m_density;
+  bool m_densityAlong = false;
+  bool m_temposFound = false;
+  bool m_densityFailed = false;
+  bool m_endedEarly = false;
+  uint32_t m_lastEndTick = 0;  // of the FF 2F events the first pass saw
 };

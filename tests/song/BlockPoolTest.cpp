@@ -121,6 +121,35 @@ TEST(BlockPool, AThreadEndingAfterItsPoolIsGoneLeavesThePoolAlone) {
   for (void* r : records) next->Free(r, kRecord);
 }
 
+TEST(BlockPool, RecordsOfTheFirstThreadGoBackOnAnotherWhileItTakesMore) {
+  // The first thread to use the pool keeps its free records in the pool; another thread gives
+  // back records the first one took while that one takes and gives back more.
+  CBlockPool pool(kRecord);
+  constexpr uint32_t kCount = 200000;
+  std::vector<void*> old;
+  for (uint32_t i = 0; i < kCount; ++i) old.push_back(pool.Allocate(kRecord));
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  std::thread freer([&] {
+    start.wait();
+    for (void* r : old) pool.Free(r, kRecord);
+  });
+  std::vector<void*> taken;
+  taken.reserve(kCount);
+  go.set_value();
+  for (uint32_t i = 0; i < kCount; ++i) {
+    taken.push_back(pool.Allocate(kRecord));
+    Stamp(taken.back(), i);
+    if (i % 4 == 0) pool.Free(pool.Allocate(kRecord), kRecord);
+  }
+  freer.join();
+  uint32_t faults = 0;
+  for (uint32_t i = 0; i < kCount; ++i) faults += HasStamp(taken[i], i) ? 0 : 1;
+  EXPECT_EQ(faults, 0u);
+  EXPECT_EQ(std::set<void*>(taken.begin(), taken.end()).size(), taken.size());
+  for (void* r : taken) pool.Free(r, kRecord);
+}
+
 TEST(BlockPool, RecordsTakenOnOneThreadGoBackOnAnother) {
   CBlockPool pool(kRecord);
   std::vector<void*> records;

@@ -169,6 +169,39 @@ TEST(VoiceLibrary, DefaultBankGainsTheFixedBankCopies) {
   EXPECT_EQ(Bytes(out.GetData(), out.GetData() + 4), (Bytes{'F', 'W', 'K', '3'}));
 }
 
+TEST(VoiceLibrary, FixedBankCopiesReplaceVoicesAlreadyAtTheirAddress) {
+  // A default bank that holds voices at the fixed addresses already: the copies take their
+  // place, one voice an address.
+  CVoiceBank file;
+  file.SetVoice(124, 0, 5, 0, Fm("four", 4));
+  file.SetVoice(124, 10, 5, 0, Fm("old melody", 2));
+  file.SetVoice(125, 0, 0, 36, Fm("kick"));
+  file.SetVoice(125, 0, 10, 36, Fm("old drum"));
+  CMemStream image;
+  file.SaveChunks(image, true);
+  ProgramFolder folder;
+  folder.Write("DefKZ3_16.vk3", Bytes(image.GetData(), image.GetData() + image.GetSize()));
+  platform::FakeHost host;
+  host.settings.appDir = folder.Dir();
+  CVoiceLibrary library;
+  ASSERT_TRUE(library.LoadDefaultVoices());
+  int melodies = 0, drums = 0;
+  CVoiceBankIter it(library.GetVoiceBank());
+  while (const CVoiceItem* item = it.NextItem()) {
+    if (item->GetBankMsb() == 124 && item->GetBankLsb() == 10 && item->GetProgram() == 5) {
+      ++melodies;
+      EXPECT_STREQ(item->GetName(), "four");
+      EXPECT_EQ(item->GetAlgorithm(), 0);
+    }
+    if (item->GetBankMsb() == 125 && item->GetProgram() == 10 && item->GetNote() == 36) {
+      ++drums;
+      EXPECT_STREQ(item->GetName(), "kick");
+    }
+  }
+  EXPECT_EQ(melodies, 1);
+  EXPECT_EQ(drums, 1);
+}
+
 TEST(VoiceLibrary, MissingOrBrokenBanksFailChipModeThree) {
   ProgramFolder folder;
   platform::FakeHost host;

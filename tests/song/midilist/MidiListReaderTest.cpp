@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "song/SmfDialectText.h"
 
@@ -382,6 +383,68 @@ TEST_F(MidiListReader, HostileInputsGiveZeroOrSkipTheSetting) {
     uint32_t flags = 0;
     EXPECT_EQ(Read(midi, c.image, &flags), c.result);
     EXPECT_EQ(flags, c.flags);
+  }
+}
+
+}  // namespace
+}  // namespace midilisttest
+
+namespace midilisttest {
+namespace {
+
+using Point = std::tuple<uint32_t, uint32_t, uint32_t>;
+
+std::vector<Point> DensityPoints(const CMidiList& midi) {
+  std::vector<Point> out;
+  for (const CMsgKey& k : midi.GetDensityPoints()) out.emplace_back(k.GetFirst(), k.GetSecond(), k.GetThird());
+  return out;
+}
+
+// The reader measures the density along its own passes where it can: the figures must be
+// those of the analysis over the image alone.
+TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
+  // As the SysEx event of the file: F0, its length, its data.
+  const Bytes sysex = MakeTempoMessage(400000);
+  Track tempos, notes, late, pastEnd;
+  tempos.TickTempo(0, 1000).Event(0, sysex).TickTempo(900, 250).TickTempo(600, 2000).EndOfTrack(10);
+  for (uint32_t i = 0; i < 200; ++i) {
+    notes.Event(i % 7 == 0 ? 40 : 3, {static_cast<uint8_t>(0x90 | (i % 4)), static_cast<uint8_t>(40 + i % 30), 90});
+    notes.Event(5, {static_cast<uint8_t>(0x80 | (i % 4)), static_cast<uint8_t>(40 + i % 30), 0});
+  }
+  notes.EndOfTrack();
+  // Three hours in: past the last time the analysis allows, though the song reads.
+  late.Event(0, {0x90, 60, 100}).Event(10375000, {0x80, 60, 0}).EndOfTrack();
+  // Events behind the FF 2F: the reader stops there, the analysis reads them.
+  pastEnd.Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).EndOfTrack(0);
+  pastEnd.Event(100, {0x90, 61, 100}).Event(900, {0x80, 61, 0}).EndOfTrack();
+
+  const struct {
+    const char* name;
+    std::vector<Track> tracks;
+    uint16_t division;
+  } cases[] = {
+      {"tempo changes over two tracks", {tempos, notes}, 480},
+      {"tick tempos alone (division 0)", {tempos, notes}, 0},
+      {"one track of notes", {notes}, 96},
+      {"a note past the last time", {notes, late}, 480},
+      {"events behind an end of track", {pastEnd, notes}, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = smftest::Image(c.tracks, 0xFFFF, c.division);
+    CMidiList read;
+    ASSERT_EQ(Read(read, image), 1);
+    CMidiList alone;
+    std::unique_ptr<CMemStream> s(NewStream(image));
+    alone.AnalyseDensity(*s, alone.GetDensWidth());
+    EXPECT_EQ(read.GetDensityFailed(), alone.GetDensityFailed());
+    EXPECT_EQ(read.GetMaxDensity(), alone.GetMaxDensity());
+    EXPECT_EQ(read.GetMaxDensityTime(), alone.GetMaxDensityTime());
+    EXPECT_EQ(read.GetDensityTotal(), alone.GetDensityTotal());
+    EXPECT_EQ(read.GetDensityLength(), alone.GetDensityLength());
+    EXPECT_EQ(read.GetAveDensity(), alone.GetAveDensity());
+    EXPECT_EQ(DensityPoints(read), DensityPoints(alone));
+    EXPECT_FALSE(DensityPoints(alone).empty() && !alone.GetDensityFailed());
   }
 }
 
