@@ -45,6 +45,9 @@ class CSmfMultiTrackWalk {
   };
   using DueTrack = std::pair<uint32_t, uint32_t>;  // next tick, track index
 
+  /// Walk, or WalkOthers when kOthersOnly.
+  template <bool kOthersOnly, typename Handler>
+  void WalkInOrder(Handler&& handle);
 
   SmfHeader m_header;
   std::vector<TrackSpan> m_spans;
@@ -54,11 +57,24 @@ class CSmfMultiTrackWalk {
 
 template <typename Handler>
 void CSmfMultiTrackWalk::Walk(Handler&& handle) {
+  WalkInOrder<false>(std::forward<Handler>(handle));
+}
+
+template <typename Handler>
+void CSmfMultiTrackWalk::WalkOthers(Handler&& handle) {
+  WalkInOrder<true>(std::forward<Handler>(handle));
+}
+
+template <bool kOthersOnly, typename Handler>
+void CSmfMultiTrackWalk::WalkInOrder(Handler&& handle) {
   // Active tracks wait in a heap by (next tick, index): the walk jumps from one due tick to the
-  // next, ended tracks cost nothing, and ties go to the lower track.
+  // next, ended tracks cost nothing, and ties go to the lower track. Passing over channel
+  // events, each track's next tick is that of its next meta or SysEx event: the order of those
+  // events among themselves stays that of the whole walk.
   std::vector<DueTrack> due;
   due.reserve(m_cursors.size());
   for (uint32_t i = 0; i < m_cursors.size(); ++i) {
+    if constexpr (kOthersOnly) m_cursors[i].SkipChannelEvents();
     if (m_cursors[i].IsActive()) due.emplace_back(m_cursors[i].GetTick(), i);
   }
   std::make_heap(due.begin(), due.end(), std::greater<>());
@@ -74,39 +90,12 @@ void CSmfMultiTrackWalk::Walk(Handler&& handle) {
       m_currentTick = cursor.GetTick();
       while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
         if (!cursor.ReadEvent(event)) break;
-        handle(static_cast<const SmfEvent&>(event), cursor);
-      }
-    } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
-    if (cursor.IsActive()) {
-      due.emplace_back(cursor.GetTick(), track);
-      std::push_heap(due.begin(), due.end(), std::greater<>());
-    }
-  }
-}
-
-template <typename Handler>
-void CSmfMultiTrackWalk::WalkOthers(Handler&& handle) {
-  // As Walk, with each track's next tick that of its next meta or SysEx event: the order of
-  // those events among themselves stays that of the whole walk.
-  std::vector<DueTrack> due;
-  due.reserve(m_cursors.size());
-  for (uint32_t i = 0; i < m_cursors.size(); ++i) {
-    m_cursors[i].SkipChannelEvents();
-    if (m_cursors[i].IsActive()) due.emplace_back(m_cursors[i].GetTick(), i);
-  }
-  std::make_heap(due.begin(), due.end(), std::greater<>());
-  SmfEvent event;
-  while (!due.empty()) {
-    std::pop_heap(due.begin(), due.end(), std::greater<>());
-    uint32_t track = due.back().second;
-    due.pop_back();
-    CSmfTrackCursor& cursor = m_cursors[track];
-    do {
-      m_currentTick = cursor.GetTick();
-      while (cursor.IsActive() && cursor.GetTick() <= m_currentTick) {
-        if (!cursor.ReadEvent(event)) break;
-        if (handle(static_cast<const SmfEvent&>(event), cursor)) return;
-        cursor.SkipChannelEvents();
+        if constexpr (kOthersOnly) {
+          if (handle(static_cast<const SmfEvent&>(event), cursor)) return;
+          cursor.SkipChannelEvents();
+        } else {
+          handle(static_cast<const SmfEvent&>(event), cursor);
+        }
       }
     } while (cursor.IsActive() && (due.empty() || DueTrack(cursor.GetTick(), track) < due.front()));
     if (cursor.IsActive()) {

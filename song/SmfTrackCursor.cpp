@@ -3,6 +3,25 @@
 
 #include "song/SmfStreamReaders.h"
 
+namespace {
+
+/// A delta time where at least kMaxVarLenBytes bytes are known to be there; most take one.
+inline uint32_t ReadShortDelta(const uint8_t*& p) {
+  uint32_t delta = *p++;
+  if (delta & 0x80) {
+    delta &= 0x7F;
+    for (uint32_t i = 1;; ++i) {
+      if (i == kMaxVarLenBytes) throw kSmfMalformed;
+      uint8_t b = *p++;
+      delta = (delta << 7) | (b & 0x7F);
+      if (!(b & 0x80)) break;
+    }
+  }
+  return delta;
+}
+
+}  // namespace
+
 void CSmfTrackCursor::Start(const uint8_t* data, const uint8_t* end, uint32_t track) {
   m_position = data;
   m_end = end;
@@ -103,16 +122,7 @@ bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
   event.storedSize = static_cast<uint32_t>(p - start);
   m_position = p;
   // The delta time after it: at least four bytes are there, and most take one.
-  uint32_t delta = *p++;
-  if (delta & 0x80) {
-    delta &= 0x7F;
-    for (uint32_t i = 1;; ++i) {
-      if (i == kMaxVarLenBytes) throw kSmfMalformed;
-      uint8_t b = *p++;
-      delta = (delta << 7) | (b & 0x7F);
-      if (!(b & 0x80)) break;
-    }
-  }
+  uint32_t delta = ReadShortDelta(p);
   m_position = p;
   m_delta = delta;
   if (m_delta > UINT32_MAX - m_tick) throw kSmfMalformed;
@@ -148,17 +158,7 @@ void CSmfTrackCursor::SkipChannelEvents() {
         break;
       }
       q += one ? 1 : 2;
-      uint32_t next = *q++;
-      // Most delta times are one byte.
-      if (next & 0x80) {
-        next &= 0x7F;
-        for (uint32_t i = 1;; ++i) {
-          if (i == kMaxVarLenBytes) throw kSmfMalformed;
-          uint8_t b = *q++;
-          next = (next << 7) | (b & 0x7F);
-          if (!(b & 0x80)) break;
-        }
-      }
+      uint32_t next = ReadShortDelta(q);
       if (next > UINT32_MAX - tick) throw kSmfMalformed;
       p = q;
       delta = next;

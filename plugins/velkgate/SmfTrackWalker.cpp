@@ -141,13 +141,7 @@ void CSmfTrackWalker::ReadEvent(Track& track, SmfWalkEvent& out) {
     }
     const uint32_t size = ChannelDataBytes(status);
     if (size > static_cast<uint64_t>(end - p)) throw kErrEndOfData;
-    out.status = status;
-    out.metaType = 0;
-    out.declaredLength = 0;
-    out.body = p;
-    out.bodySize = size;
-    out.data = p;
-    out.dataSize = size;
+    out.SetChannel(status, p, size);
     p += size;
   } else {
     out.stored = p;

@@ -35,6 +35,16 @@ struct SmfWalkEvent {
   /// Status plus body: the event as the song lists keep it.
   uint32_t StoredSize() const { return 1 + bodySize; }
   void CopyStored(uint8_t* out) const;
+  /// A channel message: its status and `size` data bytes at `bytes`.
+  void SetChannel(uint8_t channelStatus, const uint8_t* bytes, uint32_t size) {
+    status = channelStatus;
+    metaType = 0;
+    declaredLength = 0;
+    body = bytes;
+    bodySize = size;
+    data = bytes;
+    dataSize = size;
+  }
 };
 
 class CSmfTrackWalker {
@@ -101,8 +111,10 @@ class CSmfTrackWalker {
     const uint8_t* const at = p;
     uint8_t status = *p;
     if (status >= 0xF0) return false;
-    if (status >= 0x80) ++p;
-    else status = track.runningStatus;
+    if (status >= 0x80)
+      ++p;
+    else
+      status = track.runningStatus;
     if (status == 0) return false;
     // Program change and channel pressure have one data byte, the others two.
     const uint32_t size = (status & 0xE0) == 0xC0 ? 1 : 2;
@@ -110,13 +122,7 @@ class CSmfTrackWalker {
     if (static_cast<uint64_t>(end - p) <= size || p[size] >= 0x80) return false;
     track.runningStatus = status;
     out.tick = static_cast<uint32_t>(track.nextTick);
-    out.status = status;
-    out.metaType = 0;
-    out.declaredLength = 0;
-    out.body = p;
-    out.bodySize = size;
-    out.data = p;
-    out.dataSize = size;
+    out.SetChannel(status, p, size);
     out.endsTrack = false;
     out.stored = p != at ? at : nullptr;
     track.nextTick += p[size];
