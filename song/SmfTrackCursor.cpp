@@ -44,12 +44,7 @@ void CSmfTrackCursor::ReadDelta() {
 bool CSmfTrackCursor::ReadAnyEvent(SmfEvent& event) {
   const uint8_t* start = m_position;
   uint8_t first = GetU8(m_position, m_end);
-  event.tick = m_tick;
-  event.delta = m_delta;
-  event.track = m_track;
-  event.stored = start;
-  event.metaType = 0;
-  event.runningStatus = first < 0x80;
+  BeginEvent(event, start, first);
   if (first >= 0xF0) {
     event.status = first;
     const uint8_t* p = start + 1;
@@ -95,12 +90,7 @@ bool CSmfTrackCursor::ReadAnyEvent(SmfEvent& event) {
 bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
   const uint8_t* start = m_position;
   uint8_t first = start[0];
-  event.tick = m_tick;
-  event.delta = m_delta;
-  event.track = m_track;
-  event.stored = start;
-  event.metaType = 0;
-  event.runningStatus = first < 0x80;
+  BeginEvent(event, start, first);
   const uint8_t* p = start;
   if (event.runningStatus) {
     if (m_runningStatus == 0) throw kSmfMalformed;

@@ -10,10 +10,10 @@ struct SmfEvent {
   uint32_t track = 0;
   uint8_t status = 0;  // with running status applied
   uint8_t metaType = 0;
-  bool runningStatus = false;      // the stored event lacks its status byte
-  const uint8_t* stored = nullptr; // the event's bytes as stored in the track
+  bool runningStatus = false;       // the stored event lacks its status byte
+  const uint8_t* stored = nullptr;  // the event's bytes as stored in the track
   uint32_t storedSize = 0;
-  const uint8_t* data = nullptr;   // channel: the data bytes; meta and SysEx: after the length
+  const uint8_t* data = nullptr;  // channel: the data bytes; meta and SysEx: after the length
   uint32_t dataSize = 0;
 
   bool IsChannel() const { return status < 0xF0; }
@@ -69,6 +69,15 @@ class CSmfTrackCursor {
   void ReadDelta();
   /// ReadEvent for a channel event with room for it and a delta time before the end.
   bool ReadChannelEvent(SmfEvent& event);
+  /// What every event gets from the cursor: its tick, delta, track and where it stands.
+  void BeginEvent(SmfEvent& event, const uint8_t* start, uint8_t first) const {
+    event.tick = m_tick;
+    event.delta = m_delta;
+    event.track = m_track;
+    event.stored = start;
+    event.metaType = 0;
+    event.runningStatus = first < 0x80;
+  }
   /// ReadEvent for any event, each byte checked against the end.
   bool ReadAnyEvent(SmfEvent& event);
 

@@ -1,6 +1,4 @@
 // The record pool: records stay apart and writable while slabs fill, empty and are reused.
-#include "song/BlockPool.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "song/BlockPool.h"
 
 namespace {
 
@@ -26,6 +26,17 @@ bool HasStamp(const void* record, uint32_t index) {
   return std::all_of(bytes, bytes + kRecord, [&](uint8_t b) { return b == (index & 0xFF); });
 }
 
+/// Takes the even records again from the pool and stamps them: every record, kept or retaken,
+/// must still hold its own stamp, and no two may share an address.
+void RetakeEvenRecordsAndCheckAll(CBlockPool& pool, std::vector<void*>& records) {
+  for (uint32_t i = 0; i < records.size(); i += 2) {
+    records[i] = pool.Allocate(kRecord);
+    Stamp(records[i], i);
+  }
+  for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(HasStamp(records[i], i)) << i;
+  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+}
+
 TEST(BlockPool, RecordsStayApartWhileSlabsFillEmptyAndAreReused) {
   CBlockPool pool(kRecord);
   // Several slabs' worth; then every other record freed, then the rest, then all taken again.
@@ -37,12 +48,7 @@ TEST(BlockPool, RecordsStayApartWhileSlabsFillEmptyAndAreReused) {
   EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
   for (uint32_t i = 0; i < records.size(); i += 2) pool.Free(records[i], kRecord);
   for (uint32_t i = 1; i < records.size(); i += 2) EXPECT_TRUE(HasStamp(records[i], i)) << i;
-  for (uint32_t i = 0; i < records.size(); i += 2) {
-    records[i] = pool.Allocate(kRecord);
-    Stamp(records[i], i);
-  }
-  for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(HasStamp(records[i], i)) << i;
-  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  ASSERT_NO_FATAL_FAILURE(RetakeEvenRecordsAndCheckAll(pool, records));
   for (void* r : records) pool.Free(r, kRecord);
   for (uint32_t i = 0; i < 100; ++i) {
     records[i] = pool.Allocate(kRecord);
@@ -161,12 +167,7 @@ TEST(BlockPool, RecordsTakenOnOneThreadGoBackOnAnother) {
     for (uint32_t i = 0; i < records.size(); i += 2) pool.Free(records[i], kRecord);
   }).join();
   // The thread's records are the pool's again once it has ended: taken here, they are apart.
-  for (uint32_t i = 0; i < records.size(); i += 2) {
-    records[i] = pool.Allocate(kRecord);
-    Stamp(records[i], i);
-  }
-  for (uint32_t i = 0; i < records.size(); ++i) ASSERT_TRUE(HasStamp(records[i], i)) << i;
-  EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  ASSERT_NO_FATAL_FAILURE(RetakeEvenRecordsAndCheckAll(pool, records));
   for (void* r : records) pool.Free(r, kRecord);
 }
 
