@@ -1,8 +1,10 @@
 // The volume bar's rules without its window.
 #include "app/core/VolumeBarRules.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "app/core/MainFrameTables.h"
 #include "app/core/SettingKeys.h"
 #include "platform/host/HostServices.h"
 
@@ -33,6 +35,23 @@ MasterRule MasterRuleFor(int outputProfile) {
     case 6: return MasterRule::kKeep;
     default: return MasterRule::kFromPreset;
   }
+}
+
+std::optional<LevelRange> LevelRangeFor(int chipMode) {
+  if (chipMode == 1 || chipMode == 2 || chipMode == 3 || chipMode == 5) return LevelRange{};
+  return std::nullopt;
+}
+
+int PresetIndexOf(const std::string& stored) {
+  const auto startsWith = [&stored](const std::string& name) {
+    if (stored.size() > name.size()) return false;
+    return std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  const std::vector<std::string> names = mainframe::VolumePresetNames();
+  const auto it = std::find_if(names.begin(), names.end(), startsWith);
+  return it == names.end() ? 0 : static_cast<int>(it - names.begin());
 }
 
 bool PresetHoldsMaster(int outputProfile) {

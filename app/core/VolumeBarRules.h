@@ -2,6 +2,8 @@
 // output profiles keep the master volume out of a preset.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace volumebar {
@@ -34,6 +36,19 @@ enum class MasterRule {
   kFromPreset,          // every other profile
 };
 MasterRule MasterRuleFor(int outputProfile);
+
+/// The range of the speaker, headphone and equaliser levels and the value a new bar shows.
+struct LevelRange {
+  uint8_t lower = 0;
+  uint8_t upper = kLevelMax;
+  uint8_t initial = kLevelMax;
+};
+/// The levels' range in chip modes 1, 2, 3 and 5; none in any other.
+std::optional<LevelRange> LevelRangeFor(int chipMode);
+
+/// The entry of the preset list (mainframe::VolumePresetNames) that begins with the stored
+/// name, case ignored; else the first.
+int PresetIndexOf(const std::string& stored);
 
 /// Whether the preset's record holds "MV" for the profile (not 1, 4, 6 or 7).
 bool PresetHoldsMaster(int outputProfile);

@@ -28,12 +28,15 @@
 #include "app/core/MainFrameTables.h"
 #include "app/core/SettingKeys.h"
 #include "app/core/TrillotApp.h"
+#include "app/core/VolumeBarLogic.h"
+#include "app/core/VolumeBarRules.h"
 #include "app/ui/MainFrameAppCommands.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/NumberEdit.h"
 #include "app/ui/SongWindowSetup.h"
 #include "app/ui/TimeEdit.h"
 #include "app/ui/ValueEdit.h"
+#include "app/ui/VolumeBarControls.h"
 #include "song/Voice2.h"
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
@@ -124,6 +127,9 @@ CMainFrame::CMainFrame(CTrillotApp& app, MainFrameHooks* hooks, OutputEngineFact
   // A serial board's Play sends the song's KZ-1 data first.
   m_sendSongToBoard = [this] { return m_app.SendSongToBoardKZ1(); };
   m_engine = engineFactory ? engineFactory() : std::make_unique<TMidiOutCtrl>([this] { return GetTBOption(); });
+  m_volumeControls = std::make_unique<QtVolumeBarControls>(m_mvEdit, m_spEdit, m_hpEdit, m_eqEdit, m_volumeBar);
+  m_volume = std::make_unique<VolumeBarLogic>(
+      app, *m_volumeControls, [this] { return m_engine.get(); }, [this] { UpdateSongWindows(); });
   m_actions = std::make_unique<ui::ActionRegistry>(this, [this](int id) { m_router->Dispatch(id); });
   m_router = std::make_unique<ui::CommandRouter>([this] {
     std::vector<ui::ICommandTarget*> route;
@@ -273,11 +279,11 @@ int CMainFrame::ApplyChipMode(int m) {
     m_optionByte1 = 0;
     m_optionByte2 = 0;
   }
-  if (m == 1 || m == 2 || m == 3 || m == 5) {
+  if (const std::optional<volumebar::LevelRange> range = volumebar::LevelRangeFor(m)) {
     for (uint8_t* limits : {m_spLimits, m_eqLimits, m_hpLimits}) {
-      limits[0] = 0;
-      limits[1] = 31;
-      limits[2] = 31;
+      limits[0] = range->lower;
+      limits[1] = range->upper;
+      limits[2] = range->initial;
     }
   }
   if (auto* spin = ui::item<ui::UpDownControl>(m_controlBar, 1396); spin && (m == 1 || m == 2 || m == 3 || m == 5))
@@ -540,16 +546,13 @@ bool CMainFrame::BuildVolumeBar() {
   auto* presets = ui::item<QComboBox>(body, 5001);
   for (const std::string& name : VolumePresetNames()) presets->addItem(ui::Q(name));
   m_mvEdit->SetRange(0, 127);
-  m_mvEdit->SetValue(ApplyMasterVolume() & 0xFF);
   m_spEdit->SetRange(m_spLimits[0], m_spLimits[1]);
-  m_spEdit->SetValue(m_spLimits[2]);
   m_hpEdit->SetRange(m_hpLimits[0], m_hpLimits[1]);
-  m_hpEdit->SetValue(m_hpLimits[2]);
   m_eqEdit->SetRange(m_eqLimits[0], m_eqLimits[1]);
-  m_eqEdit->SetValue(m_eqLimits[2]);
+  // The three levels share one range.
+  m_volume->FillEdits(m_spLimits[2]);
   // Step 10: the entry that begins with the stored name.
-  const int preset = presets->findText(ui::Q(ReadProfileSetting(profile_keys::kVolumePreset)), Qt::MatchStartsWith);
-  presets->setCurrentIndex(preset < 0 ? 0 : preset);
+  presets->setCurrentIndex(volumebar::PresetIndexOf(ReadProfileSetting(profile_keys::kVolumePreset)));
   return true;
 }
 
@@ -582,11 +585,7 @@ void CMainFrame::SetMidiOutDevice(int index) {
   if (m_engine) m_engine->SetMidiOutDevice(index);
 }
 
-void CMainFrame::SetMasterVolumeSpin(int value) {
-  const int v = std::min(value, 127);
-  if (auto* spin = ui::item<ui::UpDownControl>(m_volumeBar, 1385)) spin->setValue(v);
-  m_app.SetMasterVolume(v);
-}
+void CMainFrame::SetMasterVolumeSpin(int value) { m_volume->SetMasterVolumeSpin(value); }
 
 int CMainFrame::SetOptionByte1(uint8_t value) {
   if (value > 5) return 0;

@@ -52,6 +52,8 @@ class UpDownControl;
 using OutputEngineFactory = std::function<std::unique_ptr<IOutputEngine>()>;
 
 class CBoardMonitor;
+class QtVolumeBarControls;
+class VolumeBarLogic;
 
 class CMainFrame final : public QMainWindow,
                          public IMainFrame,
@@ -378,8 +380,6 @@ class CMainFrame final : public QMainWindow,
   void FocusTransportButton(int id);
   void ConnectControlBar();
   void ConnectVolumeBar();
-  void WriteMasterVolumeIntoSong();
-  int ReadLevelEdit(CValueEdit* edit);
   // Frame commands.
   bool HandlesFrameCommand(int id) const;
   bool RunFrameCommand(int id);
@@ -452,4 +452,7 @@ class CMainFrame final : public QMainWindow,
   std::function<int()> m_sendSongToBoard;
   std::array<uint8_t, kVoiceClipSize> m_voiceClip{};
   bool m_voiceClipValid = false;
+  // The volume bar's handlers, on the edits above once they are built.
+  std::unique_ptr<QtVolumeBarControls> m_volumeControls;
+  std::unique_ptr<VolumeBarLogic> m_volume;
 };

@@ -12,6 +12,7 @@
 #include "app/core/SettingKeys.h"
 #include "app/core/StatusPanes.h"
 #include "app/core/TrillotApp.h"
+#include "app/core/VolumeBarLogic.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/NumberEdit.h"
@@ -194,26 +195,10 @@ int CMainFrame::UpdateVolumeBarState() {
       for (int id : {2302, 1384, 1385}) Show(BarControl(id), false);
     }
   }
-  if (m_mvEdit) m_app.SetMasterVolume(std::clamp(m_mvEdit->GetValue(), 0, 127));
-  return IsVolumeBarChanged();
+  return m_volume->TakeMasterVolumeFromEdit();
 }
 
-int CMainFrame::IsVolumeBarChanged() const {
-  if (!m_mvEdit || !m_spEdit || !m_hpEdit || !m_eqEdit) return 0;
-  const int mv = m_mvEdit->GetValue();
-  const int sp = m_spEdit->GetValue();
-  const int hp = m_hpEdit->GetValue();
-  const int eq = m_eqEdit->GetValue();
-  const bool changed = mv != m_app.GetMasterVolume() || sp != m_app.GetSpVolume() || hp != m_app.GetHpVolume() ||
-                       eq != m_app.GetEqLevel();
-  m_app.SetMasterVolume(mv);
-  m_app.SetSpVolume(sp);
-  m_app.SetHpVolume(hp);
-  m_app.SetEqLevel(eq);
-  const int chipMode = m_app.GetChipMode();
-  if (changed && (chipMode == 3 || chipMode == 5)) const_cast<CMainFrame*>(this)->LoadVolumeBar(0);
-  return changed ? 1 : 0;
-}
+int CMainFrame::IsVolumeBarChanged() const { return m_volume->IsVolumeBarChanged(); }
 
 void CMainFrame::OnTimer() {
   if (m_mdBlink) PaintErrorPane(m_blinkPhase);
@@ -286,28 +271,11 @@ int CMainFrame::GetTempoChange() const {
   return combo->currentIndex() + 70;
 }
 
-void CMainFrame::LoadVolumeBar(int direction) {
-  if (!m_mvEdit) return;
-  if (direction == 1) {
-    m_app.SetMasterVolume(m_app.GetDocument() ? m_app.GetMasterVolume() : (ApplyMasterVolume() & 0xFF));
-  }
-  m_mvEdit->SetValue(m_app.GetMasterVolume());
-  m_spEdit->SetValue(m_app.GetSpVolume());
-  m_hpEdit->SetValue(m_app.GetHpVolume());
-  m_eqEdit->SetValue(m_app.GetEqLevel());
-}
+void CMainFrame::LoadVolumeBar(int direction) { m_volume->LoadVolumeBar(direction); }
 
-int CMainFrame::ApplyMasterVolume() const {
-  const int profile = m_app.GetOutputProfile();
-  if (profile == 1 || profile == 4 || profile == 6 || profile == 7) return 100;
-  const int stored = ReadProfileSetting(profile_keys::kMasterVolume);
-  return (stored & 0xFF) == 128 ? 100 : stored;
-}
+int CMainFrame::ApplyMasterVolume() const { return m_volume->ApplyMasterVolume(); }
 
-std::string CMainFrame::GetVolumePresetName() const {
-  auto* combo = ui::item<QComboBox>(m_volumeBar, 5001);
-  return combo ? combo->currentText().toStdString() : std::string("Default");
-}
+std::string CMainFrame::GetVolumePresetName() const { return m_volume->GetVolumePresetName(); }
 
 void CMainFrame::FillSectionCombo() {
   const int profile = m_app.GetOutputProfile();

@@ -1,126 +1,44 @@
 // The volume bar's handlers: the four level edits and their spins, the presets and "Set".
 #include <QComboBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolBar>
-#include <algorithm>
 
-#include "app/core/TrillotApp.h"
-#include "app/core/VolumeBarRules.h"
+#include "app/core/VolumeBarLogic.h"
 #include "app/ui/MainFrame.h"
-#include "uikit/DialogTemplate.h"
 #include "app/ui/ValueEdit.h"
-#include "song/document/KZ1Doc.h"
-#include "uikit/UiText.h"
+#include "uikit/DialogTemplate.h"
 #include "uikit/UpDownControl.h"
 
-void CMainFrame::WriteMasterVolumeIntoSong() {
-  CKZ1Doc* doc = m_app.GetDocument();
-  if (!doc) return;
-  if (doc->SetMasterVolumeEvent(m_app.GetMasterVolume())) UpdateSongWindows();
-  doc->SetModifiedFlags(0);
-}
-
-void CMainFrame::OnChangeMVEdit() {
-  if (!m_mvEdit) return;
-  const int value = m_mvEdit->GetValue();
-  if ((value & 0xFFFF) != m_app.GetMasterVolume()) {
-    m_app.SetMasterVolume(std::clamp(value, 0, volumebar::kMasterMax));
-    WriteMasterVolumeIntoSong();
-  }
-  if (m_engine) m_engine->SendBoardCommand09(m_app.GetMasterVolume());
-}
+void CMainFrame::OnChangeMVEdit() { m_volume->OnChangeMVEdit(); }
 
 void CMainFrame::OnDeltaposMVSpin(int position, int delta, bool& refuse) {
-  m_app.SetMasterVolume(std::clamp(position + delta, 0, volumebar::kMasterMax));
-  WriteMasterVolumeIntoSong();
-  refuse = false;
+  m_volume->OnDeltaposMVSpin(position, delta, refuse);
 }
 
-int CMainFrame::ReadLevelEdit(CValueEdit* edit) {
-  const volumebar::LevelText level = volumebar::ReadLevelText(edit->text().toStdString());
-  if (level.showMax) {
-    // The edit takes the cap without running this handler a second time.
-    const QSignalBlocker block(edit);
-    edit->setText(QString::number(volumebar::kLevelMax));
-  }
-  return level.value;
-}
+void CMainFrame::OnChangeSPEdit() { m_volume->OnChangeSPEdit(); }
 
-void CMainFrame::OnChangeSPEdit() {
-  if (!m_spEdit) return;
-  m_app.SetSpVolume(ReadLevelEdit(m_spEdit));
-  if (m_engine) m_engine->SendBoardParam03a(m_app.GetSpVolume());
-}
+void CMainFrame::OnChangeHPEdit() { m_volume->OnChangeHPEdit(); }
 
-void CMainFrame::OnChangeHPEdit() {
-  if (!m_hpEdit) return;
-  m_app.SetHpVolume(ReadLevelEdit(m_hpEdit));
-  if (m_engine) m_engine->SendBoardParam03b(m_app.GetHpVolume(), m_app.GetHpVolume());
-}
-
-void CMainFrame::OnChangeEQEdit() {
-  if (!m_eqEdit) return;
-  m_app.SetEqLevel(ReadLevelEdit(m_eqEdit));
-  if (m_engine) m_engine->SendBoardParam03c(m_app.GetEqLevel());
-}
+void CMainFrame::OnChangeEQEdit() { m_volume->OnChangeEQEdit(); }
 
 void CMainFrame::OnDeltaposSPSpin(int position, int delta, bool& refuse) {
-  m_app.SetSpVolume(std::clamp(position + delta, 0, volumebar::kLevelMax));
-  refuse = false;
+  m_volume->OnDeltaposSPSpin(position, delta, refuse);
 }
 
 void CMainFrame::OnDeltaposHPSpin(int position, int delta, bool& refuse) {
-  m_app.SetHpVolume(std::clamp(position + delta, 0, volumebar::kLevelMax));
-  refuse = false;
+  m_volume->OnDeltaposHPSpin(position, delta, refuse);
 }
 
 void CMainFrame::OnDeltaposEQSpin(int position, int delta, bool& refuse) {
-  m_app.SetEqLevel(std::clamp(position + delta, 0, volumebar::kLevelMax));
-  refuse = false;
+  m_volume->OnDeltaposEQSpin(position, delta, refuse);
 }
 
-void CMainFrame::OnSelchangeVolumePreset() {
-  auto* presets = ui::item<QComboBox>(m_volumeBar, 5001);
-  if (!presets || !m_mvEdit) return;
-  const std::string name = presets->currentText().toStdString();
-  const int profile = m_app.GetOutputProfile();
-  const volumebar::Levels levels = volumebar::ReadPreset(name, profile);
-  switch (volumebar::MasterRuleFor(profile)) {
-    case volumebar::MasterRule::kHundredWithoutSong:
-      if (!m_app.GetDocument()) {
-        m_app.SetMasterVolume(volumebar::kDefaultMaster);
-        m_mvEdit->SetValue(volumebar::kDefaultMaster);
-      }
-      break;
-    case volumebar::MasterRule::kKeep: break;
-    case volumebar::MasterRule::kFromPreset:
-      m_app.SetMasterVolume(levels.mv);
-      m_mvEdit->SetValue(m_app.GetMasterVolume());
-      WriteMasterVolumeIntoSong();
-      break;
-  }
-  m_app.SetSpVolume(levels.sp);
-  m_app.SetHpVolume(levels.hp);
-  m_app.SetEqLevel(levels.eq);
-  // The edits' change handlers send the levels.
-  m_spEdit->SetValue(m_app.GetSpVolume());
-  m_hpEdit->SetValue(m_app.GetHpVolume());
-  m_eqEdit->SetValue(m_app.GetEqLevel());
-  ui::CmdUI state;
-  OnUpdateVolumeSet(state);
-  if (auto* set = ui::item<QPushButton>(m_volumeBar, 5000)) set->setEnabled(state.enabled);
-}
+void CMainFrame::OnSelchangeVolumePreset() { m_volume->OnSelchangeVolumePreset(); }
 
-void CMainFrame::OnVolumeSet() {
-  auto* presets = ui::item<QComboBox>(m_volumeBar, 5001);
-  if (!presets) return;
-  volumebar::StorePreset(presets->currentText().toStdString(), m_app.GetOutputProfile(),
-                         {m_app.GetMasterVolume(), m_app.GetSpVolume(), m_app.GetHpVolume(), m_app.GetEqLevel()});
-}
+void CMainFrame::OnVolumeSet() { m_volume->OnVolumeSet(); }
 
 void CMainFrame::OnUpdateVolumeSet(ui::CmdUI& cmdUi) const {
-  if (auto* presets = ui::item<QComboBox>(m_volumeBar, 5001)) cmdUi.enabled = presets->currentIndex() != 0;
+  if (const std::optional<bool> enabled = m_volume->IsVolumeSetEnabled()) cmdUi.enabled = *enabled;
 }
 
 void CMainFrame::ConnectVolumeBar() {
