@@ -1,9 +1,13 @@
 // The program's run from its arguments to its exit status, without a window.
 #include "app/core/ProgramRun.h"
 
+#include <cstdlib>
+
+#include "app/core/BatchMainFrame.h"
 #include "app/core/HeadlessPresenter.h"
 #include "app/core/MainFrameHooks.h"
 #include "app/core/ShellHost.h"
+#include "platform/midi/MidiApiChoice.h"
 #include "platform/settings/IniProfileStore.h"
 #include "platform/strings/StringTable.h"
 #include "platform/text/Format.h"
@@ -68,4 +72,24 @@ int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOp
   app.ExitInstance();
   profile.SetDeferred(false);
   return status;
+}
+
+bool HasDisplay() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+int RefuseStartWithoutDisplay(std::FILE* err) {
+  const auto line = platform::strings().Find("mainframe.noDisplay");
+  std::fprintf(err, "%s\n", line ? std::string(*line).c_str() : "Trillot: no display.");
+  return 2;
+}
+
+int RunBatchWithoutScreen(const std::vector<std::string>& args, std::FILE* err) {
+  // A conversion plays nothing: standard error keeps its own lines only.
+  platform::SetNoMidiSystemNotice(false);
+  RunOptions options;
+  options.mainFrameFactory = [](CTrillotApp& app, MainFrameHooks& hooks) -> std::unique_ptr<IMainFrame> {
+    return std::make_unique<BatchMainFrame>(app, &hooks);
+  };
+  return RunTrillot(args, err, options);
 }

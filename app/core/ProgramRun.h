@@ -36,6 +36,17 @@ struct RunOptions {
   std::function<int(CTrillotApp&)> whenRunning;
 };
 
+/// True when a screen is there to show windows on: an X or Wayland display, or a Qt platform
+/// named in the environment.
+bool HasDisplay();
+
+/// A start that needs windows without a screen: says so on `err`; the exit status 2.
+int RefuseStartWithoutDisplay(std::FILE* err);
+
+/// A batch conversion without a screen: the run with a main frame that builds no window
+/// (BatchMainFrame) and messages on `err`; the exit status.
+int RunBatchWithoutScreen(const std::vector<std::string>& args, std::FILE* err = stderr);
+
 /// Runs start-up and exit over the profile store, with messages on `err`; the exit status. A
 /// batch run that wrote nothing ends with "Nothing was written to" the output name.
 int RunTrillot(const std::vector<std::string>& args, std::FILE* err = stderr, const RunOptions& options = {});

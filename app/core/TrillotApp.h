@@ -18,6 +18,7 @@
 #include "platform/sys/SingleInstanceLock.h"
 #include "song/VoiceLibrary.h"
 
+class CBoardMonitor;
 class CKZ1Doc;
 
 /// Output profiles (fixed numbering used everywhere).
@@ -194,6 +195,9 @@ class CTrillotApp : public platform::IAppSettings {
   int BoardHandshake(char answer[2]);
   int QueryBoardStatus(uint32_t* result);
   int TestBoardLink();
+  /// The main frame's board monitor: it polls the serial board through the two wrappers above
+  /// and posts what it finds to the program's notifications.
+  std::unique_ptr<CBoardMonitor> NewBoardMonitor();
 
   bool HasBoardLink() const { return m_boardLink != nullptr; }
   CBoardLink* GetBoardLink() const { return m_boardLink.get(); }

@@ -5,6 +5,7 @@
 #include "app/core/MessageStyle.h"
 #include "app/core/SettingKeys.h"
 #include "app/core/TrillotApp.h"
+#include "device/BoardMonitor.h"
 #include "device/SoundDeviceSetup.h"
 #include "platform/host/HostServices.h"
 #include "platform/strings/StringTable.h"
@@ -257,4 +258,11 @@ int CTrillotApp::MarkSongForConversion() {
   if (!m_document) return 0;
   m_document->AddModifiedFlags(CKZ1Doc::kFlagUnsent);
   return 1;
+}
+
+std::unique_ptr<CBoardMonitor> CTrillotApp::NewBoardMonitor() {
+  BoardMonitorPolls polls;
+  polls.queryStatus = [this](uint32_t* value) { return QueryBoardStatus(value); };
+  polls.handshake = [this](char answer[2]) { return BoardHandshake(answer); };
+  return std::make_unique<CBoardMonitor>(CBoardMonitor::kIdlePeriodMs, std::move(polls), &platform::notify());
 }

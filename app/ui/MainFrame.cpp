@@ -875,12 +875,7 @@ bool CMainFrame::OpenSongWindow() {
 
 void CMainFrame::EnableBoardMonitor(bool enable) {
   if (enable) {
-    if (m_boardMonitor) return;
-    BoardMonitorPolls polls;
-    polls.queryStatus = [this](uint32_t* value) { return m_app.QueryBoardStatus(value); };
-    polls.handshake = [this](char answer[2]) { return m_app.BoardHandshake(answer); };
-    m_boardMonitor =
-        std::make_unique<CBoardMonitor>(CBoardMonitor::kIdlePeriodMs, std::move(polls), &platform::notify());
+    if (!m_boardMonitor) m_boardMonitor = m_app.NewBoardMonitor();
   } else if (m_boardMonitor) {
     m_boardMonitor->Terminate();
     m_boardMonitor.reset();
