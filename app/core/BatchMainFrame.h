@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MainFrame.h"
+#include "app/core/WindowlessMainFrame.h"
 #include "app/core/VolumeBarLogic.h"
 #include "app/core/VolumeBarRules.h"
 #include "platform/host/HostServices.h"
@@ -20,7 +20,7 @@ class MainFrameHooks;
 /// window would hold for the song (the volume bar's levels and preset, the QX cue switch, the
 /// output engine and the board monitor) and answers the song's calls as that window does, so
 /// that a song converts the same with a window or without one.
-class BatchMainFrame final : public IMainFrame, public platform::IUiHooks, private IVolumeBarControls {
+class BatchMainFrame final : public WindowlessMainFrame, public platform::IUiHooks, private IVolumeBarControls {
  public:
   /// `hooks`, when given, forwards the window hooks to the frame while it lives.
   BatchMainFrame(CTrillotApp& app, MainFrameHooks* hooks);
@@ -31,26 +31,12 @@ class BatchMainFrame final : public IMainFrame, public platform::IUiHooks, priva
   // --- IMainFrame ---------------------------------------------------------------------------
   /// The bars' values as the window's creation leaves them; false for any resource but 1000.
   bool LoadFrame(int resourceId) override;
-  WindowPlacement GetPlacement() const override { return m_placement; }
-  PlacementRect GetWindowRect() const override { return {0, 0, 800, 600}; }
-  void SetPlacement(const WindowPlacement& placement) override { m_placement = placement; }
-  void ShowWindow(int) override {}
-  void UpdateWindow() override {}
-  void DragAcceptFiles(bool) override {}
-  void DestroyWindow() override {}
   void ApplyMenuEdits(const std::vector<MenuEdit>&) override {}
-  /// Posted commands wait for a message loop, which a batch run never enters.
-  void PostCommand(int) override {}
   /// The song window is not built either; its placement is read, and stored again when the
   /// frame goes, as the hidden window's would be.
   bool OpenSongWindow() override;
   void EnableBoardMonitor(bool enable) override;
   void UpdateStatusPanes() override;
-  void UpdateReportBar() override {}
-  void UpdateSongWindows() override {}
-  void UpdateVoiceWindows() override {}
-  bool GetTBOption() const override { return false; }
-  void OnStop() override {}
   void LoadVolumeBar(int direction) override { m_volume.LoadVolumeBar(direction); }
   IOutputEngine* GetBoardDevice() override { return m_engine.get(); }
 
@@ -101,7 +87,6 @@ class BatchMainFrame final : public IMainFrame, public platform::IUiHooks, priva
   CTrillotApp& m_app;
   MainFrameHooks* m_hooks;
   int m_fmmMode = 0;
-  WindowPlacement m_placement;
   std::optional<PlacementRect> m_songWindow;
   std::unique_ptr<IOutputEngine> m_engine;
   std::unique_ptr<CBoardMonitor> m_boardMonitor;

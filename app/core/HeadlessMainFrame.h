@@ -4,31 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MainFrame.h"
+#include "app/core/WindowlessMainFrame.h"
 #include "device/MidiOutCtrl.h"
 
-class HeadlessMainFrame final : public IMainFrame {
+class HeadlessMainFrame final : public WindowlessMainFrame {
  public:
   HeadlessMainFrame();
 
   bool LoadFrame(int) override { return true; }
-  WindowPlacement GetPlacement() const override { return m_placement; }
-  PlacementRect GetWindowRect() const override { return {0, 0, 800, 600}; }
-  void SetPlacement(const WindowPlacement& placement) override { m_placement = placement; }
-  void ShowWindow(int) override {}
-  void UpdateWindow() override {}
-  void DragAcceptFiles(bool) override {}
-  void DestroyWindow() override {}
   void ApplyMenuEdits(const std::vector<MenuEdit>& edits) override { m_menuEdits = edits; }
-  void PostCommand(int) override {}
   bool OpenSongWindow() override { return true; }
   void EnableBoardMonitor(bool) override {}
   void UpdateStatusPanes() override {}
-  void UpdateReportBar() override {}
-  void UpdateSongWindows() override {}
-  void UpdateVoiceWindows() override {}
-  bool GetTBOption() const override { return false; }
-  void OnStop() override {}
   void LoadVolumeBar(int) override {}
   IOutputEngine* GetBoardDevice() override { return &m_engine; }
 
@@ -45,7 +32,6 @@ class HeadlessMainFrame final : public IMainFrame {
   const std::vector<MenuEdit>& MenuEdits() const { return m_menuEdits; }
 
  private:
-  WindowPlacement m_placement;
   std::vector<MenuEdit> m_menuEdits;
   TMidiOutCtrl m_engine;
   std::string m_directPlayPath;
