@@ -59,4 +59,24 @@ TEST(VolumeBarRules, MasterRuleByProfile) {
   for (int profile = 0; profile <= 8; ++profile) EXPECT_EQ(volumebar::MasterRuleFor(profile), expected[profile]) << profile;
 }
 
+TEST(VolumeBarRules, PresetOfAStoredNameIsTheFirstEntryItBegins) {
+  const struct {
+    const char* stored;
+    int index;
+  } rows[] = {{"Default", 0}, {"C", 3}, {"c", 3}, {"def", 0}, {"", 0}, {"E", 5}, {"Zed", 0}, {"Cx", 0},
+              {"Defaults", 0}};
+  for (const auto& row : rows) EXPECT_EQ(volumebar::PresetIndexOf(row.stored), row.index) << row.stored;
+}
+
+TEST(VolumeBarRules, LevelsRangeOverEveryChipModeButNone) {
+  for (int mode : {1, 2, 3, 5}) {
+    const auto range = volumebar::LevelRangeFor(mode);
+    ASSERT_TRUE(range) << mode;
+    EXPECT_EQ(range->lower, 0);
+    EXPECT_EQ(range->upper, 31);
+    EXPECT_EQ(range->initial, 31);
+  }
+  for (int mode : {0, 4, 6}) EXPECT_FALSE(volumebar::LevelRangeFor(mode)) << mode;
+}
+
 }  // namespace
