@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,7 @@ bool ClampVoiceRates(CSongSetup& setup) {
 }
 
 /// The score events by tick: several tracks decode one after another.
-std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
-  std::vector<CSeqEvent*> events = list.Items();
+std::vector<CSeqEvent*> SortedByTick(std::span<CSeqEvent* const> events) {
   // Ticks sorted beside their places, which keeps equal ticks in list order: the sort then
   // reads no event, and a large song's events lie all over the heap.
   std::vector<std::pair<uint32_t, uint32_t>> keys(events.size());
@@ -62,30 +62,69 @@ std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
   return sorted;
 }
 
-/// Moves the events of the array that are not dropped, in its order, into `to` and deletes the
-/// dropped ones. The two lists held every event of the array and are left empty. Moved rather
-/// than copied: a large song is held once.
-void MoveEvents(CEventList& master, CEventList& score, const CEventArray& events, CEventList& to) {
-  std::vector<CSeqEvent*> all = master.Items();
-  std::vector<CSeqEvent*> scoreItems = score.Items();
-  all.insert(all.end(), scoreItems.begin(), scoreItems.end());
+/// Master and score events in one tick order, and what the later steps would otherwise walk
+/// the whole song again for.
+struct MergedEvents {
+  std::vector<CSeqEvent*> events;
+  std::vector<CTickRescaler::TempoChange> tempos;
+  bool anyDropped = false;
+};
+
+/// Merges the master events, as they stand, with the score events, master first at equal ticks,
+/// collecting the tempo changes when asked. False, with the merge unfinished, when the score is
+/// not in tick order: it is one walk over the song when its one track left it in order.
+bool MergeInOrder(std::span<CSeqEvent* const> master, std::span<CSeqEvent* const> score,
+                  bool collectTempos, MergedEvents& out) {
+  out.events.clear();
+  out.tempos.clear();
+  out.anyDropped = false;
+  out.events.reserve(master.size() + score.size());
+  size_t i = 0;
+  size_t j = 0;
+  uint32_t lastScoreTick = 0;
+  CTickRescaler::TempoChange change{};
+  while (i < master.size() || j < score.size()) {
+    CSeqEvent* e = nullptr;
+    if (j == score.size() || (i < master.size() && master[i]->GetTick() <= score[j]->GetTick())) {
+      e = master[i++];
+    } else {
+      e = score[j++];
+      if (e->GetTick() < lastScoreTick) return false;
+      lastScoreTick = e->GetTick();
+    }
+    out.events.push_back(e);
+    if (e->IsDropped()) out.anyDropped = true;
+    if (collectTempos && CTickRescaler::ChangeOf(*e, change)) out.tempos.push_back(change);
+  }
+  return true;
+}
+
+/// Moves the events of both lists into `to` (empty) in tick order; the two lists end empty.
+/// Moved rather than copied: a large song is held once.
+MergedEvents MoveInTickOrder(CEventList& master, CEventList& score, bool collectTempos,
+                             CEventList& to) {
+  MergedEvents merged;
+  if (!MergeInOrder(master.Elements(), score.Elements(), collectTempos, merged)) {
+    const std::vector<CSeqEvent*> sorted = SortedByTick(score.Elements());
+    MergeInOrder(master.Elements(), sorted, collectTempos, merged);
+  }
+  to.Replace(std::move(merged.events));
   master.ReleaseAll();
   score.ReleaseAll();
-  const int32_t n = events.GetCount();
-  int32_t i = 0;
-  try {
-    for (; i < n; ++i)
-      if (!events[i]->IsDropped()) to.Add(events[i]);
-  } catch (...) {
-    // Those added belong to `to`; the rest, from the one that failed on, go here.
-    for (; i < n; ++i)
-      if (!events[i]->IsDropped()) delete events[i];
-    for (CSeqEvent* e : all)
-      if (e->IsDropped()) delete e;
-    throw;
-  }
-  for (CSeqEvent* e : all)
-    if (e->IsDropped()) delete e;
+  merged.events.clear();
+  return merged;
+}
+
+/// Deletes the events marked dropped, keeping the order of the rest.
+void DeleteDropped(CEventList& list) {
+  std::vector<CSeqEvent*> items = list.TakeItems();
+  auto kept = std::remove_if(items.begin(), items.end(), [](CSeqEvent* e) {
+    if (!e->IsDropped()) return false;
+    delete e;
+    return true;
+  });
+  items.erase(kept, items.end());
+  list.Replace(std::move(items));
 }
 
 }  // namespace
@@ -98,10 +137,12 @@ uint32_t CVelkImport::Run() noexcept {
   }
 }
 
-uint32_t CVelkImport::RetimeTo480(CEventArray& events, uint32_t msPerTick) {
+uint32_t CVelkImport::RetimeTo480(std::span<CSeqEvent* const> events,
+                                  std::vector<CTickRescaler::TempoChange> tempos,
+                                  uint32_t msPerTick) {
   const uint64_t usPerTick = uint64_t{msPerTick} * 1000;
   CTickRescaler rescaler(
-      events,
+      std::move(tempos),
       [usPerTick](uint32_t tempo) { return CTickRescaler::Rate{usPerTick * kRetimeDivision, tempo}; },
       1);
   for (CSeqEvent* e : events) {
@@ -146,11 +187,12 @@ uint32_t CVelkImport::Convert() {
 
   CEventList master;
   file.MasterTracksToEvents(master);
-  CEventArray events;
-  CMidiList::MergeEvents(master.Items(), SortedByTick(score), events);
+  CEventList& events = list.GetMainList();
+  MergedEvents merged = MoveInTickOrder(master, score, retime, events);
 
-  uint32_t firstTempo = retime ? RetimeTo480(events, timeBase.milliseconds) : 0;
-  MoveEvents(master, score, events, list.GetMainList());
+  uint32_t firstTempo =
+      retime ? RetimeTo480(events.Elements(), std::move(merged.tempos), timeBase.milliseconds) : 0;
+  if (merged.anyDropped) DeleteDropped(events);
 
   setup.SetTimeBase(retime ? kRetimeDivision : 0);
   list.GetSetup().Assign(setup);
@@ -161,10 +203,10 @@ uint32_t CVelkImport::Convert() {
   if (retime) list.SetConversionKind(1);
   list.SetRamCheck(false);
 
-  CMemStream out;
+  std::vector<uint8_t> smf;
   uint32_t report = 0;
-  if (!list.WriteSmf(out, list.GetMainList(), list.GetStreamList(), &report)) return CNVERR_FAILED;
-  return CopyToDestination(m_param, out);
+  if (!list.MoveToSmf(smf, &report)) return CNVERR_FAILED;
+  return CopyToDestination(m_param, smf.data(), static_cast<uint32_t>(smf.size()));
 }
 
 }  // namespace velkgate
