@@ -34,6 +34,12 @@ void CTickRescaler::Start() {
   m_steps = m_segmentUnits.StepsOf(m_current.mul, m_current.div, m_unitsPerTick);
 }
 
+bool CTickRescaler::ChangeOf(const CSeqEvent& event, TempoChange& change) {
+  if (event.GetExtra() != 0 || !IsTempoMessage(event.GetData(), event.GetLength())) return false;
+  change = {event.GetTick(), TempoOf(event)};
+  return true;
+}
+
 uint32_t CTickRescaler::TempoOf(const CSeqEvent& event) {
   uint32_t tempo = 0;
   if (event.GetExtra() != 0 || !IsTempoMessage(event.GetData(), event.GetLength())) return 0;

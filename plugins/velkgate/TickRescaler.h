@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "plugins/velkgate/MidiList.h"
-#include "plugins/velkgate/TempoMessage.h"
 #include "song/TickFraction.h"
 
 namespace velkgate {
@@ -35,11 +34,7 @@ class CTickRescaler {
 
   /// True, with the change, for a tempo message outside a phrase section (its tempo 0 when it
   /// holds none).
-  static bool ChangeOf(const CSeqEvent& event, TempoChange& change) {
-    if (event.GetExtra() != 0 || !IsTempoMessage(event.GetData(), event.GetLength())) return false;
-    change = {event.GetTick(), TempoOf(event)};
-    return true;
-  }
+  static bool ChangeOf(const CSeqEvent& event, TempoChange& change);
 
   /// The first tempo message's tempo; 500000 when there is none or it is 0.
   uint32_t GetFirstTempo() const { return m_firstTempo; }

@@ -62,56 +62,110 @@ std::vector<CSeqEvent*> SortedByTick(std::span<CSeqEvent* const> events) {
   return sorted;
 }
 
-/// Master and score events in one tick order, and what the later steps would otherwise walk
-/// the whole song again for.
+/// What the later steps would otherwise walk the whole song again for.
 struct MergedEvents {
-  std::vector<CSeqEvent*> events;
-  std::vector<CTickRescaler::TempoChange> tempos;
+  std::vector<CTickRescaler::TempoChange> tempos;  // in the merged order
   bool anyDropped = false;
 };
 
-/// Merges the master events, as they stand, with the score events, master first at equal ticks,
-/// collecting the tempo changes when asked. False, with the merge unfinished, when the score is
-/// not in tick order: it is one walk over the song when its one track left it in order.
-bool MergeInOrder(std::span<CSeqEvent* const> master, std::span<CSeqEvent* const> score,
-                  bool collectTempos, MergedEvents& out) {
-  out.events.clear();
-  out.tempos.clear();
-  out.anyDropped = false;
-  out.events.reserve(master.size() + score.size());
-  size_t i = 0;
-  size_t j = 0;
-  uint32_t lastScoreTick = 0;
+/// One walk over the score: whether it is in tick order, any event marked dropped, and the
+/// tempo changes with their places when asked.
+struct ScoreWalk {
+  bool inOrder = true;
+  bool anyDropped = false;
+  std::vector<std::pair<size_t, CTickRescaler::TempoChange>> tempos;
+};
+
+ScoreWalk WalkScore(std::span<CSeqEvent* const> score, bool collectTempos) {
+  ScoreWalk walk;
+  uint32_t lastTick = 0;
   CTickRescaler::TempoChange change{};
-  while (i < master.size() || j < score.size()) {
-    CSeqEvent* e = nullptr;
-    if (j == score.size() || (i < master.size() && master[i]->GetTick() <= score[j]->GetTick())) {
-      e = master[i++];
-    } else {
-      e = score[j++];
-      if (e->GetTick() < lastScoreTick) return false;
-      lastScoreTick = e->GetTick();
+  for (size_t k = 0; k < score.size(); ++k) {
+    const CSeqEvent& e = *score[k];
+    if (e.GetTick() < lastTick) {
+      walk.inOrder = false;
+      return walk;
     }
-    out.events.push_back(e);
-    if (e->IsDropped()) out.anyDropped = true;
-    if (collectTempos && CTickRescaler::ChangeOf(*e, change)) out.tempos.push_back(change);
+    lastTick = e.GetTick();
+    if (e.IsDropped()) walk.anyDropped = true;
+    if (collectTempos && CTickRescaler::ChangeOf(e, change)) walk.tempos.push_back({k, change});
   }
-  return true;
+  return walk;
 }
 
-/// Moves the events of both lists into `to` (empty) in tick order; the two lists end empty.
-/// Moved rather than copied: a large song is held once.
+/// Where each master event goes among the tick-ordered score events: before the first one not
+/// earlier than it, never before the place of the master event ahead of it. That is where a
+/// merge that takes the master event first at equal ticks puts it, with the master events as
+/// they stand.
+std::vector<size_t> MasterPlaces(std::span<CSeqEvent* const> master,
+                                 std::span<CSeqEvent* const> score) {
+  std::vector<size_t> places(master.size());
+  auto from = score.begin();
+  for (size_t i = 0; i < master.size(); ++i) {
+    const uint32_t tick = master[i]->GetTick();
+    from = std::partition_point(from, score.end(),
+                                [tick](const CSeqEvent* e) { return e->GetTick() < tick; });
+    places[i] = static_cast<size_t>(from - score.begin());
+  }
+  return places;
+}
+
+/// The tempo changes of both lists in the merged order: master event i stands at places[i] + i,
+/// score event k behind every master event placed at or before k.
+std::vector<CTickRescaler::TempoChange> MergedTempos(
+    std::span<CSeqEvent* const> master, const std::vector<size_t>& places,
+    const std::vector<std::pair<size_t, CTickRescaler::TempoChange>>& scoreTempos) {
+  std::vector<std::pair<size_t, CTickRescaler::TempoChange>> all;
+  CTickRescaler::TempoChange change{};
+  for (size_t i = 0; i < master.size(); ++i)
+    if (CTickRescaler::ChangeOf(*master[i], change)) all.push_back({places[i] + i, change});
+  const size_t fromMaster = all.size();
+  for (const auto& [k, tempo] : scoreTempos) {
+    const auto before = std::upper_bound(places.begin(), places.end(), k) - places.begin();
+    all.push_back({k + static_cast<size_t>(before), tempo});
+  }
+  std::inplace_merge(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fromMaster), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CTickRescaler::TempoChange> tempos;
+  tempos.reserve(all.size());
+  for (const auto& entry : all) tempos.push_back(entry.second);
+  return tempos;
+}
+
+/// Moves the score events into `to` (empty) with the master events put in among them in tick
+/// order, master first at equal ticks; the two lists end empty. The score's own storage takes
+/// the few master events: a large song is held once and walked once here.
 MergedEvents MoveInTickOrder(CEventList& master, CEventList& score, bool collectTempos,
                              CEventList& to) {
-  MergedEvents merged;
-  if (!MergeInOrder(master.Elements(), score.Elements(), collectTempos, merged)) {
-    const std::vector<CSeqEvent*> sorted = SortedByTick(score.Elements());
-    MergeInOrder(master.Elements(), sorted, collectTempos, merged);
+  ScoreWalk walk = WalkScore(score.Elements(), collectTempos);
+  if (!walk.inOrder) {
+    // Several tracks decode one after another.
+    score.Replace(SortedByTick(score.Elements()));
+    walk = WalkScore(score.Elements(), collectTempos);
   }
-  to.Replace(std::move(merged.events));
+  const std::vector<size_t> places = MasterPlaces(master.Elements(), score.Elements());
+  MergedEvents merged;
+  if (collectTempos) merged.tempos = MergedTempos(master.Elements(), places, walk.tempos);
+  merged.anyDropped = walk.anyDropped;
+  for (const CSeqEvent* e : master.Elements())
+    if (e->IsDropped()) merged.anyDropped = true;
+
+  // Room taken while the list still owns its events; nothing below can fail.
+  score.Reserve(static_cast<size_t>(score.GetCount()) + places.size());
+  std::vector<CSeqEvent*> items = score.TakeItems();
+  const std::span<CSeqEvent* const> masterEvents = master.Elements();
+  size_t end = items.size();
+  items.resize(items.size() + masterEvents.size());
+  for (size_t i = masterEvents.size(); i-- > 0;) {
+    const size_t from = places[i];
+    std::copy_backward(items.begin() + static_cast<std::ptrdiff_t>(from),
+                       items.begin() + static_cast<std::ptrdiff_t>(end),
+                       items.begin() + static_cast<std::ptrdiff_t>(end + i + 1));
+    items[from + i] = masterEvents[i];
+    end = from;
+  }
+  to.Replace(std::move(items));
   master.ReleaseAll();
-  score.ReleaseAll();
-  merged.events.clear();
   return merged;
 }
 

@@ -126,6 +126,32 @@ Bytes StreamTrack6() {
                         "20 E3 00 50  00 FF 2F 00"));
 }
 
+/// Two tempo changes at one tick, one in the master track and one in the score, with notes
+/// that span them: the re-timing takes them in the master's order first.
+Bytes TiedTempoSong() {
+  CMidiList list;
+  list.GetSetup().SetTimeBase(480);
+  list.GetContentsInfo().SetOptionByte1(0);
+  CEventList& events = list.GetMainList();
+  events.Add(testing::Event(0, MakeTempoMessage(500000)));
+  events.Add(testing::Event(0, Hex("90 3C 40"), 960));
+  events.Add(testing::Event(240, Hex("91 40 40"), 1200));
+  events.Add(testing::Event(480, MakeTempoMessage(400000)));
+  events.Add(testing::Event(720, Hex("92 43 40"), 1920));
+  CMemStream out;
+  uint32_t report = 0;
+  EXPECT_EQ(list.WriteSmf(out, list.GetMainList(), list.GetStreamList(), &report), 1);
+  return testing::StreamBytes(out);
+}
+
+/// Track 6 with a device message that reads as a tempo message (without a tempo) at tick 125,
+/// where 480 ticks of 500000 us fall at 4 ms a tick, and a note across it.
+Bytes TiedTempoTrack6() {
+  Bytes header = {0x02, 0x00, 0x02, 0x02};
+  header.resize(header.size() + 16, 0x00);
+  return TrackChunk(6, header, Hex("64 94 48 50 40  19 F0 07 43 79 06 7D 10 05 F7  00 FF 2F 00"));
+}
+
 /// Track 1 in the compact form: notes, a volume and an octave shift.
 Bytes CompactTrack1() {
   const Bytes header = {0x00, 0x00, 0x02, 0x02, 0x10, 0x00};
@@ -162,6 +188,15 @@ TEST(VelkImport, ConvertsEveryImageAsStored) {
       }
     }
   }
+}
+
+TEST(VelkImport, TakesTempoChangesOfOneTickMasterFirst) {
+  Bytes image;
+  ASSERT_LT(Convert(true, TiedTempoSong(), kPlain, image), CNVERR_FAILED);
+  const Bytes tied = WithChunks(image, TiedTempoTrack6());
+  Bytes out;
+  ASSERT_LT(Convert(false, tied, CNVF_RETIME_480, out), CNVERR_FAILED);
+  ExpectGolden("tied.retimed.songdata", out);
 }
 
 }  // namespace
