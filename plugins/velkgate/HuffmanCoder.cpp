@@ -211,7 +211,7 @@ uint32_t CHuffmanCoder::Decode(const uint8_t* input, uint32_t inputSize, uint8_t
   int root = ReadTree();
   // The codes start where the tree ends, inside the byte read last (m_freeBits of it are used).
   const uint64_t bit = uint64_t{m_inputPos} * 8 - 8 + static_cast<uint64_t>(m_freeBits);
-  const huffman::DecodeTable table(m_left.data(), m_right.data(), root);
+  const huffman::DecodeTable table(m_left.data(), m_right.data(), root, count);
   const bool whole = table.Decode(input, inputSize, bit, output, count);
   m_input = nullptr;
   if (!whole) throw kErrEndOfData;

@@ -3,7 +3,6 @@
 // and in the score, repeated pans, cues and phrases, plain and Huffman-coded, with and without
 // the re-timing to 480 ticks. The stored files live in golden/ beside this test; run it with
 // TRILLOT_GOLDEN_UPDATE=1 to rewrite them when a change of output is meant.
-#include "TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "VelkgateFixture.h"
 #include "app/CnvParam.h"
 #include "plugins/velkgate/MidiList.h"
@@ -41,8 +41,9 @@ void ExpectGolden(const std::string& name, const Bytes& bytes) {
   const fs::path path = fs::path(TRILLOT_SOURCE_DIR) / "tests/plugins/velkgate/golden" / name;
   if (Updating()) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return;
   }
   std::ifstream in(path, std::ios::binary);
@@ -85,16 +86,29 @@ Bytes BusySong(uint32_t notes) {
     const auto ch = static_cast<uint8_t>(random() % 16);
     const auto key = static_cast<uint8_t>(36 + random() % 48);
     const uint32_t gate = 20 + random() % 700;
-    if (i % 97 == 40) events.Add(testing::Event(tick, MakeTempoMessage(300000 + random() % 400000)));
-    if (i % 61 == 7) events.Add(testing::Event(tick, {static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(random() % 128)}));
-    if (i % 23 == 3) events.Add(testing::Event(tick, {static_cast<uint8_t>(0xB0 | ch), 10, static_cast<uint8_t>(random() % 128)}));
-    if (i % 29 == 4) events.Add(testing::Event(tick, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(random() % 128)}));
-    if (i % 31 == 9) events.Add(testing::Event(tick, {static_cast<uint8_t>(0xE0 | ch), 0x00, static_cast<uint8_t>(random() % 128)}));
+    if (i % 97 == 40)
+      events.Add(testing::Event(tick, MakeTempoMessage(300000 + random() % 400000)));
+    if (i % 61 == 7)
+      events.Add(testing::Event(
+          tick, {static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(random() % 128)}));
+    if (i % 23 == 3)
+      events.Add(testing::Event(
+          tick, {static_cast<uint8_t>(0xB0 | ch), 10, static_cast<uint8_t>(random() % 128)}));
+    if (i % 29 == 4)
+      events.Add(testing::Event(
+          tick, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(random() % 128)}));
+    if (i % 31 == 9)
+      events.Add(testing::Event(
+          tick, {static_cast<uint8_t>(0xE0 | ch), 0x00, static_cast<uint8_t>(random() % 128)}));
     if (i == notes / 3) events.Add(testing::Event(tick, Hex("FF 07 01 41"), tick, 3));
     if (i == notes / 2) events.Add(testing::Event(tick, Hex("FF 58 04 04 02 18 08")));
-    events.Add(testing::Event(tick, {static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(1 + random() % 127)}, tick + gate));
+    events.Add(testing::Event(
+        tick, {static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(1 + random() % 127)},
+        tick + gate));
     // Now and then the same key again while it sounds.
-    if (i % 13 == 0) events.Add(testing::Event(tick + gate / 2, {static_cast<uint8_t>(0x90 | ch), key, 90}, tick + gate + 100));
+    if (i % 13 == 0)
+      events.Add(testing::Event(tick + gate / 2, {static_cast<uint8_t>(0x90 | ch), key, 90},
+                                tick + gate + 100));
     tick += random() % 3 == 0 ? 0 : 1 + random() % 240;
   }
   events.Add(testing::Event(tick + 10, Hex("FF 07 04 53 54 4F 50"), tick + 10, kCueStop));
@@ -155,8 +169,9 @@ Bytes TiedTempoTrack6() {
 /// Track 1 in the compact form: notes, a volume and an octave shift.
 Bytes CompactTrack1() {
   const Bytes header = {0x00, 0x00, 0x02, 0x02, 0x10, 0x00};
-  return TrackChunk(1, header, Hex("00 15 10  03 00 37 64  02 42 20  00 00 32 01  04 15 08"
-                                   "81 00 2C 05  00 00 00 00"));
+  return TrackChunk(1, header,
+                    Hex("00 15 10  03 00 37 64  02 42 20  00 00 32 01  04 15 08"
+                        "81 00 2C 05  00 00 00 00"));
 }
 
 /// The image with these chunks added behind its own (the CRC is not checked on reading).
