@@ -113,7 +113,9 @@ void ExpectSameAsWalk(const Tree& tree, const Bytes& input, uint64_t bit, uint32
   for (uint32_t i = 0; i < kGuard; ++i) {
     ASSERT_EQ(out[count + i], 0xA5) << "written past the output";
   }
-  if (walked) ASSERT_EQ(Bytes(out.begin(), out.begin() + count), expected);
+  if (walked) {
+    ASSERT_EQ(Bytes(out.begin(), out.begin() + count), expected);
+  }
 }
 
 TEST(DecodeTable, DecodesAsTheTreeWalkForRandomTreesAndCounts) {
