@@ -55,6 +55,25 @@ TEST(HuffmanCoder, EncodesExactBytes) {
   }
 }
 
+TEST(HuffmanCoder, EncodingAppendsAtTheEndOfTheStream) {
+  const Bytes source = {'A', 'B', 'B', 'A'};
+  const Bytes coded = Hex("00 00 00 04 90 48 4C");
+  for (const Bytes& before : {Bytes{}, Hex("11 22 33")}) {
+    SCOPED_TRACE(before.size());
+    CMemStream out;
+    if (!before.empty()) out.Write(before.data(), static_cast<uint32_t>(before.size()));
+    CHuffmanCoder coder;
+    EXPECT_EQ(coder.Encode(source.data(), static_cast<uint32_t>(source.size()), out), coded.size());
+    Bytes expected = before;
+    expected.insert(expected.end(), coded.begin(), coded.end());
+    EXPECT_EQ(testing::StreamBytes(out), expected);
+    EXPECT_EQ(out.GetPosition(), out.GetSize());
+    // The stream goes on growing behind the codes.
+    out.WriteByte(0x7E);
+    EXPECT_EQ(out.GetSize(), static_cast<int32_t>(expected.size() + 1));
+  }
+}
+
 /// The size of a code from its tree: walks the coded tree and sums the leaf depths.
 struct TreeSize {
   const Bytes& coded;
