@@ -116,8 +116,7 @@ void CScoreTrackChunk::ReadSequence(CMemStream& stream) {
   if (count > uint64_t{kMaxExpansion} * stored->GetBodySize()) throw kErrEndOfData;
   // Decoded straight into the new chunk's body, which takes the buffer as it is: no zeroing
   // and no copy of a large song's stream.
-  std::unique_ptr<uint8_t, decltype(&std::free)> plain(
-      static_cast<uint8_t*>(std::malloc(count > 0 ? count : 1)), &std::free);
+  BodyBuffer plain(static_cast<uint8_t*>(std::malloc(count > 0 ? count : 1)));
   if (!plain) throw kErrOutOfMemory;
   CHuffmanCoder coder;
   uint32_t n = coder.Decode(stored->GetBody(), stored->GetBodySize(), plain.get(), count);
