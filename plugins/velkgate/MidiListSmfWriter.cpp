@@ -37,8 +37,8 @@ constexpr int kChannels = 16;
 constexpr uint8_t kStreamSlotFlag = 0x04;
 constexpr size_t kSmfFileHead = 22;  // "MThd", its six bytes, "MTrk" and the track length
 constexpr size_t kHeadRoom = 4096;
-constexpr size_t kBytesPerEvent = 9;
-constexpr uint32_t kShortMessage = 16;  // a note's start and end with their deltas
+constexpr size_t kBytesPerEvent = 9;  // a note's start and end with their deltas
+constexpr uint32_t kShortMessage = 16;
 
 uint32_t RoundUpEven(uint32_t v) { return v + (v & 1); }
 
@@ -591,25 +591,16 @@ void SmfWriter::WriteHead() {
 }
 
 void SmfWriter::WriteFileHeader() {
-  uint8_t* p = m_track.data();
-  std::memcpy(p, kSmfHeaderId, 4);
-  const uint32_t words[2] = {kSmfHeaderLength, static_cast<uint32_t>(m_track.size() - kSmfFileHead)};
-  const uint16_t format = 0;
-  const uint16_t tracks = 1;
-  const uint16_t division = m_setup.GetTimeBase();
-  auto be32 = [](uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-  };
-  auto be16 = [](uint8_t* at, uint16_t v) {
-    at[0] = static_cast<uint8_t>(v >> 8);
-    at[1] = static_cast<uint8_t>(v);
-  };
-  be32(p + 4, words[0]);
-  be16(p + 8, format);
-  be16(p + 10, tracks);
-  be16(p + 12, division);
-  std::memcpy(p + 14, kSmfTrackId, 4);
-  be32(p + 18, words[1]);
+  // Into the room kept at the front: the track's length is known only now.
+  std::vector<uint8_t> head;
+  AppendBytes(head, kSmfHeaderId, 4);
+  AppendBE32(head, kSmfHeaderLength);
+  AppendBE16(head, 0);
+  AppendBE16(head, 1);
+  AppendBE16(head, m_setup.GetTimeBase());
+  AppendBytes(head, kSmfTrackId, 4);
+  AppendBE32(head, static_cast<uint32_t>(m_track.size() - kSmfFileHead));
+  std::copy(head.begin(), head.end(), m_track.begin());
 }
 
 void SmfWriter::WriteAt(size_t i) {
