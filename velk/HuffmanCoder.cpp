@@ -62,7 +62,7 @@ uint32_t CHuffmanCoder::Decode() {
   int root = ReadTree();
   // The codes start where the tree ends, inside the byte read last.
   const uint64_t bit = uint64_t{m_inputPos} * 8 - static_cast<uint64_t>(m_bitsLeft);
-  const huffman::DecodeTable table(m_left.get(), m_right.get(), root);
+  const huffman::DecodeTable table(m_left.get(), m_right.get(), root, m_count);
   if (!table.Decode(m_input, m_inputSize, bit, m_output, m_count)) throw kErrEndOfData;
   m_outputPos = m_count;
   return m_count;

@@ -8,11 +8,14 @@
 namespace velkgate {
 
 uint32_t CopyToDestination(CnvParam& param, const CMemStream& bytes) {
-  uint32_t size = static_cast<uint32_t>(bytes.GetSize());
-  if (!param.dst || size > param.dstSize) return CNVERR_DSTSIZE;
-  if (size > 0) std::memcpy(param.dst, bytes.GetData(), size);
-  param.dstSize = size;
-  return size;
+  return CopyToDestination(param, bytes.GetData(), static_cast<uint32_t>(bytes.GetSize()));
+}
+
+uint32_t CopyToDestination(CnvParam& param, const uint8_t* bytes, uint32_t n) {
+  if (!param.dst || n > param.dstSize) return CNVERR_DSTSIZE;
+  if (n > 0) std::memcpy(param.dst, bytes, n);
+  param.dstSize = n;
+  return n;
 }
 
 }  // namespace velkgate

@@ -2,6 +2,8 @@
 #include "plugins/velkgate/HuffmanCoder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -80,7 +82,7 @@ void CHuffmanCoder::PutBits(uint64_t value, int count) {
 
 void CHuffmanCoder::Reserve(size_t bytes) {
   const size_t capacity = std::max(bytes, m_codedCapacity * 2);
-  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+  CodedBuffer grown(static_cast<uint8_t*>(std::malloc(capacity)));
   if (!grown) throw kErrOutOfMemory;
   if (m_codedSize > 0) std::memcpy(grown.get(), m_coded.get(), m_codedSize);
   m_coded = std::move(grown);
@@ -92,9 +94,9 @@ void CHuffmanCoder::FlushBits() {
   if (m_codedSize + 5 > m_codedCapacity) Reserve(m_codedSize + 5);
   while (m_accBits >= 8) {
     m_accBits -= 8;
-    m_coded[m_codedSize++] = static_cast<uint8_t>(m_acc >> m_accBits);
+    m_coded.get()[m_codedSize++] = static_cast<uint8_t>(m_acc >> m_accBits);
   }
-  if (m_accBits > 0) m_coded[m_codedSize++] = static_cast<uint8_t>(m_acc << (8 - m_accBits));
+  if (m_accBits > 0) m_coded.get()[m_codedSize++] = static_cast<uint8_t>(m_acc << (8 - m_accBits));
   m_accBits = 0;
   m_acc = 0;
 }
@@ -166,10 +168,15 @@ uint32_t CHuffmanCoder::Encode(const uint8_t* source, uint32_t n, CMemStream& ou
     }
   }
   FlushBits();
-  // One write of the whole coded form instead of one per byte.
   const auto written = static_cast<uint32_t>(m_codedSize);
-  out.Write(m_coded.get(), written);
-  m_coded.reset();
+  if (out.GetSize() == 0 && written <= INT32_MAX) {
+    // An empty stream takes the coded form as it stands: no second buffer, no copy.
+    out.Attach(m_coded.release(), static_cast<int32_t>(written));
+    out.Seek(2, 0);
+  } else {
+    out.Write(m_coded.get(), written);
+    m_coded.reset();
+  }
   m_codedCapacity = 0;
   return written;
 }
@@ -211,7 +218,7 @@ uint32_t CHuffmanCoder::Decode(const uint8_t* input, uint32_t inputSize, uint8_t
   int root = ReadTree();
   // The codes start where the tree ends, inside the byte read last (m_freeBits of it are used).
   const uint64_t bit = uint64_t{m_inputPos} * 8 - 8 + static_cast<uint64_t>(m_freeBits);
-  const huffman::DecodeTable table(m_left.data(), m_right.data(), root);
+  const huffman::DecodeTable table(m_left.data(), m_right.data(), root, count);
   const bool whole = table.Decode(input, inputSize, bit, output, count);
   m_input = nullptr;
   if (!whole) throw kErrEndOfData;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 class CMemStream;
@@ -56,7 +57,12 @@ class CHuffmanCoder {
   static constexpr int kMaxTableCode = 56;
   std::array<uint64_t, kLeafCount> m_code{};
   std::array<uint8_t, kLeafCount> m_codeLength{};
-  std::unique_ptr<uint8_t[]> m_coded;
+  struct FreeBuffer {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // std::malloc'ed, so that a stream can take it over.
+  using CodedBuffer = std::unique_ptr<uint8_t, FreeBuffer>;
+  CodedBuffer m_coded;
   size_t m_codedCapacity = 0;
   size_t m_codedSize = 0;
   uint64_t m_acc = 0;

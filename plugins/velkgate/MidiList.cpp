@@ -49,10 +49,10 @@ CMidiList::~CMidiList() {
 
 void CMidiList::MergeEventLists(const CEventList& main, const CEventList& stream,
                                 CEventArray& out) {
-  MergeEvents(main.Items(), stream.Items(), out);
+  MergeEvents(main.Elements(), stream.Elements(), out);
 }
 
-void CMidiList::MergeEvents(const std::vector<CSeqEvent*>& a, const std::vector<CSeqEvent*>& b,
+void CMidiList::MergeEvents(std::span<CSeqEvent* const> a, std::span<CSeqEvent* const> b,
                             CEventArray& out) {
   size_t i = 0;
   size_t j = 0;
@@ -63,21 +63,22 @@ void CMidiList::MergeEvents(const std::vector<CSeqEvent*>& a, const std::vector<
 }
 
 void CMidiList::checkMidiList(CEventArray& events) {
-  int32_t n = events.GetCount();
-  for (int32_t i = 0; i < n; ++i) {
-    CSeqEvent* e = events[i];
-    if (e->IsDropped() || (e->GetDataByte(0) & 0xF0) != 0xB0 || e->GetDataByte(1) != 10)
-      continue;
-    for (int32_t j = i + 1; j < n; ++j) {
-      CSeqEvent* later = events[j];
-      // The array is in tick order: nothing past the first later tick can repeat this one.
-      if (later->GetTick() != e->GetTick()) break;
-      if (e->GetExtra() == 0 && later->GetExtra() == 0 &&
-          later->GetDataByte(0) == e->GetDataByte(0) && later->GetDataByte(1) == 10 &&
-          later->GetDataByte(2) == e->GetDataByte(2)) {
-        e->SetDropped(true);
-        break;
-      }
+  const std::span<CSeqEvent* const> all(events.begin(), events.end());
+  for (size_t i = 0; i < all.size(); ++i) MarkRepeatedPan(all, i);
+}
+
+void CMidiList::MarkRepeatedPan(std::span<CSeqEvent* const> events, size_t i) {
+  CSeqEvent* e = events[i];
+  if (e->IsDropped() || (e->GetDataByte(0) & 0xF0) != 0xB0 || e->GetDataByte(1) != 10) return;
+  for (size_t j = i + 1; j < events.size(); ++j) {
+    CSeqEvent* later = events[j];
+    // The events are in tick order: nothing past the first later tick can repeat this one.
+    if (later->GetTick() != e->GetTick()) return;
+    if (e->GetExtra() == 0 && later->GetExtra() == 0 &&
+        later->GetDataByte(0) == e->GetDataByte(0) && later->GetDataByte(1) == 10 &&
+        later->GetDataByte(2) == e->GetDataByte(2)) {
+      e->SetDropped(true);
+      return;
     }
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,11 +86,14 @@ class CMidiList {
   static void MergeEventLists(const CEventList& main, const CEventList& stream, CEventArray& out);
   /// The same merge over two sequences of events: the first one's events first at equal ticks,
   /// the rest of the second one after the first ends.
-  static void MergeEvents(const std::vector<CSeqEvent*>& first,
-                          const std::vector<CSeqEvent*>& second, CEventArray& out);
+  static void MergeEvents(std::span<CSeqEvent* const> first, std::span<CSeqEvent* const> second,
+                          CEventArray& out);
   /// Marks every pan (control 10) that a later event of the same tick, status, controller and
   /// value repeats (both outside sections), so only the last is written.
   static void checkMidiList(CEventArray& events);
+  /// The same for the one event at index i of the tick-ordered events: it reads only the
+  /// events of its own tick, so a writer can ask it event by event as it goes.
+  static void MarkRepeatedPan(std::span<CSeqEvent* const> events, size_t i);
   /// Runs the density scan over song-data SMF bytes; on failure sets the failed flag and keeps
   /// the earlier results. Returns whether it succeeded.
   bool ComputeDensity(const uint8_t* smf, uint32_t size);
@@ -126,6 +130,11 @@ class CMidiList {
   /// nothing appended (RAM over the limit sets *report to 0x80000001).
   int WriteSmf(CMemStream& out, const CEventList& main, const CEventList& stream,
                uint32_t* report);
+  /// The same bytes from the list's own main and stream lists into `bytes` (which it replaces),
+  /// deleting the events as they are written: for a caller done with them, so that a large
+  /// song is read once and never held beside a copy of its bytes. The main and stream lists
+  /// end empty on success; on failure the events not yet written stay in them.
+  int MoveToSmf(std::vector<uint8_t>& bytes, uint32_t* report);
 
   /// The "QXln" language index 0..6, -1 when none was given.
   int GetLanguageIndex() const { return m_languageIndex; }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <new>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,10 @@ constexpr uint32_t kStreamBytesPerPiece = kMaxDataBlockBytes - 2;  // the rate l
 constexpr int kLastStreamSlot = 32;
 constexpr int kChannels = 16;
 constexpr uint8_t kStreamSlotFlag = 0x04;
+constexpr size_t kSmfFileHead = 22;  // "MThd", its six bytes, "MTrk" and the track length
+constexpr size_t kHeadRoom = 4096;
+constexpr size_t kBytesPerEvent = 9;  // a note's start and end with their deltas
+constexpr uint32_t kShortMessage = 16;
 
 uint32_t RoundUpEven(uint32_t v) { return v + (v & 1); }
 
@@ -74,9 +81,12 @@ class SmfWriter {
  public:
   SmfWriter(CMidiList& list, uint32_t* report) : m_list(list), m_setup(list.GetSetup()), m_report(report) {}
 
-  /// Builds the whole file; false when the RAM check fails.
-  bool Build(const CEventList& main, const CEventList& stream);
-  const std::vector<uint8_t>& GetBytes() const { return m_file; }
+  /// Builds the whole file over both lists' events; false when the RAM check fails. Given
+  /// `consumed` (the main list, when the stream list is empty), its events are deleted as they
+  /// are written.
+  bool Build(const CEventList& main, const CEventList& stream, CEventList* consumed);
+  /// The file's bytes, taken out of the writer.
+  std::vector<uint8_t> TakeBytes() { return std::move(m_track); }
 
  private:
   void Put(uint32_t tick, const uint8_t* bytes, uint32_t n);
@@ -88,6 +98,9 @@ class SmfWriter {
     Put(tick, bytes, 3);
   }
 
+  /// Both lists in one tick order: the main list itself when the stream list is empty.
+  void Order(const CEventList& main, const CEventList& stream);
+  void WriteHead();
   void WriteContentsHeader();
   void WriteChannelStatus();
   void WriteContentsTexts();
@@ -99,12 +112,16 @@ class SmfWriter {
   bool CheckRam();
   void WriteVolumes();
   void WriteDefaults();
+  void WriteFileHeader();
 
+  /// The event at index i of the order, with what it takes of the writer's state.
+  void WriteAt(size_t i);
   void WriteEvent(const CSeqEvent& e);
   void WriteController(const CSeqEvent& e);
   void WriteMeta(const CSeqEvent& e);
   void WriteCue(uint32_t tick, uint8_t code);
   void WriteSysEx(const CSeqEvent& e);
+  void AddNoteOff(uint32_t tick, uint16_t key);
   void FlushNoteOffs(uint32_t tick);
   void FlushLoopEnd(uint32_t tick);
 
@@ -112,8 +129,8 @@ class SmfWriter {
   CSongSetup& m_setup;
   uint32_t* m_report;
   CEventArray m_events;
+  std::span<CSeqEvent* const> m_order;
   std::vector<uint8_t> m_track;
-  std::vector<uint8_t> m_file;
   uint32_t m_lastTick = 0;
 
   uint32_t m_ram = 0;
@@ -123,7 +140,21 @@ class SmfWriter {
   uint32_t m_userWavesWritten = 0;
   uint8_t m_mode = 0;
 
-  std::multimap<uint32_t, uint16_t> m_noteOffs;  // end tick -> channel << 8 | note
+  // Pending note ends, a heap earliest first, equal ticks in the order their notes came.
+  struct NoteOff {
+    uint32_t tick;
+    uint32_t order;
+    uint16_t key;  // channel << 8 | note
+    bool operator>(const NoteOff& other) const {
+      return tick != other.tick ? tick > other.tick : order > other.order;
+    }
+  };
+  std::vector<NoteOff> m_noteOffs;
+  uint32_t m_noteOffCount = 0;
+  // The channel volumes stand at tick 0 in the head, but which channels play is known only once
+  // every event has been seen: they are put in at this offset then, so the song is read once.
+  size_t m_volumesAt = 0;
+  bool m_channelInUse[kChannels] = {};
   uint8_t m_loopEnd = 0;                          // section code of the pending loop end
   bool m_rpnMsbZero[kChannels] = {};
   bool m_rpnLsbZero[kChannels] = {};
@@ -138,7 +169,8 @@ class SmfWriter {
 
 void SmfWriter::Put(uint32_t tick, const uint8_t* bytes, uint32_t n) {
   AppendVlq(m_track, tick > m_lastTick ? tick - m_lastTick : 0);
-  AppendBytes(m_track, bytes, n);
+  if (n <= kShortMessage) AppendShort(m_track, bytes, n);
+  else AppendBytes(m_track, bytes, n);
   m_lastTick = std::max(m_lastTick, tick);
 }
 
@@ -317,15 +349,21 @@ bool SmfWriter::CheckRam() {
 }
 
 void SmfWriter::WriteVolumes() {
-  bool inUse[kChannels] = {};
-  for (int32_t i = 0; i < m_events.GetCount(); ++i) {
-    uint8_t status = m_events[i]->GetDataByte(0);
-    if (status >= 0x80 && status < 0xF0) inUse[status & 0x0F] = true;
-  }
+  std::vector<uint8_t> volumes;
   for (int ch = 0; ch < kChannels; ++ch) {
     uint8_t volume = m_setup.GetVolume(ch);
-    if (inUse[ch] && volume != CSongSetup::kUnset)
-      PutChannel(0, static_cast<uint8_t>(0xB0 | ch), 0x07, volume);
+    // At tick 0 in the head, each has a delta of 0.
+    if (m_channelInUse[ch] && volume != CSongSetup::kUnset) {
+      const uint8_t message[4] = {0x00, static_cast<uint8_t>(0xB0 | ch), 0x07, volume};
+      AppendBytes(volumes, message, 4);
+    }
+  }
+  if (volumes.empty()) return;
+  try {
+    m_track.insert(m_track.begin() + static_cast<std::ptrdiff_t>(m_volumesAt), volumes.begin(),
+                   volumes.end());
+  } catch (const std::bad_alloc&) {
+    throw kErrOutOfMemory;
   }
 }
 
@@ -333,8 +371,8 @@ void SmfWriter::WriteDefaults() {
   bool tempoAtZero = false;
   bool meterAtZero = false;
   uint32_t tempo = 0;
-  for (int32_t i = 0; i < m_events.GetCount() && m_events[i]->GetTick() == 0; ++i) {
-    const CSeqEvent& e = *m_events[i];
+  for (size_t i = 0; i < m_order.size() && m_order[i]->GetTick() == 0; ++i) {
+    const CSeqEvent& e = *m_order[i];
     if (DeviceTempoOf(e, tempo)) tempoAtZero = true;
     if (e.GetDataByte(0) == 0xFF && e.GetDataByte(1) == kMetaTimeSignature) meterAtZero = true;
   }
@@ -352,12 +390,22 @@ void SmfWriter::WriteDefaults() {
 
 // ---- Events ----------------------------------------------------------------------------------
 
+void SmfWriter::AddNoteOff(uint32_t tick, uint16_t key) {
+  try {
+    m_noteOffs.push_back({tick, m_noteOffCount++, key});
+  } catch (const std::bad_alloc&) {
+    throw kErrOutOfMemory;
+  }
+  std::push_heap(m_noteOffs.begin(), m_noteOffs.end(), std::greater<>());
+}
+
 void SmfWriter::FlushNoteOffs(uint32_t tick) {
-  while (!m_noteOffs.empty() && m_noteOffs.begin()->first <= tick) {
-    auto it = m_noteOffs.begin();
-    PutChannel(it->first, static_cast<uint8_t>(0x90 | (it->second >> 8)),
-               static_cast<uint8_t>(it->second & 0x7F), 0x00);
-    m_noteOffs.erase(it);
+  while (!m_noteOffs.empty() && m_noteOffs.front().tick <= tick) {
+    const NoteOff off = m_noteOffs.front();
+    std::pop_heap(m_noteOffs.begin(), m_noteOffs.end(), std::greater<>());
+    m_noteOffs.pop_back();
+    PutChannel(off.tick, static_cast<uint8_t>(0x90 | (off.key >> 8)),
+               static_cast<uint8_t>(off.key & 0x7F), 0x00);
   }
 }
 
@@ -497,8 +545,8 @@ void SmfWriter::WriteEvent(const CSeqEvent& e) {
   switch (status & 0xF0) {
     case 0x90:
       Put(e.GetTick(), e.GetData(), e.GetLength());
-      m_noteOffs.emplace(e.GetEndTick(),
-                         static_cast<uint16_t>(((status & 0x0F) << 8) | (e.GetDataByte(1) & 0x7F)));
+      AddNoteOff(e.GetEndTick(),
+                 static_cast<uint16_t>(((status & 0x0F) << 8) | (e.GetDataByte(1) & 0x7F)));
       return;
     case 0xC0:
     case 0xE0:
@@ -516,10 +564,16 @@ void SmfWriter::WriteEvent(const CSeqEvent& e) {
   }
 }
 
-bool SmfWriter::Build(const CEventList& main, const CEventList& stream) {
+void SmfWriter::Order(const CEventList& main, const CEventList& stream) {
+  if (stream.IsEmpty()) {
+    m_order = main.Elements();
+    return;
+  }
   CMidiList::MergeEventLists(main, stream, m_events);
-  CMidiList::checkMidiList(m_events);
+  m_order = std::span<CSeqEvent* const>(m_events.begin(), m_events.end());
+}
 
+void SmfWriter::WriteHead() {
   m_tempo = m_list.GetTempo();
   const uint8_t tempo[6] = {0xFF, kMetaTempo, 0x03, static_cast<uint8_t>(m_tempo >> 16),
                             static_cast<uint8_t>(m_tempo >> 8), static_cast<uint8_t>(m_tempo)};
@@ -534,31 +588,61 @@ bool SmfWriter::Build(const CEventList& main, const CEventList& stream) {
   WriteWaves();
   WriteStreamWaves();
   WriteStreamSettings();
+}
+
+void SmfWriter::WriteFileHeader() {
+  // Into the room kept at the front: the track's length is known only now.
+  std::vector<uint8_t> head;
+  AppendBytes(head, kSmfHeaderId, 4);
+  AppendBE32(head, kSmfHeaderLength);
+  AppendBE16(head, 0);
+  AppendBE16(head, 1);
+  AppendBE16(head, m_setup.GetTimeBase());
+  AppendBytes(head, kSmfTrackId, 4);
+  AppendBE32(head, static_cast<uint32_t>(m_track.size() - kSmfFileHead));
+  std::copy(head.begin(), head.end(), m_track.begin());
+}
+
+void SmfWriter::WriteAt(size_t i) {
+  const CSeqEvent& e = *m_order[i];
+  // Without an end-of-track event the track ends at the sequence's last event.
+  m_trackEnd = std::max(m_trackEnd, e.GetTick());
+  const uint8_t status = e.GetDataByte(0);
+  if (status >= 0x80 && status < 0xF0) m_channelInUse[status & 0x0F] = true;
+  CMidiList::MarkRepeatedPan(m_order, i);
+  if (e.IsDropped()) return;
+  FlushNoteOffs(e.GetTick());
+  WriteEvent(e);
+}
+
+bool SmfWriter::Build(const CEventList& main, const CEventList& stream, CEventList* consumed) {
+  Order(main, stream);
+  try {
+    // Room for the file header and a few bytes an event: a large song's bytes grow once.
+    m_track.reserve(kSmfFileHead + kHeadRoom + m_order.size() * kBytesPerEvent);
+  } catch (const std::bad_alloc&) {
+    throw kErrOutOfMemory;
+  } catch (const std::length_error&) {
+    throw kErrOutOfMemory;
+  }
+  m_track.resize(kSmfFileHead);  // filled in at the end
+  WriteHead();
   if (!CheckRam()) return false;
-  WriteVolumes();
+  m_volumesAt = m_track.size();
   WriteDefaults();
 
-  for (int32_t i = 0; i < m_events.GetCount(); ++i) {
-    const CSeqEvent& e = *m_events[i];
-    // Without an end-of-track event the track ends at the sequence's last event.
-    m_trackEnd = std::max(m_trackEnd, e.GetTick());
-    if (e.IsDropped()) continue;
-    FlushNoteOffs(e.GetTick());
-    WriteEvent(e);
+  if (consumed == &main && stream.IsEmpty()) {
+    size_t i = 0;
+    consumed->ConsumeEach([&](CSeqEvent*) { WriteAt(i++); });
+  } else {
+    for (size_t i = 0; i < m_order.size(); ++i) WriteAt(i);
   }
   FlushNoteOffs(UINT32_MAX);
   FlushLoopEnd(m_lastTick);
   static constexpr uint8_t kEnd[3] = {0xFF, kMetaEndOfTrack, 0x00};
   Put(std::max(m_trackEnd, m_lastTick), kEnd, 3);
-
-  AppendBytes(m_file, kSmfHeaderId, 4);
-  AppendBE32(m_file, kSmfHeaderLength);
-  AppendBE16(m_file, 0);
-  AppendBE16(m_file, 1);
-  AppendBE16(m_file, m_setup.GetTimeBase());
-  AppendBytes(m_file, kSmfTrackId, 4);
-  AppendBE32(m_file, static_cast<uint32_t>(m_track.size()));
-  AppendBytes(m_file, m_track.data(), static_cast<uint32_t>(m_track.size()));
+  WriteVolumes();
+  WriteFileHeader();
   return true;
 }
 
@@ -568,13 +652,27 @@ int CMidiList::WriteSmf(CMemStream& out, const CEventList& main, const CEventLis
                         uint32_t* report) {
   try {
     SmfWriter writer(*this, report);
-    if (!writer.Build(main, stream)) return 0;
-    const std::vector<uint8_t>& bytes = writer.GetBytes();
+    if (!writer.Build(main, stream, nullptr)) return 0;
+    const std::vector<uint8_t> bytes = writer.TakeBytes();
     out.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return 1;
   } catch (int) {
     return 0;
   }
+}
+
+int CMidiList::MoveToSmf(std::vector<uint8_t>& bytes, uint32_t* report) {
+  try {
+    SmfWriter writer(*this, report);
+    if (!writer.Build(m_mainList, m_streamList, m_streamList.IsEmpty() ? &m_mainList : nullptr))
+      return 0;
+    bytes = writer.TakeBytes();
+  } catch (int) {
+    return 0;
+  }
+  m_mainList.DeleteAll();
+  m_streamList.DeleteAll();
+  return 1;
 }
 
 }  // namespace velkgate

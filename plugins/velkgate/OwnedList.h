@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velkgate {
@@ -68,6 +69,9 @@ class COwnedList {
 
   /// The elements in order, as a snapshot (safe to delete from while walking it).
   std::vector<T*> Items() const { return m_items; }
+  /// The elements in order, in place: a large song is not copied to be read. Valid while the
+  /// list does not change.
+  std::span<T* const> Elements() const { return m_items; }
   /// Hands out the elements in order, without a snapshot; the list must not change meanwhile.
   class Walker {
    public:

@@ -1,7 +1,9 @@
 // "MTR" + n: a score track with its setup, seek, sequence and stream-PCM children.
 #include "plugins/velkgate/ScoreTrackChunk.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "plugins/velkgate/HuffmanCoder.h"
@@ -112,10 +114,15 @@ void CScoreTrackChunk::ReadSequence(CMemStream& stream) {
   uint32_t count = CHuffmanCoder::PeekCount(stored->GetBody(), stored->GetBodySize());
   // The output is sized from the stream's own count, bounded before anything is allocated.
   if (count > uint64_t{kMaxExpansion} * stored->GetBodySize()) throw kErrEndOfData;
-  std::vector<uint8_t> plain(count);
+  // Decoded straight into the new chunk's body, which takes the buffer as it is: no zeroing
+  // and no copy of a large song's stream.
+  BodyBuffer plain(static_cast<uint8_t*>(std::malloc(count > 0 ? count : 1)));
+  if (!plain) throw kErrOutOfMemory;
   CHuffmanCoder coder;
-  uint32_t n = coder.Decode(stored->GetBody(), stored->GetBodySize(), plain.data(), count);
-  m_sequence = std::make_unique<CScoreSequenceChunk>(plain.data(), n);
+  uint32_t n = coder.Decode(stored->GetBody(), stored->GetBodySize(), plain.get(), count);
+  auto sequence = std::make_unique<CScoreSequenceChunk>(nullptr, 0);
+  sequence->SetBody(n > 0 ? plain.release() : nullptr, n);
+  m_sequence = std::move(sequence);
 }
 
 }  // namespace velkgate

@@ -19,6 +19,7 @@ constexpr int kKeys = 128;
 constexpr uint8_t kCompactVelocity = 100;
 constexpr uint8_t kFirstStreamSlot = 1;
 constexpr uint8_t kLastStreamSlot = 32;
+constexpr size_t kBytesPerEvent = 4;  // a note: its duration, status, key and gate
 
 constexpr uint8_t kExpressionTable[16] = {0, 0, 32, 40, 48, 56, 64, 72,
                                           80, 88, 96, 104, 112, 120, 127, 127};
@@ -46,7 +47,10 @@ class DecoderBase {
         m_sequence(sequence),
         m_out(out),
         m_seek(seek),
-        m_track(track) {}
+        m_track(track) {
+    // Room for an event every few bytes: a large song's list then grows once, not by doubling.
+    m_out.Reserve(static_cast<size_t>(m_out.GetCount()) + Remaining() / kBytesPerEvent);
+  }
 
  protected:
   uint32_t Offset() const { return static_cast<uint32_t>(m_p - m_begin); }
@@ -62,9 +66,15 @@ class DecoderBase {
   }
   uint32_t Vlq() { return ReadVlq(m_p, m_end); }
 
-  CSeqEvent* Append(const std::vector<uint8_t>& bytes, uint32_t end, uint32_t cue = 0) {
-    auto* event = new CSeqEvent(m_tick, static_cast<uint32_t>(bytes.size()), bytes.data(), end, cue);
-    m_out.Add(event);
+  // The bytes stay where the caller has them: an event costs its record and nothing more.
+  CSeqEvent* Append(std::initializer_list<uint8_t> bytes, uint32_t end, uint32_t cue = 0) {
+    auto* event = new CSeqEvent(m_tick, static_cast<uint32_t>(bytes.size()), bytes.begin(), end, cue);
+    try {
+      m_out.Add(event);
+    } catch (...) {
+      delete event;
+      throw;
+    }
     return event;
   }
   void AppendMarker(uint32_t cue) { Append({m_track}, m_tick, cue); }
@@ -99,7 +109,7 @@ class DecoderBase {
     return false;
   }
 
-  void Event(std::initializer_list<uint8_t> bytes) { Append(std::vector<uint8_t>(bytes), m_tick); }
+  void Event(std::initializer_list<uint8_t> bytes) { Append(bytes, m_tick); }
 
   struct Sounding {
     uint32_t start = 0;

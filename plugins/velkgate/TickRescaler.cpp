@@ -11,9 +11,20 @@ namespace velkgate {
 
 CTickRescaler::CTickRescaler(const CEventArray& events, RateOf rate, uint64_t unitsPerTick)
     : m_rate(std::move(rate)), m_unitsPerTick(unitsPerTick == 0 ? 1 : unitsPerTick) {
+  TempoChange change{};
   for (CSeqEvent* e : events)
-    if (e->GetExtra() == 0 && IsTempoMessage(e->GetData(), e->GetLength()))
-      m_changes.push_back({e->GetTick(), TempoOf(*e)});
+    if (ChangeOf(*e, change)) m_changes.push_back(change);
+  Start();
+}
+
+CTickRescaler::CTickRescaler(std::vector<TempoChange> changes, RateOf rate, uint64_t unitsPerTick)
+    : m_rate(std::move(rate)),
+      m_unitsPerTick(unitsPerTick == 0 ? 1 : unitsPerTick),
+      m_changes(std::move(changes)) {
+  Start();
+}
+
+void CTickRescaler::Start() {
   // A tempo of 0 would divide by zero: the first one falls back to the default, later ones
   // keep the tempo in force.
   m_firstTempo = (m_changes.empty() || m_changes.front().tempo == 0) ? kDefaultTempo
@@ -21,6 +32,12 @@ CTickRescaler::CTickRescaler(const CEventArray& events, RateOf rate, uint64_t un
   m_tempo = m_firstTempo;
   m_current = RateAt(m_tempo);
   m_steps = m_segmentUnits.StepsOf(m_current.mul, m_current.div, m_unitsPerTick);
+}
+
+bool CTickRescaler::ChangeOf(const CSeqEvent& event, TempoChange& change) {
+  if (event.GetExtra() != 0 || !IsTempoMessage(event.GetData(), event.GetLength())) return false;
+  change = {event.GetTick(), TempoOf(event)};
+  return true;
 }
 
 uint32_t CTickRescaler::TempoOf(const CSeqEvent& event) {

@@ -19,11 +19,22 @@ class CTickRescaler {
     uint64_t div;
   };
   using RateOf = std::function<Rate(uint32_t tempo)>;
+  struct TempoChange {
+    uint32_t tick;
+    uint32_t tempo;
+  };
 
   /// Collects the tempo messages of the tick-ordered array that lie outside phrase sections.
   /// A target tick is the span from tick 0 divided by unitsPerTick, rounded once (add one half
   /// and truncate) from the exact value.
   CTickRescaler(const CEventArray& events, RateOf rate, uint64_t unitsPerTick);
+  /// The same over the changes collected with ChangeOf, in the events' order: a caller that
+  /// walks a large song anyway need not have it walked again.
+  CTickRescaler(std::vector<TempoChange> changes, RateOf rate, uint64_t unitsPerTick);
+
+  /// True, with the change, for a tempo message outside a phrase section (its tempo 0 when it
+  /// holds none).
+  static bool ChangeOf(const CSeqEvent& event, TempoChange& change);
 
   /// The first tempo message's tempo; 500000 when there is none or it is 0.
   uint32_t GetFirstTempo() const { return m_firstTempo; }
@@ -37,10 +48,8 @@ class CTickRescaler {
   static uint32_t TempoOf(const CSeqEvent& event);
 
  private:
-  struct Change {
-    uint32_t tick;
-    uint32_t tempo;
-  };
+  using Change = TempoChange;
+  void Start();
   /// The rate at a tempo, in lowest terms: the same value, in fractions that stay small.
   Rate RateAt(uint32_t tempo) const;
   static TickFraction After(const TickFraction& from, uint32_t ticks, const Rate& rate);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,7 @@ bool ClampVoiceRates(CSongSetup& setup) {
 }
 
 /// The score events by tick: several tracks decode one after another.
-std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
-  std::vector<CSeqEvent*> events = list.Items();
+std::vector<CSeqEvent*> SortedByTick(std::span<CSeqEvent* const> events) {
   // Ticks sorted beside their places, which keeps equal ticks in list order: the sort then
   // reads no event, and a large song's events lie all over the heap.
   std::vector<std::pair<uint32_t, uint32_t>> keys(events.size());
@@ -62,30 +62,123 @@ std::vector<CSeqEvent*> SortedByTick(const CEventList& list) {
   return sorted;
 }
 
-/// Moves the events of the array that are not dropped, in its order, into `to` and deletes the
-/// dropped ones. The two lists held every event of the array and are left empty. Moved rather
-/// than copied: a large song is held once.
-void MoveEvents(CEventList& master, CEventList& score, const CEventArray& events, CEventList& to) {
-  std::vector<CSeqEvent*> all = master.Items();
-  std::vector<CSeqEvent*> scoreItems = score.Items();
-  all.insert(all.end(), scoreItems.begin(), scoreItems.end());
-  master.ReleaseAll();
-  score.ReleaseAll();
-  const int32_t n = events.GetCount();
-  int32_t i = 0;
-  try {
-    for (; i < n; ++i)
-      if (!events[i]->IsDropped()) to.Add(events[i]);
-  } catch (...) {
-    // Those added belong to `to`; the rest, from the one that failed on, go here.
-    for (; i < n; ++i)
-      if (!events[i]->IsDropped()) delete events[i];
-    for (CSeqEvent* e : all)
-      if (e->IsDropped()) delete e;
-    throw;
+/// What the later steps would otherwise walk the whole song again for.
+struct MergedEvents {
+  std::vector<CTickRescaler::TempoChange> tempos;  // in the merged order
+  bool anyDropped = false;
+};
+
+/// One walk over the score: whether it is in tick order, any event marked dropped, and the
+/// tempo changes with their places when asked.
+struct ScoreWalk {
+  bool inOrder = true;
+  bool anyDropped = false;
+  std::vector<std::pair<size_t, CTickRescaler::TempoChange>> tempos;
+};
+
+ScoreWalk WalkScore(std::span<CSeqEvent* const> score, bool collectTempos) {
+  ScoreWalk walk;
+  uint32_t lastTick = 0;
+  CTickRescaler::TempoChange change{};
+  for (size_t k = 0; k < score.size(); ++k) {
+    const CSeqEvent& e = *score[k];
+    if (e.GetTick() < lastTick) {
+      walk.inOrder = false;
+      return walk;
+    }
+    lastTick = e.GetTick();
+    if (e.IsDropped()) walk.anyDropped = true;
+    if (collectTempos && CTickRescaler::ChangeOf(e, change)) walk.tempos.push_back({k, change});
   }
-  for (CSeqEvent* e : all)
-    if (e->IsDropped()) delete e;
+  return walk;
+}
+
+/// Where each master event goes among the tick-ordered score events: before the first one not
+/// earlier than it, never before the place of the master event ahead of it. That is where a
+/// merge that takes the master event first at equal ticks puts it, with the master events as
+/// they stand.
+std::vector<size_t> MasterPlaces(std::span<CSeqEvent* const> master,
+                                 std::span<CSeqEvent* const> score) {
+  std::vector<size_t> places(master.size());
+  auto from = score.begin();
+  for (size_t i = 0; i < master.size(); ++i) {
+    const uint32_t tick = master[i]->GetTick();
+    from = std::partition_point(from, score.end(),
+                                [tick](const CSeqEvent* e) { return e->GetTick() < tick; });
+    places[i] = static_cast<size_t>(from - score.begin());
+  }
+  return places;
+}
+
+/// The tempo changes of both lists in the merged order: master event i stands at places[i] + i,
+/// score event k behind every master event placed at or before k.
+std::vector<CTickRescaler::TempoChange> MergedTempos(
+    std::span<CSeqEvent* const> master, const std::vector<size_t>& places,
+    const std::vector<std::pair<size_t, CTickRescaler::TempoChange>>& scoreTempos) {
+  std::vector<std::pair<size_t, CTickRescaler::TempoChange>> all;
+  CTickRescaler::TempoChange change{};
+  for (size_t i = 0; i < master.size(); ++i)
+    if (CTickRescaler::ChangeOf(*master[i], change)) all.push_back({places[i] + i, change});
+  const size_t fromMaster = all.size();
+  for (const auto& [k, tempo] : scoreTempos) {
+    const auto before = std::upper_bound(places.begin(), places.end(), k) - places.begin();
+    all.push_back({k + static_cast<size_t>(before), tempo});
+  }
+  std::inplace_merge(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fromMaster), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CTickRescaler::TempoChange> tempos;
+  tempos.reserve(all.size());
+  for (const auto& entry : all) tempos.push_back(entry.second);
+  return tempos;
+}
+
+/// Moves the score events into `to` (empty) with the master events put in among them in tick
+/// order, master first at equal ticks; the two lists end empty. The score's own storage takes
+/// the few master events: a large song is held once and walked once here.
+MergedEvents MoveInTickOrder(CEventList& master, CEventList& score, bool collectTempos,
+                             CEventList& to) {
+  ScoreWalk walk = WalkScore(score.Elements(), collectTempos);
+  if (!walk.inOrder) {
+    // Several tracks decode one after another.
+    score.Replace(SortedByTick(score.Elements()));
+    walk = WalkScore(score.Elements(), collectTempos);
+  }
+  const std::vector<size_t> places = MasterPlaces(master.Elements(), score.Elements());
+  MergedEvents merged;
+  if (collectTempos) merged.tempos = MergedTempos(master.Elements(), places, walk.tempos);
+  merged.anyDropped = walk.anyDropped;
+  for (const CSeqEvent* e : master.Elements())
+    if (e->IsDropped()) merged.anyDropped = true;
+
+  // Room taken while the list still owns its events; nothing below can fail.
+  score.Reserve(static_cast<size_t>(score.GetCount()) + places.size());
+  std::vector<CSeqEvent*> items = score.TakeItems();
+  const std::span<CSeqEvent* const> masterEvents = master.Elements();
+  size_t end = items.size();
+  items.resize(items.size() + masterEvents.size());
+  for (size_t i = masterEvents.size(); i-- > 0;) {
+    const size_t from = places[i];
+    std::copy_backward(items.begin() + static_cast<std::ptrdiff_t>(from),
+                       items.begin() + static_cast<std::ptrdiff_t>(end),
+                       items.begin() + static_cast<std::ptrdiff_t>(end + i + 1));
+    items[from + i] = masterEvents[i];
+    end = from;
+  }
+  to.Replace(std::move(items));
+  master.ReleaseAll();
+  return merged;
+}
+
+/// Deletes the events marked dropped, keeping the order of the rest.
+void DeleteDropped(CEventList& list) {
+  std::vector<CSeqEvent*> items = list.TakeItems();
+  auto kept = std::remove_if(items.begin(), items.end(), [](CSeqEvent* e) {
+    if (!e->IsDropped()) return false;
+    delete e;
+    return true;
+  });
+  items.erase(kept, items.end());
+  list.Replace(std::move(items));
 }
 
 }  // namespace
@@ -98,10 +191,12 @@ uint32_t CVelkImport::Run() noexcept {
   }
 }
 
-uint32_t CVelkImport::RetimeTo480(CEventArray& events, uint32_t msPerTick) {
+uint32_t CVelkImport::RetimeTo480(std::span<CSeqEvent* const> events,
+                                  std::vector<CTickRescaler::TempoChange> tempos,
+                                  uint32_t msPerTick) {
   const uint64_t usPerTick = uint64_t{msPerTick} * 1000;
   CTickRescaler rescaler(
-      events,
+      std::move(tempos),
       [usPerTick](uint32_t tempo) { return CTickRescaler::Rate{usPerTick * kRetimeDivision, tempo}; },
       1);
   for (CSeqEvent* e : events) {
@@ -146,11 +241,12 @@ uint32_t CVelkImport::Convert() {
 
   CEventList master;
   file.MasterTracksToEvents(master);
-  CEventArray events;
-  CMidiList::MergeEvents(master.Items(), SortedByTick(score), events);
+  CEventList& events = list.GetMainList();
+  MergedEvents merged = MoveInTickOrder(master, score, retime, events);
 
-  uint32_t firstTempo = retime ? RetimeTo480(events, timeBase.milliseconds) : 0;
-  MoveEvents(master, score, events, list.GetMainList());
+  uint32_t firstTempo =
+      retime ? RetimeTo480(events.Elements(), std::move(merged.tempos), timeBase.milliseconds) : 0;
+  if (merged.anyDropped) DeleteDropped(events);
 
   setup.SetTimeBase(retime ? kRetimeDivision : 0);
   list.GetSetup().Assign(setup);
@@ -161,10 +257,10 @@ uint32_t CVelkImport::Convert() {
   if (retime) list.SetConversionKind(1);
   list.SetRamCheck(false);
 
-  CMemStream out;
+  std::vector<uint8_t> smf;
   uint32_t report = 0;
-  if (!list.WriteSmf(out, list.GetMainList(), list.GetStreamList(), &report)) return CNVERR_FAILED;
-  return CopyToDestination(m_param, out);
+  if (!list.MoveToSmf(smf, &report)) return CNVERR_FAILED;
+  return CopyToDestination(m_param, smf.data(), static_cast<uint32_t>(smf.size()));
 }
 
 }  // namespace velkgate

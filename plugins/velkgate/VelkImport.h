@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "app/CnvParam.h"
 #include "plugins/velkgate/MidiList.h"
+#include "plugins/velkgate/TickRescaler.h"
 
 namespace velkgate {
 
@@ -19,9 +22,10 @@ class CVelkImport {
   /// exception ends the call with the result set so far.
   uint32_t Run() noexcept;
 
-  /// Re-times the tick-ordered events to 480 ticks a quarter note from msPerTick; returns the
-  /// starting tempo.
-  static uint32_t RetimeTo480(CEventArray& events, uint32_t msPerTick);
+  /// Re-times the tick-ordered events to 480 ticks a quarter note from msPerTick, over their
+  /// tempo changes (collected in their order); returns the starting tempo.
+  static uint32_t RetimeTo480(std::span<CSeqEvent* const> events,
+                              std::vector<CTickRescaler::TempoChange> tempos, uint32_t msPerTick);
 
  private:
   uint32_t Convert();

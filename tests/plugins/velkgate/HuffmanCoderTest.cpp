@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
+#include <variant>
 
 #include "VelkgateFixture.h"
 #include "velk/HuffmanCoder.h"
@@ -50,6 +52,25 @@ TEST(HuffmanCoder, EncodesExactBytes) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ToHex(Encode(c.source)), ToHex(Hex(c.coded)));
     EXPECT_EQ(Decode(Hex(c.coded), static_cast<uint32_t>(c.source.size())), c.source);
+  }
+}
+
+TEST(HuffmanCoder, EncodingAppendsAtTheEndOfTheStream) {
+  const Bytes source = {'A', 'B', 'B', 'A'};
+  const Bytes coded = Hex("00 00 00 04 90 48 4C");
+  for (const Bytes& before : {Bytes{}, Hex("11 22 33")}) {
+    SCOPED_TRACE(before.size());
+    CMemStream out;
+    if (!before.empty()) out.Write(before.data(), static_cast<uint32_t>(before.size()));
+    CHuffmanCoder coder;
+    EXPECT_EQ(coder.Encode(source.data(), static_cast<uint32_t>(source.size()), out), coded.size());
+    Bytes expected = before;
+    expected.insert(expected.end(), coded.begin(), coded.end());
+    EXPECT_EQ(testing::StreamBytes(out), expected);
+    EXPECT_EQ(out.GetPosition(), out.GetSize());
+    // The stream goes on growing behind the codes.
+    out.WriteByte(0x7E);
+    EXPECT_EQ(out.GetSize(), static_cast<int32_t>(expected.size() + 1));
   }
 }
 
@@ -187,6 +208,114 @@ TEST(HuffmanCoder, OneLeafTreeSpendsNoBitsPerSymbol) {
   Bytes coded = Encode(source);
   EXPECT_EQ(ToHex(coded), "00 00 03 E8 21 00");
   EXPECT_EQ(Decode(coded, 1000), source);
+}
+
+/// The coded form read the plain way, one bit at a time: the count, the tree, the symbols.
+/// Returns the symbols, or -48 for a stream either decoder must refuse.
+struct PlainReading {
+  const Bytes& coded;
+  uint32_t capacity;
+  size_t bit = 32;
+  int next = 256;
+  uint16_t left[511] = {};
+  uint16_t right[511] = {};
+
+  int Bit() {
+    if (bit >= coded.size() * 8) throw kErrEndOfData;
+    const int b = (coded[bit / 8] >> (7 - bit % 8)) & 1;
+    ++bit;
+    return b;
+  }
+  int Tree() {
+    if (Bit() == 0) {
+      int v = 0;
+      for (int i = 0; i < 8; ++i) v = (v << 1) | Bit();
+      return v;
+    }
+    if (next > 510) throw kErrEndOfData;
+    const int node = next++;
+    left[node] = static_cast<uint16_t>(Tree());
+    right[node] = static_cast<uint16_t>(Tree());
+    return node;
+  }
+  /// The symbols, or the error thrown.
+  std::variant<Bytes, int> Read() {
+    try {
+      if (coded.size() < 4) throw kErrEndOfData;
+      const uint32_t count = (uint32_t{coded[0]} << 24) | (uint32_t{coded[1]} << 16) |
+                             (uint32_t{coded[2]} << 8) | coded[3];
+      if (count > capacity) throw kErrEndOfData;
+      const int root = Tree();
+      Bytes out;
+      for (uint32_t i = 0; i < count; ++i) {
+        int node = root;
+        while (node >= 256) node = Bit() ? right[node] : left[node];
+        out.push_back(static_cast<uint8_t>(node));
+      }
+      return out;
+    } catch (int e) {
+      return e;
+    }
+  }
+};
+
+/// What Velkgate's decoder and the program's give for the stream: the symbols or the error.
+std::variant<Bytes, int> DecodedBy(bool program, const Bytes& coded, uint32_t capacity) {
+  // Exactly as large as the stream and the capacity, so that a sanitizer sees any step past.
+  std::unique_ptr<uint8_t[]> in(new uint8_t[coded.size() + 1]);
+  std::copy(coded.begin(), coded.end(), in.get());
+  std::unique_ptr<uint8_t[]> out(new uint8_t[capacity + 1]);
+  const auto size = static_cast<uint32_t>(coded.size());
+  try {
+    uint32_t n = 0;
+    if (program) {
+      ::CHuffmanCoder coder(in.get(), size, out.get(), capacity);
+      n = coder.Decode();
+    } else {
+      CHuffmanCoder coder;
+      n = coder.Decode(in.get(), size, out.get(), capacity);
+    }
+    return Bytes(out.get(), out.get() + n);
+  } catch (int e) {
+    return e;
+  }
+}
+
+TEST(HuffmanCoder, BothDecodersReadEveryStreamAsThePlainReadingDoes) {
+  std::mt19937 random(41);
+  std::vector<Bytes> streams;
+  // Coded sources of every kind of alphabet and length, whole and cut short.
+  for (int round = 0; round < 60; ++round) {
+    Bytes source(round % 10 == 0 ? random() % 200000 : random() % 600);
+    const int alphabet = 1 + static_cast<int>(random() % 256);
+    std::geometric_distribution<int> skew(round % 2 ? 0.05 : 0.5);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(skew(random) % alphabet);
+    const Bytes coded = Encode(source);
+    streams.push_back(coded);
+    streams.push_back(Bytes(coded.begin(), coded.begin() + static_cast<long>(random() % coded.size())));
+    // A count larger than the codes hold.
+    Bytes more = coded;
+    more[3] = static_cast<uint8_t>(more[3] + 1 + random() % 50);
+    streams.push_back(more);
+  }
+  // Random bytes, with small counts that get past the capacity check.
+  for (int round = 0; round < 300; ++round) {
+    Bytes noise(4 + random() % 120);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    noise[0] = noise[1] = 0;
+    noise[2] = static_cast<uint8_t>(noise[2] % 4);
+    streams.push_back(noise);
+  }
+  for (size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes& coded = streams[i];
+    const uint32_t count = CHuffmanCoder::PeekCount(coded.data(), static_cast<uint32_t>(coded.size()));
+    for (uint32_t capacity : {count, count > 0 ? count - 1 : 0}) {
+      const auto expected = PlainReading{coded, capacity}.Read();
+      EXPECT_EQ(DecodedBy(false, coded, capacity), expected);
+      EXPECT_EQ(DecodedBy(true, coded, capacity), expected);
+    }
+  }
 }
 
 }  // namespace

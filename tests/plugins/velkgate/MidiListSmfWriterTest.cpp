@@ -352,5 +352,55 @@ TEST(CMidiListWriteSmf, VariedSongSurvivesARoundTrip) {
   EXPECT_GE(devices, 8);
 }
 
+TEST(CMidiListWriteSmf, VolumesOfTheChannelsPlayedStandBeforeTheDefaults) {
+  CMidiList list;
+  list.SetTempo(1042);
+  for (int ch : {0, 3, 5, 9}) list.GetSetup().SetVolume(ch, static_cast<uint8_t>(0x40 + ch));
+  list.GetMainList().Add(Event(0, Hex("93 3C 40"), 10));
+  list.GetMainList().Add(Event(20, Hex("FF 58 04 03 02 18 08")));
+  // A pan repeated on its tick is not written, yet its channel counts as played.
+  list.GetMainList().Add(Event(30, Hex("B9 0A 20")));
+  list.GetMainList().Add(Event(30, Hex("B9 0A 20")));
+  list.GetMainList().Add(Event(900, Hex("C5 01")));
+  Written w = Write(list);
+  ASSERT_EQ(w.result, 1);
+  Lines events = TrackEvents(w.bytes);
+  const size_t at = IndexOf(events, "0: B3 07 43");
+  ASSERT_LT(at + 5, events.size());
+  EXPECT_EQ(Lines(events.begin() + static_cast<std::ptrdiff_t>(at), events.end()),
+            (Lines{"0: B3 07 43", "0: B5 07 45", "0: B9 07 49", "0: F0 09 43 79 06 7D 10 1E 42 20 F7",
+                   "0: FF 58 04 04 02 18 08", "0: 93 3C 40", "10: 93 3C 00", "20: FF 58 04 03 02 18 08",
+                   "30: B9 0A 20", "900: C5 01", "900: FF 2F 00"}));
+}
+
+TEST(CMidiListWriteSmf, MovedSongGivesTheSameBytesAndEmptiesItsLists) {
+  for (bool withStream : {false, true}) {
+    SCOPED_TRACE(withStream ? "with a stream list" : "main list alone");
+    auto fill = [withStream](CMidiList& list) {
+      list.SetTempo(1042);
+      list.GetSetup().SetVolume(2, 90);
+      for (uint32_t i = 0; i < 400; ++i) {
+        const auto ch = static_cast<uint8_t>(i % 5);
+        list.GetMainList().Add(Event(i * 7, Bytes{static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + i % 30), 0x40}, i * 7 + 50));
+        if (i % 9 == 0) list.GetMainList().Add(Event(i * 7, Bytes{static_cast<uint8_t>(0xB0 | ch), 10, 0x20}));
+        if (i % 9 == 0) list.GetMainList().Add(Event(i * 7, Bytes{static_cast<uint8_t>(0xB0 | ch), 10, 0x20}));
+      }
+      if (withStream) list.GetStreamList().Add(Event(35, Hex("92 00 40"), 480));
+    };
+    CMidiList written;
+    fill(written);
+    Written w = Write(written);
+    ASSERT_EQ(w.result, 1);
+    CMidiList moved;
+    fill(moved);
+    std::vector<uint8_t> bytes;
+    uint32_t report = 0;
+    ASSERT_EQ(moved.MoveToSmf(bytes, &report), 1);
+    EXPECT_EQ(bytes, w.bytes);
+    EXPECT_TRUE(moved.GetMainList().IsEmpty());
+    EXPECT_TRUE(moved.GetStreamList().IsEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace velkgate

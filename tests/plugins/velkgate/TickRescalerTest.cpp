@@ -32,7 +32,12 @@ std::vector<Timed> Retimed(const std::vector<CSeqEvent*>& events, uint32_t* firs
     owner.Add(e);
     array.Add(e);
   }
-  uint32_t tempo = CVelkImport::RetimeTo480(array, 4);
+  // The tempo changes collected as CnvFrom collects them, on its walk before the re-timing.
+  std::vector<CTickRescaler::TempoChange> tempos;
+  CTickRescaler::TempoChange change{};
+  for (CSeqEvent* e : array)
+    if (CTickRescaler::ChangeOf(*e, change)) tempos.push_back(change);
+  uint32_t tempo = CVelkImport::RetimeTo480(owner.Elements(), std::move(tempos), 4);
   if (firstTempo) *firstTempo = tempo;
   std::vector<Timed> out;
   for (CSeqEvent* e : array) out.push_back({e->GetTick(), e->GetEndTick()});

@@ -3,6 +3,7 @@
 // and of its pointer array.
 // The sizes carry SetComplexityN, so a cost that grows faster than the input shows in the fit.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <map>
@@ -112,6 +113,21 @@ const std::vector<uint8_t>& LongSong(uint32_t events) {
   return found->second;
 }
 
+/// Minor page faults of the process so far: on a VM every first touch of a page is dear, and
+/// a conversion that takes fresh pages each time does not stay flat as songs grow.
+int64_t PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+/// Reports the page faults per event of the timed loop.
+void CountFaults(benchmark::State& state, int64_t before, uint32_t events) {
+  const double faults = static_cast<double>(PageFaults() - before);
+  state.counters["faults_per_kevent"] =
+      faults * 1000.0 / (static_cast<double>(state.iterations()) * events);
+}
+
 uint32_t Convert(bool to, const std::vector<uint8_t>& source, uint32_t flags,
                  std::vector<uint8_t>& dst) {
   CnvParam param{};
@@ -128,11 +144,13 @@ void BM_CnvTo(benchmark::State& state) {
   const std::vector<uint8_t>& song = LongSong(events);
   std::vector<uint8_t> dst(kOutputCapacity);
   uint32_t flags = state.range(1) ? 0xA0 : 0x20;
+  const int64_t faults = PageFaults();
   for (auto _ : state) {
     uint32_t result = Convert(true, song, flags, dst);
     if (result >= CNVERR_FAILED) state.SkipWithError("CnvTo failed");
     benchmark::DoNotOptimize(result);
   }
+  CountFaults(state, faults, events);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
   state.SetComplexityN(events);
   state.SetLabel(state.range(1) ? "compressed" : "plain");
@@ -157,11 +175,13 @@ void BM_CnvFrom(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> image(dst.begin(), dst.begin() + size);
+  const int64_t faults = PageFaults();
   for (auto _ : state) {
     uint32_t result = Convert(false, image, CNVF_RETIME_480, dst);
     if (result >= CNVERR_FAILED) state.SkipWithError("CnvFrom failed");
     benchmark::DoNotOptimize(result);
   }
+  CountFaults(state, faults, events);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * events);
   state.SetComplexityN(events);
   state.SetLabel(state.range(1) ? "compressed" : "plain");
