@@ -28,6 +28,18 @@ void BM_Crc16(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
 
+/// The bits, most significant first, after the bytes; the last byte padded with zero bits.
+std::vector<uint8_t> WithBits(std::vector<uint8_t> out, const std::vector<int>& bits) {
+  uint8_t byte = 0;
+  int used = 0;
+  for (int b : bits) {
+    byte = static_cast<uint8_t>(byte << 1 | b);
+    if (++used == 8) out.push_back(byte), byte = 0, used = 0;
+  }
+  if (used) out.push_back(static_cast<uint8_t>(byte << (8 - used)));
+  return out;
+}
+
 /// A coded stream of `size` symbols: a balanced tree of 16 leaves (4 bits each) and the codes
 /// of a repeating pattern, as the VELK score coder writes them (count, tree, bits MSB first).
 std::vector<uint8_t> CodedStream(uint32_t size) {
@@ -53,14 +65,7 @@ std::vector<uint8_t> CodedStream(uint32_t size) {
     unsigned code = random() % 16;
     for (int b = 3; b >= 0; --b) bits.push_back((code >> b) & 1);
   }
-  uint8_t byte = 0;
-  int used = 0;
-  for (int b : bits) {
-    byte = static_cast<uint8_t>(byte << 1 | b);
-    if (++used == 8) out.push_back(byte), byte = 0, used = 0;
-  }
-  if (used) out.push_back(static_cast<uint8_t>(byte << (8 - used)));
-  return out;
+  return WithBits(std::move(out), bits);
 }
 
 /// A coded stream of `size` symbols whose codes are 4 to 8 bits long, about 6 on average, as the
@@ -105,14 +110,7 @@ std::vector<uint8_t> ScoreLikeStream(uint32_t size) {
   }
   std::vector<uint8_t> out = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
                               static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
-  uint8_t byte = 0;
-  int used = 0;
-  for (int b : bits) {
-    byte = static_cast<uint8_t>(byte << 1 | b);
-    if (++used == 8) out.push_back(byte), byte = 0, used = 0;
-  }
-  if (used) out.push_back(static_cast<uint8_t>(byte << (8 - used)));
-  return out;
+  return WithBits(std::move(out), bits);
 }
 
 void BM_HuffmanDecode(benchmark::State& state) {
