@@ -14,6 +14,7 @@
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "app/CnvParam.h"
+#include "tests/GoldenFiles.h"
 
 namespace {
 
@@ -27,27 +28,9 @@ using startuptest::PutVarLen;
 using startuptest::ReadBytes;
 using startuptest::WriteBytes;
 
-bool Updating() {
-  const char* v = std::getenv("TRILLOT_GOLDEN_UPDATE");
-  return v && *v && std::string(v) != "0";
-}
-
 /// Compares bytes with the stored file of that name, or stores them when updating.
 void ExpectGolden(const std::string& name, const Bytes& bytes) {
-  const std::string path = std::string(TRILLOT_SOURCE_DIR) + "/tests/golden/" + name;
-  if (Updating()) {
-    fs::create_directories(fs::path(path).parent_path());
-    WriteBytes(path, bytes);
-    return;
-  }
-  ASSERT_TRUE(fs::is_regular_file(path)) << path << " is missing: run scripts/update-goldens";
-  const Bytes stored = ReadBytes(path);
-  if (stored == bytes) return;
-  size_t at = 0;
-  while (at < stored.size() && at < bytes.size() && stored[at] == bytes[at]) ++at;
-  ADD_FAILURE() << name << ": " << bytes.size() << " bytes, stored " << stored.size()
-                << ", first difference at byte " << at
-                << " (scripts/update-goldens rewrites the stored files when a change is meant)";
+  goldentest::ExpectGolden(fs::path(TRILLOT_SOURCE_DIR) / "tests/golden", name, bytes);
 }
 
 /// A format-0 song of `notes` notes on 16 channels, one every `step` ms, each 20 ms long, with a

@@ -1,8 +1,8 @@
 // CnvFrom's output compared byte for byte with stored files, over images that take every road of
 // the import: one score track or several out of tick order, tempo changes in the master track
 // and in the score, repeated pans, cues and phrases, plain and Huffman-coded, with and without
-// the re-timing to 480 ticks. The stored files live in golden/ beside this test; run it with
-// TRILLOT_GOLDEN_UPDATE=1 to rewrite them when a change of output is meant.
+// the re-timing to 480 ticks. The stored files live in golden/ beside this test;
+// scripts/update-goldens rewrites them when a change of output is meant.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "tests/GoldenFiles.h"
 #include "VelkgateFixture.h"
 #include "app/CnvParam.h"
 #include "plugins/velkgate/MidiList.h"
@@ -32,28 +33,8 @@ using testing::Hex;
 constexpr uint32_t kPlain = 0x20;
 constexpr uint32_t kPacked = 0x20 | CNVF_COMPRESS;
 
-bool Updating() {
-  const char* v = std::getenv("TRILLOT_GOLDEN_UPDATE");
-  return v && *v && std::string(v) != "0";
-}
-
 void ExpectGolden(const std::string& name, const Bytes& bytes) {
-  const fs::path path = fs::path(TRILLOT_SOURCE_DIR) / "tests/plugins/velkgate/golden" / name;
-  if (Updating()) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path << " is missing: run with TRILLOT_GOLDEN_UPDATE=1";
-  const Bytes stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (stored == bytes) return;
-  size_t at = 0;
-  while (at < stored.size() && at < bytes.size() && stored[at] == bytes[at]) ++at;
-  ADD_FAILURE() << name << ": " << bytes.size() << " bytes, stored " << stored.size()
-                << ", first difference at byte " << at;
+  goldentest::ExpectGolden(fs::path(TRILLOT_SOURCE_DIR) / "tests/plugins/velkgate/golden", name, bytes);
 }
 
 uint32_t Convert(bool to, const Bytes& source, uint32_t flags, Bytes& out) {
