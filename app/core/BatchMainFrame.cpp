@@ -76,14 +76,7 @@ bool BatchMainFrame::OpenSongWindow() {
   return true;
 }
 
-void BatchMainFrame::EnableBoardMonitor(bool enable) {
-  if (enable) {
-    if (!m_boardMonitor) m_boardMonitor = m_app.NewBoardMonitor();
-  } else if (m_boardMonitor) {
-    m_boardMonitor->Terminate();
-    m_boardMonitor.reset();
-  }
-}
+void BatchMainFrame::EnableBoardMonitor(bool enable) { m_app.SwitchBoardMonitor(m_boardMonitor, enable); }
 
 void BatchMainFrame::UpdateStatusPanes() { m_volume.TakeMasterVolumeFromEdit(); }
 

@@ -195,9 +195,10 @@ class CTrillotApp : public platform::IAppSettings {
   int BoardHandshake(char answer[2]);
   int QueryBoardStatus(uint32_t* result);
   int TestBoardLink();
-  /// The main frame's board monitor: it polls the serial board through the two wrappers above
-  /// and posts what it finds to the program's notifications.
-  std::unique_ptr<CBoardMonitor> NewBoardMonitor();
+  /// Starts a main frame's board monitor (when it has none), which polls the serial board through
+  /// the two wrappers above and posts what it finds to the program's notifications; or ends it
+  /// and waits for its thread.
+  void SwitchBoardMonitor(std::unique_ptr<CBoardMonitor>& monitor, bool enable);
 
   bool HasBoardLink() const { return m_boardLink != nullptr; }
   CBoardLink* GetBoardLink() const { return m_boardLink.get(); }

@@ -260,9 +260,15 @@ int CTrillotApp::MarkSongForConversion() {
   return 1;
 }
 
-std::unique_ptr<CBoardMonitor> CTrillotApp::NewBoardMonitor() {
+void CTrillotApp::SwitchBoardMonitor(std::unique_ptr<CBoardMonitor>& monitor, bool enable) {
+  if (!enable) {
+    if (monitor) monitor->Terminate();
+    monitor.reset();
+    return;
+  }
+  if (monitor) return;
   BoardMonitorPolls polls;
   polls.queryStatus = [this](uint32_t* value) { return QueryBoardStatus(value); };
   polls.handshake = [this](char answer[2]) { return BoardHandshake(answer); };
-  return std::make_unique<CBoardMonitor>(CBoardMonitor::kIdlePeriodMs, std::move(polls), &platform::notify());
+  monitor = std::make_unique<CBoardMonitor>(CBoardMonitor::kIdlePeriodMs, std::move(polls), &platform::notify());
 }

@@ -873,14 +873,7 @@ bool CMainFrame::OpenSongWindow() {
   return w != nullptr || !ui::ToolWindowRegistry::Instance().Has(SlotClassNames()[kSongWindow]);
 }
 
-void CMainFrame::EnableBoardMonitor(bool enable) {
-  if (enable) {
-    if (!m_boardMonitor) m_boardMonitor = m_app.NewBoardMonitor();
-  } else if (m_boardMonitor) {
-    m_boardMonitor->Terminate();
-    m_boardMonitor.reset();
-  }
-}
+void CMainFrame::EnableBoardMonitor(bool enable) { m_app.SwitchBoardMonitor(m_boardMonitor, enable); }
 
 void CMainFrame::OnStop() { m_router->Dispatch(kStopCommand); }
 
