@@ -15,7 +15,7 @@ inline uint32_t ToColorRef(const QColor& c) {
   return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
 }
 
-// The system colour indexes the Parts name.
+// The system colour indexes that the windows draw with.
 enum SysColorIndex {
   kColorScrollBar = 0,
   kColorBackground = 1,
@@ -40,7 +40,7 @@ enum SysColorIndex {
 /// The palette colour that stands for a system colour.
 QColor SysColor(int index, const QPalette& palette);
 
-// The system metrics the Parts read.
+// The system metrics that window layouts read.
 enum SysMetricIndex {
   kMetricCxScreen = 0,
   kMetricCyScreen = 1,

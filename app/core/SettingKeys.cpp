@@ -59,7 +59,7 @@ std::string GetDefaultDir(int kind) {
 
 namespace {
 
-// The original read these through a 256-character buffer before taking the number.
+// Values are read through a 256-character buffer: a longer one is cut before its number is taken.
 constexpr size_t kIniValueChars = 255;
 
 int ReadIniNumber(const platform::IniFile& ini, const char* key, const char* def) {

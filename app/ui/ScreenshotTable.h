@@ -19,7 +19,7 @@ struct ScreenshotRow {
   bool borrowed = false;
 };
 
-/// Every row; each window issue adds the rows of its windows.
+/// Every row; each new window adds rows of its own.
 const std::vector<ScreenshotRow>& ScreenshotRows();
 
 /// The file of a run that lists, one line each, every text cut off by its widget and every

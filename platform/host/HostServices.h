@@ -49,7 +49,7 @@ class IAppSettings {
   virtual bool IsBatchMode() const = 0;
 };
 
-/// The profile store (the registry key of the original): integers and strings by section and key.
+/// The profile store (the program's registry key): integers and strings by section and key.
 class IProfile {
  public:
   virtual ~IProfile() = default;

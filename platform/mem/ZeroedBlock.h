@@ -1,4 +1,4 @@
-// A zero-filled heap block: what the original took from the global heap.
+// A zero-filled heap block, for buffers that start out as zeros.
 #pragma once
 
 #include <cstddef>

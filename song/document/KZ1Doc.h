@@ -518,7 +518,7 @@ class CKZ1Doc {
   void SetChannelValue(int k, int v) {
     if (InChannel(k)) m_channelValues[k] = v;
   }
-  /// The 1.116 per-channel word of channel k; k = 16 gives the first nonzero of the 16.
+  /// Stream-PCM note flag of channel k; k = 16 gives the first nonzero of the 16.
   int GetChannelUsed(int k) const;
 
   // --- Tempo map and time ---
