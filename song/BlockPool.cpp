@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
 #include <pthread.h>
 #include <new>
 #include <thread>
@@ -11,6 +10,7 @@
 namespace {
 constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr std::size_t kHeaderBytes = 64;
+constexpr std::size_t kRecordBytes = kSlabBytes - kHeaderBytes;
 constexpr uint32_t kCacheWays = 4;  // pools a thread keeps records of at once, by serial
 constexpr uint32_t kBatch = 32;     // records taken from or given back to a pool at once
 constexpr uint32_t kCacheLimit = 3 * kBatch;
@@ -29,16 +29,25 @@ inline std::uintptr_t ThisThread() noexcept {
 #endif
 }
 
-// Pools alive: a thread that ends gives its records back only to a pool still there. Never
-// destroyed, as a thread may end after every static object.
-std::mutex& LiveLock() {
-  static auto* lock = new std::mutex;
-  return *lock;
+// A free record's link to the next, in its first bytes. Under AddressSanitizer a free record is
+// poisoned whole, and its link opened only while it is read or written.
+inline void* NextOf(void* record) {
+  platform::UnpoisonKept(record, sizeof(void*));
+  void* next = *static_cast<void**>(record);
+  platform::PoisonKept(record, sizeof(void*));
+  return next;
 }
-std::vector<CBlockPool*>& Live() {
-  static auto* pools = new std::vector<CBlockPool*>;
-  return *pools;
+inline void SetNext(void* record, void* next) {
+  platform::UnpoisonKept(record, sizeof(void*));
+  *static_cast<void**>(record) = next;
+  platform::PoisonKept(record, sizeof(void*));
 }
+
+// Pools alive, linked through themselves: a thread that ends gives its records back only to a
+// pool still there. Plain data with no destructor and no heap block, as a thread may end after
+// every static object, and a plug-in's copy goes with it.
+constinit std::atomic_flag g_liveLock = ATOMIC_FLAG_INIT;
+constinit CBlockPool* g_live = nullptr;
 }  // namespace
 
 // A thread's free records, a list per pool. Plain data, so that reaching it costs no guard;
@@ -101,10 +110,11 @@ void BlockPoolThreadCache::Claim(uint32_t way, const CBlockPool& owner) {
 void BlockPoolThreadCache::Flush(uint32_t way) noexcept {
   if (serial[way] == 0) return;
   if (head[way]) {
-    std::lock_guard<std::mutex> hold(LiveLock());
+    CBlockPool::Lock hold(g_liveLock);
     // A pool destroyed since took the records' slabs with it.
-    for (CBlockPool* p : Live()) {
+    for (CBlockPool* p = g_live; p; p = p->m_nextLive) {
       if (p == pool[way] && p->m_serial == serial[way]) {
+        p->m_cached.fetch_sub(count[way], std::memory_order_relaxed);
         p->GiveBack(head[way], count[way]);
         break;
       }
@@ -136,16 +146,19 @@ CBlockPool::Lock::Lock(std::atomic_flag& flag) : m_flag(flag) {
 CBlockPool::CBlockPool(std::size_t size)
     : m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed)),
       m_size(size),
-      m_perSlab(static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / size)) {
+      m_perSlab(static_cast<uint32_t>(kRecordBytes / size)) {
   static_assert(sizeof(Slab) <= kHeaderBytes);
-  std::lock_guard<std::mutex> hold(LiveLock());
-  Live().push_back(this);
+  Lock hold(g_liveLock);
+  m_nextLive = g_live;
+  g_live = this;
 }
 
 CBlockPool::~CBlockPool() {
   {
-    std::lock_guard<std::mutex> hold(LiveLock());
-    Live().erase(std::find(Live().begin(), Live().end(), this));
+    Lock hold(g_liveLock);
+    CBlockPool** at = &g_live;
+    while (*at != this) at = &(*at)->m_nextLive;
+    *at = m_nextLive;
   }
   // Records this thread keeps would be gone with the slabs; other threads' lists are dropped
   // when they next look at them.
@@ -157,10 +170,21 @@ CBlockPool::~CBlockPool() {
       t_cache.count[i] = 0;
     }
   }
-  for (Slab* slab : m_slabs) {
-    slab->~Slab();
-    ::operator delete(slab);
-  }
+  for (Slab* slab : m_slabs) DeleteSlab(slab);
+}
+
+void CBlockPool::DeleteSlab(Slab* slab) noexcept {
+  platform::UnpoisonKept(slab->Records(), kRecordBytes);
+  slab->~Slab();
+  ::operator delete(slab);
+}
+
+std::size_t CBlockPool::CountRecordsOut() {
+  Lock hold(m_lock);
+  int64_t out = 0;
+  for (const Slab* slab : m_slabs) out += slab->live;
+  out -= m_ownCount + m_cached.load(std::memory_order_relaxed);
+  return out > 0 ? static_cast<std::size_t>(out) : 0;
 }
 
 CBlockPool::Slab* CBlockPool::TakeSlab() {
@@ -175,6 +199,7 @@ CBlockPool::Slab* CBlockPool::TakeSlab() {
     m_slabs.reserve(std::max<std::size_t>(16, m_slabs.size() * 2));
   void* raw = ::operator new(kSlabBytes);
   auto* slab = new (raw) Slab{nullptr, nullptr, nullptr, 0, 0, false};
+  platform::PoisonKept(slab->Records(), kRecordBytes);
   m_slabs.insert(std::upper_bound(m_slabs.begin(), m_slabs.end(), slab, std::less<>()), slab);
   return slab;
 }
@@ -195,8 +220,9 @@ void* CBlockPool::Allocate(std::size_t size) {
   // The common case, kept free of calls and of saved registers: a record the owner keeps.
   if (size == m_size && m_owner.load(std::memory_order_relaxed) == ThisThread()) {
     if (void* record = m_ownHead) {
-      m_ownHead = *static_cast<void**>(record);
+      m_ownHead = NextOf(record);
       --m_ownCount;
+      platform::UnpoisonKept(record, m_size);
       return record;
     }
   }
@@ -220,8 +246,9 @@ void* CBlockPool::AllocateSlow(std::size_t size) {
     record = TakeRecords(kBatch, taken);
     m_ownCount = taken;
   }
-  m_ownHead = *static_cast<void**>(record);
+  m_ownHead = NextOf(record);
   --m_ownCount;
+  platform::UnpoisonKept(record, m_size);
   return record;
 }
 
@@ -230,14 +257,17 @@ void* CBlockPool::AllocateMore() {
   uint32_t way = cache.WayOf(*this);
   void* record = cache.head[way];
   if (record) {
-    cache.head[way] = *static_cast<void**>(record);
+    cache.head[way] = NextOf(record);
     --cache.count[way];
-    return record;
+    m_cached.fetch_sub(1, std::memory_order_relaxed);
+  } else {
+    uint32_t taken = 0;
+    record = TakeRecords(kBatch, taken);
+    cache.head[way] = NextOf(record);
+    cache.count[way] = taken - 1;
+    m_cached.fetch_add(taken - 1, std::memory_order_relaxed);
   }
-  uint32_t taken = 0;
-  record = TakeRecords(kBatch, taken);
-  cache.head[way] = *static_cast<void**>(record);
-  cache.count[way] = taken - 1;
+  platform::UnpoisonKept(record, m_size);
   return record;
 }
 
@@ -259,16 +289,16 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
     // Freed records of the slab first, then a run of untouched ones.
     while (taken < count && slab->free) {
       void* record = slab->free;
-      slab->free = *static_cast<void**>(record);
+      slab->free = NextOf(record);
       ++slab->live;
-      *static_cast<void**>(record) = list;
+      SetNext(record, list);
       list = record;
       ++taken;
     }
     uint32_t run = std::min(count - taken, m_perSlab - slab->used);
     uint8_t* record = slab->Records() + std::size_t{slab->used} * m_size;
     for (uint32_t i = 0; i < run; ++i, record += m_size) {
-      *reinterpret_cast<void**>(record) = list;
+      SetNext(record, list);
       list = record;
     }
     slab->used += run;
@@ -281,7 +311,8 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
 void CBlockPool::Free(void* record, std::size_t size) noexcept {
   if (record && size == m_size && m_owner.load(std::memory_order_relaxed) == ThisThread() &&
       m_ownCount < kCacheLimit) {
-    *static_cast<void**>(record) = m_ownHead;
+    platform::PoisonKept(record, m_size);
+    SetNext(record, m_ownHead);
     m_ownHead = record;
     ++m_ownCount;
     return;
@@ -295,11 +326,12 @@ void CBlockPool::FreeSlow(void* record, std::size_t size) noexcept {
     ::operator delete(record);
     return;
   }
+  platform::PoisonKept(record, m_size);
   if (!IsOwner(ThisThread())) {
     FreeMore(record);
     return;
   }
-  *static_cast<void**>(record) = m_ownHead;
+  SetNext(record, m_ownHead);
   m_ownHead = record;
   if (++m_ownCount > kCacheLimit) GiveBackBatch(m_ownHead, m_ownCount);
 }
@@ -307,18 +339,22 @@ void CBlockPool::FreeSlow(void* record, std::size_t size) noexcept {
 void CBlockPool::FreeMore(void* record) noexcept {
   BlockPoolThreadCache& cache = t_cache;
   uint32_t way = cache.WayOf(*this);
-  *static_cast<void**>(record) = cache.head[way];
+  SetNext(record, cache.head[way]);
   cache.head[way] = record;
-  if (++cache.count[way] > kCacheLimit) GiveBackBatch(cache.head[way], cache.count[way]);
+  m_cached.fetch_add(1, std::memory_order_relaxed);
+  if (++cache.count[way] > kCacheLimit) {
+    GiveBackBatch(cache.head[way], cache.count[way]);
+    m_cached.fetch_sub(kBatch, std::memory_order_relaxed);
+  }
 }
 
 void CBlockPool::GiveBackBatch(void*& head, uint32_t& count) noexcept {
   // Too many kept: a batch goes back, so that emptied slabs can go back to the heap.
   void* back = head;
   void* last = back;
-  for (uint32_t i = 1; i < kBatch; ++i) last = *static_cast<void**>(last);
-  head = *static_cast<void**>(last);
-  *static_cast<void**>(last) = nullptr;
+  for (uint32_t i = 1; i < kBatch; ++i) last = NextOf(last);
+  head = NextOf(last);
+  SetNext(last, nullptr);
   count -= kBatch;
   GiveBack(back, kBatch);
 }
@@ -336,8 +372,9 @@ void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
     // Records go back in runs from one slab: the last one found is tried first, and the run
     // is counted off the slab at once.
     Slab* slab = m_lastFound && IsIn(records, m_lastFound) ? m_lastFound : (m_lastFound = SlabOf(records));
-    void* next = *static_cast<void**>(records);
+    void* next = NextOf(records);
     if (!slab) {
+      platform::UnpoisonKept(records, m_size);
       ::operator delete(records);
       records = next;
       ++i;
@@ -345,12 +382,12 @@ void CBlockPool::GiveBack(void* records, uint32_t count) noexcept {
     }
     uint32_t run = 0;
     do {
-      *static_cast<void**>(records) = slab->free;
+      SetNext(records, slab->free);
       slab->free = records;
       ++run;
       records = next;
       if (i + run == count || !records || !IsIn(records, slab)) break;
-      next = *static_cast<void**>(records);
+      next = NextOf(records);
     } while (true);
     i += run;
     slab->live -= run;
@@ -376,6 +413,5 @@ void CBlockPool::Forget(Slab* slab) noexcept {
     if (slab->next) slab->next->prev = slab->prev;
   }
   m_slabs.erase(std::lower_bound(m_slabs.begin(), m_slabs.end(), slab, std::less<>()));
-  slab->~Slab();
-  ::operator delete(slab);
+  DeleteSlab(slab);
 }

@@ -12,9 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/mem/AddressCheck.h"
+
 class CBlockPool {
  public:
-  /// A pool of records of `size` bytes (a multiple of 8, at most 1 KiB).
+  /// A pool of records of `size` bytes (a multiple of 8, at most 1 KiB). Under
+  /// AddressSanitizer the records it keeps are poisoned, so that a use after Free is reported.
   explicit CBlockPool(std::size_t size);
   /// Frees every slab: records not given back by then are gone with them.
   ~CBlockPool();
@@ -27,6 +30,9 @@ class CBlockPool {
   /// Gives back what Allocate gave for the same size. A slab whose records are all free goes
   /// back to the heap, unless it is the one records are taken from.
   void Free(void* record, std::size_t size) noexcept;
+  /// Records handed out and not given back; free ones that a thread keeps for reuse are not out.
+  /// Only exact while no other thread takes or gives back records.
+  std::size_t CountRecordsOut();
 
  private:
   struct Slab;
@@ -49,6 +55,7 @@ class CBlockPool {
   /// Gives back `count` records linked through their first bytes, under the lock.
   void GiveBack(void* records, uint32_t count) noexcept;
   Slab* TakeSlab();
+  static void DeleteSlab(Slab* slab) noexcept;
   /// The slab holding the record, or null.
   Slab* SlabOf(const void* record) const;
   void Forget(Slab* slab) noexcept;
@@ -73,6 +80,9 @@ class CBlockPool {
   uint32_t m_ownCount = 0;
   // Never reused, unlike an address: a thread's cache of records names its pool by it.
   uint64_t m_serial;
+  // Free records in other threads' caches, changed on those threads' paths only.
+  std::atomic<int64_t> m_cached{0};
+  CBlockPool* m_nextLive = nullptr;  // in the list of pools alive, under its lock
   std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
   std::size_t m_size;
   uint32_t m_perSlab;
@@ -84,16 +94,11 @@ class CBlockPool {
   std::vector<Slab*> m_slabs;
 };
 
-// With AddressSanitizer every record is its own heap block, so that it still sees a record used
-// after it was freed.
-#if defined(__SANITIZE_ADDRESS__)
+// With AddressSanitizer every record is its own heap block: a record freed is then held back
+// from reuse for a while, so that a use after free is reported even once more records are made.
+#if TRILLOT_ADDRESS_SANITIZER
 #define TRILLOT_BLOCK_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRILLOT_BLOCK_POOL 0
-#endif
-#endif
-#ifndef TRILLOT_BLOCK_POOL
+#else
 #define TRILLOT_BLOCK_POOL 1
 #endif
 
@@ -133,11 +138,23 @@ struct PooledRecords {
     return MakePool();
   }
   [[gnu::noinline]] static CBlockPool& MakePool() {
-    // Never destroyed: records may outlive every static object.
-    static CBlockPool* made = new CBlockPool(sizeof(Record));
-    s_pool.store(made, std::memory_order_release);
-    return *made;
+    static Release release;
+    auto made = std::make_unique<CBlockPool>(sizeof(Record));
+    CBlockPool* had = nullptr;
+    if (!s_pool.compare_exchange_strong(had, made.get(), std::memory_order_acq_rel)) return *had;
+    return *made.release();
   }
+  // A plug-in is loaded for one conversion: its pools must go with it, or every load keeps a
+  // slab. The pool goes when the module does (its static objects end), unless records are
+  // still out then: those may outlive every static object, and are freed into the pool later.
+  struct Release {
+    ~Release() {
+      CBlockPool* pool = s_pool.load(std::memory_order_acquire);
+      if (!pool || pool->CountRecordsOut() != 0) return;
+      s_pool.store(nullptr, std::memory_order_release);
+      delete pool;
+    }
+  };
   static inline std::atomic<CBlockPool*> s_pool{nullptr};
 #endif
 };

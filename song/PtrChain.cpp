@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/mem/AddressCheck.h"
+
 struct CPtrChain::Block {
   Block* older;
   uint32_t capacity;
@@ -20,7 +22,10 @@ constexpr uint32_t kLargestBlockNodes = 2048;
 
 CPtrChain::~CPtrChain() { RemoveAll(); }
 
+// Under AddressSanitizer every node is a heap block of its own, freed when it is removed: a node
+// kept in a block or for reuse would hide a use after removal.
 inline CPtrChain::Node* CPtrChain::NewNode(Node* next, Value value) {
+  if constexpr (platform::kAddressSanitizer) return new Node{next, value};
   Node* node = m_spare;
   if (node) {
     m_spare = node->next;
@@ -39,11 +44,23 @@ inline CPtrChain::Node* CPtrChain::NewNode(Node* next, Value value) {
 }
 
 void CPtrChain::FreeNode(Node* node) {
+  if constexpr (platform::kAddressSanitizer) {
+    delete node;
+    return;
+  }
   node->next = m_spare;
   m_spare = node;
 }
 
-void CPtrChain::ReleaseBlocks() {
+void CPtrChain::ReleaseNodes() {
+  if constexpr (platform::kAddressSanitizer) {
+    for (Node* n = m_head; n;) {
+      Node* next = n->next;
+      delete n;
+      n = next;
+    }
+    return;
+  }
   while (m_block) {
     Block* older = m_block->older;
     ::operator delete(m_block);
@@ -71,14 +88,14 @@ void CPtrChain::Remove(Value value) {
     FreeNode(n);
     if (--m_count == 0) {
       m_head = nullptr;
-      ReleaseBlocks();
+      ReleaseNodes();
     }
     return;
   }
 }
 
 void CPtrChain::RemoveAll() {
-  ReleaseBlocks();
+  ReleaseNodes();
   m_head = m_tail = nullptr;
   m_count = 0;
 }

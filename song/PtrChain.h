@@ -36,7 +36,8 @@ class CPtrChain {
   Node* LastNode() const;
   Node* NewNode(Node* next, Value value);
   void FreeNode(Node* node);
-  void ReleaseBlocks();
+  /// Frees every node, in use or kept.
+  void ReleaseNodes();
 
   Node* m_head = nullptr;
   Node* m_tail = nullptr;  // a hint: null after the last node was removed

@@ -96,11 +96,14 @@ TEST(BlockPool, ThreadsTakingAndGivingBackAtOnceGetRecordsOfTheirOwn) {
 }
 
 TEST(BlockPool, AThreadEndingAfterItsPoolIsGoneLeavesThePoolAlone) {
-  // The thread keeps freed records of its own; the pool goes first, then a pool of the same size
-  // (likely at the same address) is used while the thread ends.
+  // This thread uses the pool first and owns it, so the other one keeps the records it frees in
+  // its own cache. The pool goes first, then a pool of the same size (likely at the same address,
+  // its slab where the old one was) is used while the thread ends: the records that thread
+  // still keeps must not go to it.
   std::promise<void> freed;
   std::promise<void> poolGone;
   auto pool = std::make_unique<CBlockPool>(kRecord);
+  pool->Free(pool->Allocate(kRecord), kRecord);
   std::thread thread([&] {
     std::vector<void*> held;
     for (uint32_t i = 0; i < 50; ++i) held.push_back(pool->Allocate(kRecord));
@@ -124,7 +127,38 @@ TEST(BlockPool, AThreadEndingAfterItsPoolIsGoneLeavesThePoolAlone) {
   }
   for (uint32_t i = 0; i < records.size(); ++i) EXPECT_TRUE(HasStamp(records[i], i)) << i;
   EXPECT_EQ(std::set<void*>(records.begin(), records.end()).size(), records.size());
+  EXPECT_EQ(next->CountRecordsOut(), records.size());
   for (void* r : records) next->Free(r, kRecord);
+  EXPECT_EQ(next->CountRecordsOut(), 0u);
+}
+
+TEST(BlockPool, CountsTheRecordsOutButNotTheFreeOnesThreadsKeep) {
+  CBlockPool pool(kRecord);
+  std::vector<void*> mine;
+  for (uint32_t i = 0; i < 500; ++i) mine.push_back(pool.Allocate(kRecord));
+  for (uint32_t i = 0; i < 100; ++i) pool.Free(mine[i], kRecord);
+  EXPECT_EQ(pool.CountRecordsOut(), 400u);
+  // Another thread takes records, gives back some of its own and some of this thread's, and
+  // keeps the rest out; what it keeps free for reuse is not out.
+  std::promise<void> done;
+  std::promise<void> end;
+  std::vector<void*> theirs;
+  std::thread other([&] {
+    for (uint32_t i = 0; i < 300; ++i) theirs.push_back(pool.Allocate(kRecord));
+    for (uint32_t i = 0; i < 120; ++i) pool.Free(theirs[i], kRecord);
+    for (uint32_t i = 100; i < 150; ++i) pool.Free(mine[i], kRecord);
+    done.set_value();
+    end.get_future().wait();
+  });
+  done.get_future().wait();
+  EXPECT_EQ(pool.CountRecordsOut(), 350u + 180u);
+  end.set_value();
+  other.join();
+  // Its cache went back with it.
+  EXPECT_EQ(pool.CountRecordsOut(), 350u + 180u);
+  for (uint32_t i = 150; i < mine.size(); ++i) pool.Free(mine[i], kRecord);
+  for (uint32_t i = 120; i < theirs.size(); ++i) pool.Free(theirs[i], kRecord);
+  EXPECT_EQ(pool.CountRecordsOut(), 0u);
 }
 
 TEST(BlockPool, RecordsOfTheFirstThreadGoBackOnAnotherWhileItTakesMore) {
