@@ -62,10 +62,11 @@ void ScheduleTestHooks(CTrillotApp& app, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::PrepareSongHeap();
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The command line decides the platform before the QApplication exists.
   const bool batch = !ParseCommandLine(args).outputPath.empty();
+  // Only a conversion keeps freed memory: a session with windows gives it back.
+  if (batch) platform::PrepareSongHeap();
   if (!HasDisplay()) {
     if (!batch) return RefuseStartWithoutDisplay(stderr);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,3 +1,4 @@
+// The heap settings of a run that converts a song and ends.
 #include "platform/mem/SongHeap.h"
 
 #include <malloc.h>
@@ -16,13 +17,16 @@ constexpr int kTopPad = 64 << 20;
 constexpr int kMmapThreshold = 32 << 20;
 constexpr int kTrimThreshold = 128 << 20;
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-// A block's header before its bytes, as the heap lays it out.
-constexpr uintptr_t kHeader = 8;
-constexpr uintptr_t kTopHeader = 64;
+// Room left before the boundary for what the heap keeps beside its blocks, whatever its size.
+constexpr uintptr_t kMargin = 4096;
+// Above the sizes of the heap's lists of small freed blocks, so that it comes from the free end.
+constexpr size_t kMarkBytes = 64 << 10;
 
 uintptr_t Break() { return reinterpret_cast<uintptr_t>(::sbrk(0)); }
+uintptr_t HugeUp(uintptr_t a) { return (a + kHugePage - 1) & ~(kHugePage - 1); }
 
-// Never used and never given back: its pages are never touched.
+// Both kept for good and never touched past their first bytes: their pages cost no memory.
+void* g_mark = nullptr;
 void* g_filler = nullptr;
 
 }  // namespace
@@ -31,24 +35,27 @@ void PrepareSongHeap() {
   ::mallopt(M_TOP_PAD, kTopPad);
   ::mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
   ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-  // A huge page serves only a range of which no page is in use yet. One block, kept for good,
-  // fills the heap's free end up to just before a huge page's boundary and makes the heap grow
-  // by the pad: the heap's next blocks start at that boundary, in untouched pages, which are
-  // then asked to be huge. (A heap of another allocator does not move the break: nothing to do.)
+  // A huge page serves only a range none of whose pages is in use yet. A block at the heap's
+  // free end shows where that end is; a second one fills the heap from there to shortly before
+  // a huge page's boundary and makes it grow by the pad. The song's blocks then start in the
+  // last small page before the boundary, and the growth from the boundary on is asked to be
+  // huge. Where blocks land is learnt by making them, never from the C library's layout: its
+  // few bytes beside each block fall in the margin, and a block that lands elsewhere (another
+  // allocator, a heap with room already) only moves the start of the advice or skips it.
   const uintptr_t before = Break();
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t boundary = (before + 2 * page + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t topStart = before - mallinfo2().keepcost;
-  g_filler = std::malloc(boundary - kTopHeader - topStart - kHeader);
+  g_mark = std::malloc(kMarkBytes);
+  if (!g_mark) return;
+  const uintptr_t here = reinterpret_cast<uintptr_t>(g_mark) + kMarkBytes;
+  const uintptr_t boundary = HugeUp(here + 2 * kMargin);
+  const size_t fill = boundary - kMargin - here;
+  g_filler = std::malloc(fill);
   const uintptr_t after = Break();
+  const uintptr_t end = reinterpret_cast<uintptr_t>(g_filler) + fill;
+  if (!g_filler || after <= before || end <= here || end > after) return;
+  const uintptr_t from = HugeUp(end);
   const uintptr_t to = after & ~(kHugePage - 1);
-  if (after == before || to <= boundary) {
-    std::free(g_filler);
-    g_filler = nullptr;
-    return;
-  }
   // Only advice: without transparent huge pages the heap stays as it is.
-  ::madvise(reinterpret_cast<void*>(boundary), to - boundary, MADV_HUGEPAGE);
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace platform

@@ -4,10 +4,12 @@
 namespace platform {
 
 /// A song is read and converted as many small records and a few large buffers: the heap grows
-/// in one large step, keeps large buffers in itself so that the next one reuses their space,
-/// and asks for huge pages where the system offers them, so that the records' pages are not
-/// faulted in one at a time. Call once, first thing in main: it leaves up to 2 MiB of the
-/// heap's address space unused (never touched, so no memory).
+/// in one large step, keeps large buffers and freed memory in itself so that the next ones reuse
+/// their space, and asks for huge pages where the system offers them, so that the records'
+/// pages are not faulted in and looked up one small page at a time. For a run that converts and
+/// ends (batch conversion) only: a long-running program gives freed memory back. Call once,
+/// early in main; it leaves up to 2 MiB of the heap's address space unused (never touched, so no
+/// memory).
 void PrepareSongHeap();
 
 }  // namespace platform
