@@ -73,7 +73,6 @@ TEST(PooledStorageDeathTest, AUseAfterFreeIsReportedUnderTheSanitizer) {
   if (!platform::kAddressSanitizer) {
     GTEST_SKIP() << "only a build with AddressSanitizer reports a use after free";
   }
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     const char* name;
     void (*use)();
