@@ -122,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{"MidigateCnvFrom", kMidigate, kFrom, Input::kPlainSmf, 0},
                       Conversion{"MidigateCnvTo", kMidigate, kTo, Input::kSongData, 0},
                       Conversion{"PolyscanCnvTo", kPolyscan, kTo, Input::kSongData, CNVF_CHECK_PEAK}),
-    [](const ::testing::TestParamInfo<Conversion>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Conversion>& row) { return std::string(row.param.name); });
 
 }  // namespace
