@@ -51,7 +51,12 @@ void PrepareSongHeap() {
   g_filler = std::malloc(fill);
   const uintptr_t after = Break();
   const uintptr_t end = reinterpret_cast<uintptr_t>(g_filler) + fill;
-  if (!g_filler || after <= before || end <= here || end > after) return;
+  if (!g_filler || after <= before || end <= here || end > after) {
+    std::free(g_filler);
+    std::free(g_mark);
+    g_filler = g_mark = nullptr;
+    return;
+  }
   const uintptr_t from = HugeUp(end);
   const uintptr_t to = after & ~(kHugePage - 1);
   // Only advice: without transparent huge pages the heap stays as it is.
