@@ -37,8 +37,9 @@ class Separator {
     size_t movedAt = 0;
     while (next < items.size() || movedAt < m_moved.size()) {
       // A moved note comes before the events of its new tick: it stood before them.
-      const bool takeMoved = movedAt < m_moved.size() &&
-                             (next == items.size() || m_moved[movedAt]->GetTick() <= items[next]->GetTick());
+      const bool takeMoved =
+          movedAt < m_moved.size() &&
+          (next == items.size() || m_moved[movedAt]->GetTick() <= items[next]->GetTick());
       CSeqEvent* e = takeMoved ? m_moved[movedAt++] : items[next++];
       if (IsWrittenNote(*e) && !Place(*e)) {
         m_moved.push_back(e);

@@ -116,28 +116,25 @@ TEST(ScoreSequenceReader, AValueWithBitSevenLeavesItsRecordOutAndIsReported) {
       {"channel pair", {0x00, 0xFF, 0xF0, 0x07, 0x43, 0x03, 0x90, 0xC0, 0x85, 0xF7,
                         0x00, 0xFF, 0xF0, 0x07, 0x43, 0x03, 0x90, 0xB2, 0x09, 0xF7}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Bytes body = c.events;
+  // The records and the report of the events before a note, and the closing bytes.
+  auto decode = [](Bytes body, uint32_t& report) {
     body.insert(body.end(), {0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
     RecordList list;
     CScoreSequenceReader reader(body.data(), static_cast<uint32_t>(body.size()));
     uint8_t value = 0;
     int priority = 0;
-    uint32_t report = 0;
     reader.Decode(value, list.List(), nullptr, priority, 1, &report);
-    EXPECT_EQ(list.Records(), std::vector<Rec>({Event(2, {0x90, 37, 100}, 3)}));
+    return list.Records();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t report = 0;
+    EXPECT_EQ(decode(c.events, report), std::vector<Rec>({Event(2, {0x90, 37, 100}, 3)}));
     EXPECT_EQ(report, kReportValueDropped);
   }
   // The octave shift's bit 7 is its sign, not a value out of range.
-  Bytes body = {0x00, 0x00, 0x32, 0x81, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
-  RecordList list;
-  CScoreSequenceReader reader(body.data(), static_cast<uint32_t>(body.size()));
-  uint8_t value = 0;
-  int priority = 0;
   uint32_t report = 0;
-  reader.Decode(value, list.List(), nullptr, priority, 1, &report);
-  EXPECT_EQ(list.Records(), std::vector<Rec>({Event(2, {0x90, 25, 100}, 3)}));
+  EXPECT_EQ(decode({0x00, 0x00, 0x32, 0x81}, report), std::vector<Rec>({Event(2, {0x90, 25, 100}, 3)}));
   EXPECT_EQ(report, 0u);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginCall.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "app/CnvParam.h"
@@ -27,6 +28,7 @@ using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
 using startuptest::Bytes;
+using startuptest::Plugin;
 using startuptest::Format0Smf;
 using startuptest::PutVarLen;
 using startuptest::ReadBytes;
@@ -242,38 +244,6 @@ std::string Input(const std::string& name) {
   return std::string(TRILLOT_SOURCE_DIR) + "/tests/app/core/inputs/" + name;
 }
 
-/// The Velkgate beside the program, loaded as the program loads it.
-class Velkgate {
- public:
-  explicit Velkgate(const std::string& path) : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~Velkgate() {
-    if (m_handle) dlclose(m_handle);
-  }
-  Velkgate(const Velkgate&) = delete;
-  Velkgate& operator=(const Velkgate&) = delete;
-  bool Loaded() const { return m_handle != nullptr; }
-
-  /// CnvFrom (false) or CnvTo (true) with the flags; the bytes written, empty on a failure.
-  Bytes Convert(bool to, const Bytes& source, uint32_t flags) const {
-    auto entry = reinterpret_cast<CnvEntryFunc>(dlsym(m_handle, to ? "CnvTo" : "CnvFrom"));
-    if (!entry) return {};
-    Bytes destination(source.size() * 8 + 4096);
-    CnvParam param{};
-    param.flags = flags;
-    param.src = source.data();
-    param.srcSize = static_cast<uint32_t>(source.size());
-    param.dst = destination.data();
-    param.dstSize = static_cast<uint32_t>(destination.size());
-    const uint32_t result = entry(&param, kCnvParamSize);
-    if (!IsConvertSuccess(result)) return {};
-    destination.resize(result);
-    return destination;
-  }
-
- private:
-  void* m_handle;
-};
-
 /// The time-base code and the format type (1 Huffman-coded, 2 plain) of score track 5.
 std::pair<int, int> ScoreTrackForm(const Bytes& image) {
   const Bytes id = {'M', 'T', 'R', 5};
@@ -301,9 +271,9 @@ TEST_F(TrillotBatchRoundTrip, ReSavingAVelkFileKeepsItByteForByte) {
   ASSERT_EQ(Convert(Input("short-restrike.mid"), Out("song.mmf")).status, 0);
   const Bytes written = ReadBytes(Out("song.mmf"));
   EXPECT_EQ(ScoreTrackForm(written), std::make_pair(0x02, 2));
-  Velkgate velkgate(folder.AppDir() + "Velkgate.so");
+  Plugin velkgate("Velkgate.so");
   ASSERT_TRUE(velkgate.Loaded()) << dlerror();
-  const Bytes songData = velkgate.Convert(false, written, 0);
+  const Bytes songData = startuptest::Convert(velkgate.Entry("CnvFrom"), written, 0, "CnvFrom");
   ASSERT_FALSE(songData.empty());
 
   RunResult again = Convert(Out("song.mmf"), Out("again.mmf"));
@@ -311,7 +281,7 @@ TEST_F(TrillotBatchRoundTrip, ReSavingAVelkFileKeepsItByteForByte) {
   EXPECT_EQ(ReadBytes(Out("again.mmf")), written);
   for (const VelkForm& form : kVelkForms) {
     SCOPED_TRACE(form.name);
-    const Bytes image = velkgate.Convert(true, songData, form.flags);
+    const Bytes image = startuptest::Convert(velkgate.Entry("CnvTo"), songData, form.flags, "CnvTo");
     ASSERT_FALSE(image.empty());
     ASSERT_EQ(ScoreTrackForm(image), std::make_pair(form.code, (form.flags & CNVF_COMPRESS) ? 1 : 2));
     WriteBytes(Out("form.mmf"), image);
@@ -329,12 +299,12 @@ TEST_F(TrillotBatchRoundTrip, EveryRestrikeOfAVelkFileComesBack) {
   const MidoReading want = ReadWithMido(python, Input("short-restrike.mid"));
   ASSERT_EQ(want.notes.size(), 6u);
   ASSERT_EQ(Convert(Input("short-restrike.mid"), Out("song.mmf")).status, 0);
-  Velkgate velkgate(folder.AppDir() + "Velkgate.so");
+  Plugin velkgate("Velkgate.so");
   ASSERT_TRUE(velkgate.Loaded()) << dlerror();
-  const Bytes songData = velkgate.Convert(false, ReadBytes(Out("song.mmf")), 0);
+  const Bytes songData = startuptest::Convert(velkgate.Entry("CnvFrom"), ReadBytes(Out("song.mmf")), 0, "CnvFrom");
   for (const VelkForm& form : kVelkForms) {
     SCOPED_TRACE(form.name);
-    WriteBytes(Out("form.mmf"), velkgate.Convert(true, songData, form.flags));
+    WriteBytes(Out("form.mmf"), startuptest::Convert(velkgate.Entry("CnvTo"), songData, form.flags, "CnvTo"));
     ASSERT_EQ(Convert(Out("form.mmf"), Out("resaved.mmf")).status, 0);
     RunResult run = Convert(Out("resaved.mmf"), Out("back.mid"));
     ASSERT_EQ(run.status, 0) << run.err;

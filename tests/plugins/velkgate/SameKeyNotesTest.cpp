@@ -1,12 +1,11 @@
 // Tests of the spacing of same-key notes on the VELK grid before they are encoded.
-#include "plugins/velkgate/SameKeyNotes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "VelkgateFixture.h"
+#include "plugins/velkgate/SameKeyNotes.h"
 
 namespace velkgate {
 namespace {
