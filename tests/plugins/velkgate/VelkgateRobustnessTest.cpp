@@ -213,7 +213,9 @@ TEST_F(VelkgateRobustness, ADataByteWithBitSevenLeavesOnlyItsMessageOut) {
       if (m == c.pattern) continue;
       EXPECT_NE(testing::Find(back.output, m), std::string::npos);
     }
-    if (c.pattern != Text("7F 00 64 F7")) EXPECT_EQ(testing::Find(back.output, c.pattern), std::string::npos);
+    if (c.pattern != Text("7F 00 64 F7")) {
+      EXPECT_EQ(testing::Find(back.output, c.pattern), std::string::npos);
+    }
   }
   EXPECT_EQ(CallEntry(m_from, plain.output, 0).flags & CNVF_LENGTH_OVER, 0u);
   // Any byte of the image with bit 7 set: refused, or song data of 7-bit data bytes.
