@@ -25,10 +25,6 @@ constexpr uint32_t kBitLedOrSmfTied = 0x08000000;
 constexpr uint32_t kTrSigMask = 0x70000000;
 constexpr int kTrSigShift = 28;
 
-// Not among the converter's own messages: a successful VELK conversion did not say what it
-// had left out.
-constexpr int kMsgValuesDropped = 7173;
-
 bool IsVelkConverter(int kind) { return kind == 8 || kind == 17 || kind == 18; }
 
 int FailedResultMessage(uint32_t flags) {
@@ -49,7 +45,7 @@ int UnsupportedTypeMessage(int kind) {
 void AddVelkNoteIds(uint32_t flags, std::vector<int>& ids) {
   if (flags & kBitVoiceOrChunk) ids.push_back(7113);
   // A conversion that succeeds with this bit has left out a message or a wave chunk.
-  if (flags & kBitDurationTooLong) ids.push_back(kMsgValuesDropped);
+  if (flags & kBitDurationTooLong) ids.push_back(kNoteValuesDropped);
   if (flags & kBitNotesDropped) ids.push_back(7114);
   uint32_t trSig = (flags & kTrSigMask) >> kTrSigShift;
   if (trSig >= 1 && trSig <= 6) {
@@ -63,7 +59,12 @@ void AddVelkNoteIds(uint32_t flags, std::vector<int>& ids) {
 
 std::string JoinTexts(const std::vector<int>& ids) {
   std::string text;
-  for (int id : ids) text += platform::strings().Find(id).value_or("");
+  for (int id : ids) {
+    // The note of the program's own has a key in place of a message id.
+    const auto found = id == kNoteValuesDropped ? platform::strings().Find("converter.valuesDropped")
+                                                : platform::strings().Find(id);
+    text += found.value_or("");
+  }
   return text;
 }
 
