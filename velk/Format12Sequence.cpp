@@ -95,6 +95,10 @@ bool CFormat12Sequence::ReadEvent(CMemStream& body, Pass& pass, uint32_t tick) {
       break;
     case 0xC: {
       body.ReadByte(a);
+      if (a & 0x80) {
+        Report(pass, kReportValueDropped);
+        break;
+      }
       m_program[c] = a;
       const uint8_t bytes[] = {status, a};
       pass.out.Emit(tick, bytes, sizeof bytes, tick);
@@ -106,6 +110,10 @@ bool CFormat12Sequence::ReadEvent(CMemStream& body, Pass& pass, uint32_t tick) {
       break;
     case 0xE: {
       body.ReadByte(a).ReadByte(b);
+      if ((a | b) & 0x80) {
+        Report(pass, kReportValueDropped);
+        break;
+      }
       const uint8_t bytes[] = {status, a, b};
       pass.out.Emit(tick, bytes, sizeof bytes, tick);
       break;
@@ -124,11 +132,18 @@ void CFormat12Sequence::ReadNote(CMemStream& body, Pass& pass, uint32_t tick, ui
                                  bool withVelocity) {
   uint8_t c = status & 0x0F;
   uint8_t note = 0;
+  uint8_t velocity = m_velocity[c];
   body.ReadByte(note);
-  if (withVelocity) body.ReadByte(m_velocity[c]);
+  if (withVelocity) body.ReadByte(velocity);
   uint32_t gate = 0;
   ReadVarLen(body, gate);
-  if (note >= CSequenceEmitter::kNotes) return;
+  // A data byte with bit 7 set is out of range: the note is left out, and its velocity is
+  // none the later notes of the channel take.
+  if ((note | velocity) & 0x80) {
+    Report(pass, kReportValueDropped);
+    return;
+  }
+  m_velocity[c] = velocity;
   const uint8_t bytes[] = {static_cast<uint8_t>(0x90 | c), note, m_velocity[c]};
   if (pass.out.EmitNote(c, note, tick, gate, bytes, sizeof bytes)) Report(pass, kReportMergedNote);
 }
@@ -137,6 +152,10 @@ void CFormat12Sequence::ReadControl(CMemStream& body, Pass& pass, uint32_t tick,
   uint8_t x = 0;
   uint8_t v = 0;
   body.ReadByte(x).ReadByte(v);
+  if ((x | v) & 0x80) {
+    Report(pass, kReportValueDropped);
+    return;
+  }
   if (!IsKeptController(x, v)) return;
   const uint8_t bytes[] = {status, x, v};
   pass.out.Emit(tick, bytes, sizeof bytes, tick);
@@ -162,16 +181,23 @@ void CFormat12Sequence::ReadExclusive(CMemStream& body, Pass& pass, uint32_t tic
     } else if (kind == kKindSlotPair && ReadExclusiveByte(body, x) && ReadExclusiveByte(body, y) &&
                ReadExclusiveByte(body, z)) {
       keep = IsSlot(y) && IsSlot(z);
-      if (!keep) Report(pass, kReportBadStreamSlot);
+      if (!keep) Report(pass, kReportValueDropped);
       record.insert(record.end(), {kind, x, y, z});
     } else if (kind == kKindSlotSetting && ReadExclusiveByte(body, x)) {
-      if (!IsSlot(x)) Report(pass, kReportBadStreamSlot);
+      if (!IsSlot(x)) Report(pass, kReportValueDropped);
       keep = IsSlot(x) && ReadExclusiveByte(body, y) && ReadExclusiveByte(body, z);
       record.insert(record.end(), {kind, x, y, z});
     }
   }
   SkipPastByte(body, kEndOfExclusive);
   if (!keep) return;
+  // The song holds 7-bit data bytes only.
+  for (size_t i = 2; i < record.size(); ++i) {
+    if (record[i] & 0x80) {
+      Report(pass, kReportValueDropped);
+      return;
+    }
+  }
   record.push_back(kEndOfExclusive);
   // The record's own length byte counts what follows it, F7 included.
   record[1] = static_cast<uint8_t>(record.size() - 2);

@@ -9,7 +9,9 @@
 
 /// Report bits of the decoder.
 inline constexpr uint32_t kReportMergedNote = 0x100000;
-inline constexpr uint32_t kReportBadStreamSlot = 0x2000000;
+/// A message left out for a value out of range: a stream slot outside 1..32, or a data byte
+/// with bit 7 set.
+inline constexpr uint32_t kReportValueDropped = 0x2000000;
 
 class CFormat12Sequence {
  public:
@@ -23,8 +25,8 @@ class CFormat12Sequence {
 
   /// Appends the body's events to the list (the caller owns them), with cue records where the
   /// seek record (may be null) has its points and marks, up to FF 2F. The report word (may be
-  /// null) gets 0x100000 for a merged note and 0x2000000 for a stream-slot message out of
-  /// range. Never fails on content; a body that ends inside an event keeps what was emitted.
+  /// null) gets 0x100000 for a merged note and 0x2000000 for a message left out for a value
+  /// out of range. Never fails on content; a body that ends inside an event keeps what was emitted.
   /// Throws -108 when memory runs out.
   void DecodeFormat12Sequence(CSeqEventList& list, const CTrackBuild* seek, uint32_t* report);
 

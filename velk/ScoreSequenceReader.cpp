@@ -3,6 +3,7 @@
 
 #include "song/SmfDialect.h"
 #include "velk/BodyScan.h"
+#include "velk/Format12Sequence.h"
 #include "velk/SequenceNumbers.h"
 
 namespace {
@@ -38,10 +39,19 @@ constexpr uint8_t kIdChannel = 3;
 }  // namespace
 
 struct CScoreSequenceReader::Pass {
+  /// False, with the report bit, for a value of a record that has bit 7 set: the song holds
+  /// 7-bit data bytes only.
+  bool InRange(uint8_t value) const {
+    if (!(value & 0x80)) return true;
+    if (report) *report |= kReportValueDropped;
+    return false;
+  }
+
   CSequenceEmitter out;
   uint8_t& exclusiveValue;
   int& priority;
   uint8_t track;
+  uint32_t* report;
   int octave[CSequenceEmitter::kChannels] = {};
   // Channel-pair exclusives come in twos; the first only arms.
   bool pairArmed = false;
@@ -61,11 +71,12 @@ const void* CScoreSequenceReader::GetVoiceRecord(int i) const {
 }
 
 void CScoreSequenceReader::Decode(uint8_t& exclusiveValue, CSeqEventList& list,
-                                  const CTrackBuild* seek, int& priority, uint8_t trackNumber) {
+                                  const CTrackBuild* seek, int& priority, uint8_t trackNumber,
+                                  uint32_t* report) {
   if (trackNumber > kLastTrack) return;
   CMemStream body(m_body, static_cast<int32_t>(m_size), false);
   ParseToEndOfBody([&] {
-    Pass pass{CSequenceEmitter(list, seek), exclusiveValue, priority, trackNumber};
+    Pass pass{CSequenceEmitter(list, seek), exclusiveValue, priority, trackNumber, report};
     DecodeEvents(body, pass);
   });
 }
@@ -139,6 +150,7 @@ void CScoreSequenceReader::ReadLongControl(CMemStream& body, Pass& pass, uint32_
   body.ReadByte(v);
   auto status = static_cast<uint8_t>(channel);
   if (code == kCodeProgram) {
+    if (!pass.InRange(v)) return;
     const uint8_t bytes[] = {static_cast<uint8_t>(0xC0 + status), v};
     pass.out.Emit(tick, bytes, sizeof bytes, tick);
     return;
@@ -174,6 +186,7 @@ void CScoreSequenceReader::ReadLongControl(CMemStream& body, Pass& pass, uint32_
     default:
       return;
   }
+  if (!pass.InRange(v)) return;
   const uint8_t bytes[] = {static_cast<uint8_t>(first + status), second, v};
   pass.out.Emit(tick, bytes, sizeof bytes, tick);
 }
@@ -220,7 +233,7 @@ void CScoreSequenceReader::ReadHeaderTempo(CMemStream& body, Pass& pass) {
 void CScoreSequenceReader::ReadChannelPair(CMemStream& body, Pass& pass, uint32_t tick) {
   uint8_t a = 0;
   uint8_t b = 0;
-  if (!ReadExclusiveByte(body, a) || !ReadExclusiveByte(body, b)) return;
+  if (!ReadExclusiveByte(body, a) || !ReadExclusiveByte(body, b) || !pass.InRange(b)) return;
   if ((a & 0xF0) == 0xB0) {
     pass.pairSecond = b;
   } else {
@@ -239,7 +252,9 @@ void CScoreSequenceReader::ReadChannelPair(CMemStream& body, Pass& pass, uint32_
 void CScoreSequenceReader::ReadChannelRecord(CMemStream& body, Pass& pass, uint32_t tick) {
   uint8_t a = 0;
   uint8_t b = 0;
-  if (!ReadExclusiveByte(body, a) || !ReadExclusiveByte(body, b) || (a & 0x0F) != 0) return;
+  if (!ReadExclusiveByte(body, a) || !ReadExclusiveByte(body, b) || (a & 0x0F) != 0 ||
+      !pass.InRange(b))
+    return;
   // Track 0 has no channel group of its own: its record names the first group.
   int group = pass.track == 0 ? 0 : (pass.track - 1) * 4;
   const uint8_t bytes[] = {static_cast<uint8_t>(0xF0 + group), 0xF0, b};

@@ -27,10 +27,11 @@ class CScoreSequenceReader {
   /// seek record (may be null) has its points and marks. The exclusive value and the priority
   /// state are in/out: an exclusive value of a higher priority replaces the one held. A track
   /// number above 4 decodes nothing. Decoding never fails on content: unknown events emit
-  /// nothing and a body that ends inside an event keeps what was emitted. Throws -108 when
-  /// memory runs out (the list keeps the records emitted before).
+  /// nothing and a body that ends inside an event keeps what was emitted; a control or channel
+  /// record whose value has bit 7 set is left out, with 0x2000000 in the report word (may be
+  /// null). Throws -108 when memory runs out (the list keeps the records emitted before).
   void Decode(uint8_t& exclusiveValue, CSeqEventList& list, const CTrackBuild* seek, int& priority,
-              uint8_t trackNumber);
+              uint8_t trackNumber, uint32_t* report = nullptr);
 
  private:
   struct Pass;

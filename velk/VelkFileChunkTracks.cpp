@@ -36,7 +36,7 @@ void CVelkFileChunk::ReadScoreTracks(uint8_t& exclusiveValue, uint8_t& timeBase,
       CScoreSequenceReader reader(sequence->GetBody(), sequence->GetBodySize());
       for (int i = 0; i < kSetupVoiceSlots; ++i) reader.SetVoiceRecord(i, m_setupVoices[i]);
       reader.SetVoiceRecordCount(m_setupVoiceCount);
-      reader.Decode(exclusiveValue, list, seek.get(), priority, n);
+      reader.Decode(exclusiveValue, list, seek.get(), priority, n, report);
     } else if (n >= kFirstFormat12Track && n <= kLastFormat12Track) {
       CFormat12Sequence reader(sequence->GetBody(), sequence->GetBodySize());
       reader.DecodeFormat12Sequence(list, seek.get(), report);

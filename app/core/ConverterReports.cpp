@@ -44,6 +44,8 @@ int UnsupportedTypeMessage(int kind) {
 
 void AddVelkNoteIds(uint32_t flags, std::vector<int>& ids) {
   if (flags & kBitVoiceOrChunk) ids.push_back(7113);
+  // A conversion that succeeds with this bit has left out a message or a wave chunk.
+  if (flags & kBitDurationTooLong) ids.push_back(kNoteValuesDropped);
   if (flags & kBitNotesDropped) ids.push_back(7114);
   uint32_t trSig = (flags & kTrSigMask) >> kTrSigShift;
   if (trSig >= 1 && trSig <= 6) {
@@ -57,7 +59,12 @@ void AddVelkNoteIds(uint32_t flags, std::vector<int>& ids) {
 
 std::string JoinTexts(const std::vector<int>& ids) {
   std::string text;
-  for (int id : ids) text += platform::strings().Find(id).value_or("");
+  for (int id : ids) {
+    // The note of the program's own has a key in place of a message id.
+    const auto found = id == kNoteValuesDropped ? platform::strings().Find("converter.valuesDropped")
+                                                : platform::strings().Find(id);
+    text += found.value_or("");
+  }
   return text;
 }
 

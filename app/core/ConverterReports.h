@@ -21,6 +21,11 @@ int ReportConverterNotesShort(uint32_t result);
 /// 0 when any answer was not OK, else 1.
 int ReportMobilePlaybackNotes(uint32_t result);
 
+/// Among the ids of ConverterNoteIds: a VELK conversion left out messages or wave chunks with
+/// a value out of range. No message id of the converter's table says so: its text has the key
+/// "converter.valuesDropped".
+inline constexpr int kNoteValuesDropped = -1;
+
 /// The message id ReportConvertResult shows, or 0 for none.
 int ConvertResultMessageId(int kind, uint32_t result, uint32_t flags);
 /// The ids whose texts ReportConverterNotes joins, in order.

@@ -197,7 +197,9 @@ void CTrillotApp::SaveKZ35() {
   if (!doc.CheckDensity()) return;
   // The test build leaves the image that the save then writes.
   const unsigned shownBefore = platform::messages().ShownCount();
-  if (!doc.BuildOutputImage(1, std::string(), doc.GetTimeBase(), doc.GetCnvOptionFlag(), doc.GetExportOption4())) {
+  // The song's own time base in these chip modes: the one it was opened or last saved with.
+  const int timeBase = doc.GetTimeBaseKZ3();
+  if (!doc.BuildOutputImage(1, std::string(), timeBase, doc.GetCnvOptionFlag(), doc.GetExportOption4())) {
     doc.DeleteOutputImages();
     SayUnlessSaid(shownBefore, IsMFiProfile(m_outputProfile) ? kMsgCannotSaveMFi : kMsgCannotSaveVelk);
     return;
@@ -207,7 +209,7 @@ void CTrillotApp::SaveKZ35() {
     return;
   }
   doc.SetCnvOptionFlag(doc.GetCnvOptionFlag());
-  doc.SetTimeBaseMs(doc.GetTimeBase());
+  doc.SetTimeBaseKZ3(timeBase);
   if (!FitsSaveNameLimit(path)) {
     // An image left behind would be saved later in place of the edited song.
     doc.DeleteOutputImages();
@@ -313,7 +315,7 @@ void CTrillotApp::SaveAsKZ35() {
       return;
     }
     doc.SetCnvOptionFlag(option);
-    doc.SetTimeBaseMs(timeBase);
+    doc.SetTimeBaseKZ3(timeBase);
     if (velkDialog) doc.SetExportOption3(flag);
     if (!SaveDocument(choice.path)) continue;
     if (IsMFiProfile(profile)) {

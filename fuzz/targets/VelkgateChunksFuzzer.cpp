@@ -39,8 +39,9 @@ void DecodeSequence(const uint8_t* data, uint32_t n, uint8_t selector) {
     sequence.SetChannelStatus(kStatus, static_cast<uint8_t>((selector >> 5) + 1));
     uint32_t value = 0;
     int priority = kDeviceValuePriority;
+    uint32_t flags = 0;
     DecodeSequenceTrack1to4(sequence, out, seek, static_cast<uint8_t>(track % 4 + 1), value,
-                            priority);
+                            priority, flags);
   }
 }
 

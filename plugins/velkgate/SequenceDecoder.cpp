@@ -40,14 +40,15 @@ uint32_t CodeOfLetter(uint8_t letter) {
 class DecoderBase {
  public:
   DecoderBase(CScoreSequenceChunk& sequence, CEventList& out, const CSeekRecord* seek,
-              uint8_t track)
+              uint8_t track, uint32_t& flags)
       : m_begin(sequence.GetBody()),
         m_p(sequence.GetBody()),
         m_end(sequence.GetBody() + sequence.GetBodySize()),
         m_sequence(sequence),
         m_out(out),
         m_seek(seek),
-        m_track(track) {
+        m_track(track),
+        m_flags(flags) {
     // Room for an event every few bytes: a large song's list then grows once, not by doubling.
     m_out.Reserve(static_cast<size_t>(m_out.GetCount()) + Remaining() / kBytesPerEvent);
   }
@@ -56,14 +57,6 @@ class DecoderBase {
   uint32_t Offset() const { return static_cast<uint32_t>(m_p - m_begin); }
   size_t Remaining() const { return static_cast<size_t>(m_end - m_p); }
   uint8_t Byte() { return ReadByteAt(m_p, m_end); }
-  /// A data byte of a channel message: bit 7 is no part of the value and is dropped.
-  uint8_t DataByte() { return Byte() & 0x7F; }
-  /// A data byte that has no sound value with bit 7 set: the image is refused.
-  uint8_t StrictByte() {
-    uint8_t b = Byte();
-    if (b & 0x80) throw kErrRejected;
-    return b;
-  }
   uint32_t Vlq() { return ReadVlq(m_p, m_end); }
 
   // The bytes stay where the caller has them: an event costs its record and nothing more.
@@ -111,6 +104,10 @@ class DecoderBase {
 
   void Event(std::initializer_list<uint8_t> bytes) { Append(bytes, m_tick); }
 
+  /// A message with a data byte out of range is left out, and the caller told: the song goes
+  /// on without it.
+  void Drop() { m_flags |= CNVF_LENGTH_OVER; }
+
   struct Sounding {
     uint32_t start = 0;
     uint32_t end = 0;
@@ -124,6 +121,7 @@ class DecoderBase {
   CEventList& m_out;
   const CSeekRecord* m_seek;
   uint8_t m_track;
+  uint32_t& m_flags;
   uint32_t m_tick = 0;
   bool m_stopPending = false;
   size_t m_nextPhrase = 0;
@@ -135,7 +133,7 @@ class StreamDecoder : public DecoderBase {
  public:
   StreamDecoder(CScoreSequenceChunk& sequence, CEventList& out, const CSeekRecord* seek,
                 uint8_t track, uint32_t& flags)
-      : DecoderBase(sequence, out, seek, track), m_flags(flags) {
+      : DecoderBase(sequence, out, seek, track, flags) {
     for (uint8_t& v : m_velocity) v = 64;
     m_stopPending = seek && seek->HasStop();
   }
@@ -168,23 +166,36 @@ class StreamDecoder : public DecoderBase {
       }
       case 0x90: {
         uint8_t key = Byte();
-        // Masked, a velocity could become 0, which ends a note instead of starting one.
-        uint8_t velocity = StrictByte();
+        uint8_t velocity = Byte();
+        uint32_t gate = Vlq();
+        // A velocity out of range is no velocity of the channel's later notes either.
+        if (velocity & 0x80) {
+          Drop();
+          return false;
+        }
         m_velocity[channel] = velocity;
-        NoteOfStream(channel, key, velocity, Vlq());
+        NoteOfStream(channel, key, velocity, gate);
         return false;
       }
       case 0xA0: Byte(), Byte(); return false;
       case 0xB0: ControlChange(s); return false;
       case 0xC0: {
-        uint8_t program = DataByte();
+        uint8_t program = Byte();
+        if (program & 0x80) {
+          Drop();
+          return false;
+        }
         Event({s, program});
         m_sequence.SetProgram(channel, program);
         return false;
       }
       case 0xE0: {
-        uint8_t lsb = DataByte();
-        uint8_t msb = DataByte();
+        uint8_t lsb = Byte();
+        uint8_t msb = Byte();
+        if ((lsb | msb) & 0x80) {
+          Drop();
+          return false;
+        }
         Event({s, lsb, msb});
         return false;
       }
@@ -199,14 +210,15 @@ class StreamDecoder : public DecoderBase {
   }
 
   void NoteOfStream(int channel, uint8_t key, uint8_t velocity, uint32_t gate) {
-    // A key outside the table is no note the device could play: it is dropped.
-    if (key >= kKeys) return;
+    // A key outside the table is no note the device could play.
+    if (key >= kKeys) return Drop();
     if (Note(channel, key, velocity, gate)) m_flags |= CNVF_NOTES_MERGED;
   }
 
   void ControlChange(uint8_t s) {
-    uint8_t controller = DataByte();
-    uint8_t value = DataByte();
+    uint8_t controller = Byte();
+    uint8_t value = Byte();
+    if ((controller | value) & 0x80) return Drop();
     switch (controller) {
       case 0: case 1: case 6: case 7: case 10: case 11: case 32: case 38: case 64: case 91:
       case 100: case 101: Event({s, controller, value}); return;
@@ -222,58 +234,57 @@ class StreamDecoder : public DecoderBase {
 
   void SysEx() {
     Vlq();  // the length: the message is read up to its F7 instead
+    m_inExclusive = true;
     uint8_t head[4];
-    for (uint8_t& b : head) b = Byte();
-    uint8_t kind = Byte();
-    if (kind == 0xF7) return;
-    // A device message copied into the song carries only 7-bit bytes, or the song data could
-    // not be read back: such a message refuses the image.
-    auto strictHead = [&head] {
-      for (uint8_t b : head)
-        if (b & 0x80) throw kErrRejected;
-    };
+    uint8_t kind = 0;
+    if (ExclusiveByte(head[0]) && ExclusiveByte(head[1]) && ExclusiveByte(head[2]) &&
+        ExclusiveByte(head[3]) && ExclusiveByte(kind))
+      DeviceMessage(head, kind);
+    while (m_inExclusive) ExclusiveByte(kind);
+  }
+
+  /// The next byte of the exclusive message; false at its F7, which ends it wherever it stands.
+  bool ExclusiveByte(uint8_t& b) {
+    if (!m_inExclusive) return false;
+    b = Byte();
+    m_inExclusive = b != 0xF7;
+    return m_inExclusive;
+  }
+
+  static int ValueCount(uint8_t kind) {
     switch (kind) {
-      case kDeviceMasterVolume: {
-        strictHead();
-        uint8_t v = StrictByte();
-        Event({0xF0, 0x07, head[0], head[1], head[2], head[3], kind, v, 0xF7});
-        if (!m_haveMaster) m_sequence.SetMasterByte(v);
+      case kDeviceMasterVolume:
+      case kDeviceSongValue: return 1;
+      case kDeviceStreamPair:
+      case kDeviceStreamSlot: return 3;
+      default: return 0;
+    }
+  }
+
+  void DeviceMessage(const uint8_t (&head)[4], uint8_t kind) {
+    const int count = ValueCount(kind);
+    if (count == 0) return;
+    uint8_t v[3] = {};
+    for (int i = 0; i < count; ++i)
+      if (!ExclusiveByte(v[i])) return Drop();
+    // A device message copied into the song carries 7-bit bytes only: the song data could not
+    // be read back with one that has bit 7 set.
+    if ((head[0] | head[1] | head[2] | head[3] | v[0] | v[1] | v[2]) & 0x80) return Drop();
+    switch (kind) {
+      case kDeviceMasterVolume:
+        if (!m_haveMaster) m_sequence.SetMasterByte(v[0]);
         m_haveMaster = true;
         break;
-      }
-      case kDeviceStreamPair: {
-        strictHead();
-        uint8_t x = StrictByte();
-        uint8_t y = StrictByte();
-        uint8_t z = StrictByte();
-        if (IsStreamSlot(y) && IsStreamSlot(z))
-          Event({0xF0, 0x09, head[0], head[1], head[2], head[3], kind, x, y, z, 0xF7});
-        else
-          m_flags |= CNVF_LENGTH_OVER;
+      case kDeviceStreamPair:
+        if (!IsStreamSlot(v[1]) || !IsStreamSlot(v[2])) return Drop();
         break;
-      }
-      case kDeviceStreamSlot: {
-        uint8_t x = Byte();
-        if (!IsStreamSlot(x)) {
-          m_flags |= CNVF_LENGTH_OVER;
-          break;
-        }
-        strictHead();
-        uint8_t y = StrictByte();
-        uint8_t z = StrictByte();
-        Event({0xF0, 0x09, head[0], head[1], head[2], head[3], kind, x, y, z, 0xF7});
+      case kDeviceStreamSlot:
+        if (!IsStreamSlot(v[0])) return Drop();
         break;
-      }
-      case kDeviceSongValue: {
-        strictHead();
-        uint8_t v = StrictByte();
-        Event({0xF0, 0x07, head[0], head[1], head[2], head[3], kind, v, 0xF7});
-        break;
-      }
       default: break;
     }
-    while (Byte() != 0xF7) {
-    }
+    if (count == 1) Event({0xF0, 0x07, head[0], head[1], head[2], head[3], kind, v[0], 0xF7});
+    else Event({0xF0, 0x09, head[0], head[1], head[2], head[3], kind, v[0], v[1], v[2], 0xF7});
   }
 
   bool Escape(uint32_t eventOffset) {
@@ -293,16 +304,16 @@ class StreamDecoder : public DecoderBase {
     return false;
   }
 
-  uint32_t& m_flags;
   uint8_t m_velocity[kChannels];
   bool m_haveMaster = false;
+  bool m_inExclusive = false;
 };
 
 class CompactDecoder : public DecoderBase {
  public:
   CompactDecoder(CScoreSequenceChunk& sequence, CEventList& out, const CSeekRecord* seek,
-                 uint8_t track, uint32_t& deviceValue, int& priority)
-      : DecoderBase(sequence, out, seek, track),
+                 uint8_t track, uint32_t& deviceValue, int& priority, uint32_t& flags)
+      : DecoderBase(sequence, out, seek, track, flags),
         m_firstChannel(4 * (track - 1)),
         m_deviceValue(deviceValue),
         m_priority(priority) {}
@@ -342,21 +353,27 @@ class CompactDecoder : public DecoderBase {
       case 2: return Event({cc, 1, kModulationTable[index]});
       default: break;
     }
-    uint8_t raw = Byte();
-    uint8_t d = raw & 0x7F;
+    uint8_t d = Byte();
+    if (index == 2) {
+      m_octave[u >> 6] = (d & 0x80) ? -(d & 0x7F) : d;
+      return;
+    }
     switch (index) {
-      case 0: return Event({static_cast<uint8_t>(0xC0 | ChannelOf(u)), d});
-      case 1: return Event({cc, 0, d});
-      case 2:
-        m_octave[u >> 6] = (raw & 0x80) ? -d : d;
-        return;
-      case 3: return Event({cc, 1, d});
-      case 4: return Event({bend, 0, d});
-      case 7: return Event({cc, 7, d});
-      case 10: return Event({cc, 10, d});
-      case 11: return Event({cc, 11, d});
+      case 0: return Valued(d, {static_cast<uint8_t>(0xC0 | ChannelOf(u)), d});
+      case 1: return Valued(d, {cc, 0, d});
+      case 3: return Valued(d, {cc, 1, d});
+      case 4: return Valued(d, {bend, 0, d});
+      case 7: return Valued(d, {cc, 7, d});
+      case 10: return Valued(d, {cc, 10, d});
+      case 11: return Valued(d, {cc, 11, d});
       default: return;
     }
+  }
+
+  /// The event of a control whose value is d, unless bit 7 puts d out of range.
+  void Valued(uint8_t d, std::initializer_list<uint8_t> bytes) {
+    if (d & 0x80) return Drop();
+    Event(bytes);
   }
 
   void Escape() {
@@ -391,12 +408,17 @@ class CompactDecoder : public DecoderBase {
     uint8_t sub = Byte();
     uint8_t a = Byte();
     uint8_t b = Byte();
+    // A value with bit 7 set (the F7 of a short message among them) is out of range.
     if (sub == 0x90) {
-      ((a >> 4) == 0x0B ? m_valueA : m_valueB) = b & 0x7F;
-      if (++m_pairCount % 2 == 0)
-        Event({static_cast<uint8_t>(0xF0 | (a & 0x0F)), 0xF1, m_valueA, m_valueB});
+      if (b & 0x80) {
+        Drop();
+      } else {
+        ((a >> 4) == 0x0B ? m_valueA : m_valueB) = b;
+        if (++m_pairCount % 2 == 0)
+          Event({static_cast<uint8_t>(0xF0 | (a & 0x0F)), 0xF1, m_valueA, m_valueB});
+      }
     } else if (sub == 0x91 && (a & 0x0F) == 0) {
-      Event({static_cast<uint8_t>(0xF0 | m_firstChannel), 0xF0, static_cast<uint8_t>(b & 0x7F)});
+      Valued(b, {static_cast<uint8_t>(0xF0 | m_firstChannel), 0xF0, b});
     }
     if (b == 0xF7) --m_p;
   }
@@ -428,9 +450,9 @@ void DecodeSequenceTrack5to6(CScoreSequenceChunk& sequence, CEventList& out,
 
 void DecodeSequenceTrack1to4(CScoreSequenceChunk& sequence, CEventList& out,
                              const CSeekRecord* seek, uint8_t track, uint32_t& deviceValue,
-                             int& priority) {
+                             int& priority, uint32_t& flags) {
   if (track < 1 || track > 4) return;
-  CompactDecoder(sequence, out, seek, track, deviceValue, priority).Run();
+  CompactDecoder(sequence, out, seek, track, deviceValue, priority, flags).Run();
 }
 
 }  // namespace velkgate

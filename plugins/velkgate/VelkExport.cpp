@@ -10,6 +10,7 @@
 #include "plugins/velkgate/MasterSequenceChunk.h"
 #include "plugins/velkgate/MasterTrackChunk.h"
 #include "plugins/velkgate/RedundantEvents.h"
+#include "plugins/velkgate/SameKeyNotes.h"
 #include "plugins/velkgate/ScoreTrackChunk.h"
 #include "plugins/velkgate/TempoMessage.h"
 #include "plugins/velkgate/TickRescaler.h"
@@ -211,6 +212,8 @@ uint32_t CVelkExport::Convert() {
     fits = SplitOnVelkGrid(list, hand, master);
     score.Replace(hand.TakeKept());
   }
+  // A file read back ties overlapping notes of a key: each note keeps its own span.
+  SeparateSameKeyNotes(score);
   if (!fits) {
     m_param.flags |= CNVF_LENGTH_OVER;
     return CNVERR_FAILED;

@@ -18,7 +18,7 @@ uint8_t CVelkFileChunk::ScoreTracksToEvents(CEventList& out, uint32_t& flags) co
       sequence->SetChannelStatus(m_channelStatus, m_channelCount);
       uint32_t deviceValue = 0;
       int priority = kDeviceValuePriority;
-      DecodeSequenceTrack1to4(*sequence, out, &seek, n, deviceValue, priority);
+      DecodeSequenceTrack1to4(*sequence, out, &seek, n, deviceValue, priority, flags);
     } else if (n == 5 || n == 6) {
       DecodeSequenceTrack5to6(*sequence, out, &seek, n, flags);
       if (sequence->GetSequenceLength() > songEnd) songEnd = sequence->GetSequenceLength();

@@ -666,8 +666,13 @@ class CKZ1Doc {
   void SetBoardValue(int v) { m_boardValue = v; }
   int GetVoiceCheckCount() const { return m_voiceCheckCount; }
   void SetVoiceCheckCount(int v) { m_voiceCheckCount = v; }
-  int SetCnvOptionFlag(int v) { m_cnvOptionFlag = v; return 1; }
-  int GetCnvOptionFlag() const { return m_cnvOptionFlag; }
+  /// The converter option kept with the song: what it was opened with (a compressed VELK file
+  /// sets it) or last saved with, and what a save writes.
+  int SetCnvOptionFlag(int v) {
+    m_openOptions[1] = v;
+    return 1;
+  }
+  int GetCnvOptionFlag() const { return m_openOptions[1]; }
   void SetExportOption3(int v) { m_exportOption3 = v; }
   int GetExportOption3() const { return m_exportOption3; }
   void SetExportOption4(int v) { m_exportOption4 = v; }
@@ -835,7 +840,6 @@ class CKZ1Doc {
   uint32_t m_converterReport = 0;
   int m_boardValue = 0;
   int m_voiceCheckCount = 0;
-  int m_cnvOptionFlag = 0;
   int m_exportOption3 = 0;
   int m_exportOption4 = 0;
   // Opening and the song initialisation.

@@ -82,6 +82,16 @@ bool IsKnownContentsGroup(uint32_t flags) {
   }
 }
 
+// The milliseconds of the time base the converter found in the file.
+uint16_t TimeBaseMsOfFlags(uint32_t flags) {
+  switch (flags & 0x70) {
+    case 0x30: return 5;
+    case 0x40: return 10;
+    case 0x50: return 20;
+    default: return 4;
+  }
+}
+
 // Every event of the song's list equals the list's, in order and in number.
 bool SameEvents(const CKZ1Doc::EventList& song, const CSeqEventList& imported) {
   TChunkListIter<CSeqEvent> it(imported);
@@ -137,6 +147,8 @@ int CKZ1Doc::ReadVelkFile3(const std::string& path) {
   CMidiList list;
   if (!songimport::ReadSongData(out.bytes.get(), out.result, list)) return 0;
   out.bytes.reset();  // read into the list: the song is built from there
+  // The song keeps the file's time base, so that saving it again writes the same grid.
+  list.SetTimeBase(TimeBaseMsOfFlags(out.flags));
   if (!CheckCodeType(list, chip, profile)) return 0;
   const CContentsInfo& info = list.GetContentsInfo();
   platform::profile().WriteProfileInt("Setting", "CopyStatus", info.GetOptionByte1());

@@ -1,6 +1,7 @@
 // The decoder of format-0 score-track sequences: notes, short and long controls, exclusives,
 // cue records at byte offsets and note merging.
 #include "velk/ScoreSequenceReader.h"
+#include "velk/Format12Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,42 @@ TEST(ScoreSequenceReader, LongFormControls) {
     expected.push_back(Event(2, {0x90, 37, 100}, 3));
     EXPECT_EQ(Decode({0x00, 0x00, c.x, 0x21, 0x02, 0x01, 0x01}).records, expected);
   }
+}
+
+TEST(ScoreSequenceReader, AValueWithBitSevenLeavesItsRecordOutAndIsReported) {
+  struct Case {
+    const char* name;
+    Bytes events;  // at tick 0, before a note that stays
+  };
+  const Case cases[] = {
+      {"program", {0x00, 0x00, 0x30, 0xA1}},
+      {"bank", {0x00, 0x00, 0x71, 0xFC}},
+      {"volume", {0x00, 0x00, 0x37, 0xE4}},
+      {"pan", {0x00, 0x00, 0x3A, 0x80}},
+      {"channel value", {0x00, 0xFF, 0xF0, 0x07, 0x43, 0x03, 0x91, 0xE0, 0xE4, 0xF7}},
+      {"channel pair", {0x00, 0xFF, 0xF0, 0x07, 0x43, 0x03, 0x90, 0xC0, 0x85, 0xF7,
+                        0x00, 0xFF, 0xF0, 0x07, 0x43, 0x03, 0x90, 0xB2, 0x09, 0xF7}},
+  };
+  // The records and the report of the events before a note, and the closing bytes.
+  auto decode = [](Bytes body, uint32_t& report) {
+    body.insert(body.end(), {0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
+    RecordList list;
+    CScoreSequenceReader reader(body.data(), static_cast<uint32_t>(body.size()));
+    uint8_t value = 0;
+    int priority = 0;
+    reader.Decode(value, list.List(), nullptr, priority, 1, &report);
+    return list.Records();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t report = 0;
+    EXPECT_EQ(decode(c.events, report), std::vector<Rec>({Event(2, {0x90, 37, 100}, 3)}));
+    EXPECT_EQ(report, kReportValueDropped);
+  }
+  // The octave shift's bit 7 is its sign, not a value out of range.
+  uint32_t report = 0;
+  EXPECT_EQ(decode({0x00, 0x00, 0x32, 0x81}, report), std::vector<Rec>({Event(2, {0x90, 25, 100}, 3)}));
+  EXPECT_EQ(report, 0u);
 }
 
 TEST(ScoreSequenceReader, OctaveShiftMovesLaterNotesOfItsChannel) {

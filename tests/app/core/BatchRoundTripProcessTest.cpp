@@ -1,12 +1,14 @@
 // The built program converting a song back and forth as a batch process: every Standard MIDI
 // File it writes is read by independent readers (python3 mido, midicsv) with its division and
 // tempo, and the notes keep their channels, keys, velocities and milliseconds.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "PluginCall.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
+#include "app/CnvParam.h"
 
 namespace batchroundtrip {
 
@@ -24,6 +28,7 @@ using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
 using startuptest::Bytes;
+using startuptest::Plugin;
 using startuptest::Format0Smf;
 using startuptest::PutVarLen;
 using startuptest::ReadBytes;
@@ -232,6 +237,106 @@ TEST_F(TrillotBatchRoundTrip, AFailedSmfExportExitsOneAndLeavesTheOldFile) {
   RunResult run = Convert(Out("song.mmf"), Out("old.mid"));
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(ReadBytes(Out("old.mid")), (Bytes{'o', 'l', 'd'}));
+}
+
+/// A file kept with the tests: an input that once showed a fault.
+std::string Input(const std::string& name) {
+  return std::string(TRILLOT_SOURCE_DIR) + "/tests/app/core/inputs/" + name;
+}
+
+/// The time-base code and the format type (1 Huffman-coded, 2 plain) of score track 5.
+std::pair<int, int> ScoreTrackForm(const Bytes& image) {
+  const Bytes id = {'M', 'T', 'R', 5};
+  auto at = std::search(image.begin(), image.end(), id.begin(), id.end());
+  if (at == image.end() || image.end() - at < 12) return {-1, -1};
+  return {at[10], at[8]};
+}
+
+// The VELK files of a song at each time base the converter writes, plain and Huffman-coded.
+struct VelkForm {
+  const char* name;
+  uint32_t flags;  // CNVF_TIMEBASE and CNVF_COMPRESS
+  int code;        // the time-base byte of the score track
+};
+const VelkForm kVelkForms[] = {
+    {"4 ms", 0x20, 0x02},           {"5 ms", 0x30, 0x03},           {"10 ms", 0x40, 0x10},
+    {"20 ms", 0x50, 0x11},          {"4 ms coded", 0xA0, 0x02},     {"5 ms coded", 0xB0, 0x03},
+    {"10 ms coded", 0xC0, 0x10},    {"20 ms coded", 0xD0, 0x11},
+};
+
+// A 1-tick note struck again at once, and two more re-strikes 2 and 4 ticks after short notes,
+// written by the program and then by Velkgate at each of its time bases: saved again by the
+// program, each file comes back byte for byte, with its time base and its coding.
+TEST_F(TrillotBatchRoundTrip, ReSavingAVelkFileKeepsItByteForByte) {
+  ASSERT_EQ(Convert(Input("short-restrike.mid"), Out("song.mmf")).status, 0);
+  const Bytes written = ReadBytes(Out("song.mmf"));
+  EXPECT_EQ(ScoreTrackForm(written), std::make_pair(0x02, 2));
+  Plugin velkgate("Velkgate.so");
+  ASSERT_TRUE(velkgate.Loaded()) << dlerror();
+  const Bytes songData = startuptest::Convert(velkgate.Entry("CnvFrom"), written, 0, "CnvFrom");
+  ASSERT_FALSE(songData.empty());
+
+  RunResult again = Convert(Out("song.mmf"), Out("again.mmf"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadBytes(Out("again.mmf")), written);
+  for (const VelkForm& form : kVelkForms) {
+    SCOPED_TRACE(form.name);
+    const Bytes image = startuptest::Convert(velkgate.Entry("CnvTo"), songData, form.flags, "CnvTo");
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(ScoreTrackForm(image), std::make_pair(form.code, (form.flags & CNVF_COMPRESS) ? 1 : 2));
+    WriteBytes(Out("form.mmf"), image);
+    RunResult run = Convert(Out("form.mmf"), Out("resaved.mmf"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(Out("resaved.mmf")), image);
+  }
+}
+
+// The same files read by an independent reader after the program's SMF export: no re-strike is
+// tied into the note before it, at any time base.
+TEST_F(TrillotBatchRoundTrip, EveryRestrikeOfAVelkFileComesBack) {
+  const std::string python = PythonWithMido();
+  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  const MidoReading want = ReadWithMido(python, Input("short-restrike.mid"));
+  ASSERT_EQ(want.notes.size(), 6u);
+  ASSERT_EQ(Convert(Input("short-restrike.mid"), Out("song.mmf")).status, 0);
+  Plugin velkgate("Velkgate.so");
+  ASSERT_TRUE(velkgate.Loaded()) << dlerror();
+  const Bytes songData = startuptest::Convert(velkgate.Entry("CnvFrom"), ReadBytes(Out("song.mmf")), 0, "CnvFrom");
+  for (const VelkForm& form : kVelkForms) {
+    SCOPED_TRACE(form.name);
+    WriteBytes(Out("form.mmf"), startuptest::Convert(velkgate.Entry("CnvTo"), songData, form.flags, "CnvTo"));
+    ASSERT_EQ(Convert(Out("form.mmf"), Out("resaved.mmf")).status, 0);
+    RunResult run = Convert(Out("resaved.mmf"), Out("back.mid"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Overlapping notes were tied."), std::string::npos) << run.err;
+    const MidoReading back = ReadWithMido(python, Out("back.mid"));
+    ASSERT_EQ(back.notes.size(), want.notes.size());
+    for (size_t i = 0; i < want.notes.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(back.notes[i].key, want.notes[i].key);
+      EXPECT_EQ(back.notes[i].velocity, want.notes[i].velocity);
+      // On the 20 ms grid a hit moves at most a unit and a half from its millisecond.
+      EXPECT_LE(std::abs(back.notes[i].startMs - want.notes[i].startMs), 31);
+    }
+  }
+}
+
+// One velocity byte of 0x64 changed to 0xE4: the file opens, that note is left out with a note
+// that says so, and every other note comes back.
+TEST_F(TrillotBatchRoundTrip, AVelocityWithBitSevenLeavesOnlyItsNoteOut) {
+  RunResult run = Convert(Input("velocity-bit7.mmf"), Out("back.mid"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Trillot: Automatically operated."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Messages or wave chunks with a value out of range were dropped."), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("Can not create file"), std::string::npos) << run.err;
+  const std::string python = PythonWithMido();
+  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed: the notes are not read";
+  const MidoReading back = ReadWithMido(python, Out("back.mid"));
+  // Twelve notes in the file, the first of them the one with the broken velocity.
+  ASSERT_EQ(back.notes.size(), 11u);
+  EXPECT_EQ(back.notes[0].key, 62);
+  for (const MidoNote& n : back.notes) EXPECT_NE(n.key, 60);
 }
 
 }  // namespace batchroundtrip

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginCall.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "app/CnvParam.h"
@@ -23,6 +24,8 @@ using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
 using startuptest::Bytes;
+using startuptest::Convert;
+using startuptest::Plugin;
 using startuptest::Format0Smf;
 using startuptest::PutVarLen;
 using startuptest::ReadBytes;
@@ -112,42 +115,6 @@ std::vector<Song> Songs() {
           {"spread2k", SpreadSong(1000, 24)},
           {"spread10k", SpreadSong(5000, 24)}};
 }
-
-/// One conversion through a plug-in entry; fails the test when the plug-in refuses.
-Bytes Convert(CnvEntryFunc entry, const Bytes& source, uint32_t flags, const std::string& what) {
-  Bytes src(source);
-  Bytes dst(std::max<size_t>(1 << 20, source.size() * 16));
-  CnvParam param{};
-  param.flags = flags;
-  param.src = src.data();
-  param.srcSize = static_cast<uint32_t>(src.size());
-  param.dst = dst.data();
-  param.dstSize = static_cast<uint32_t>(dst.size());
-  const uint32_t result = entry(&param, sizeof param);
-  EXPECT_LT(result, CNVERR_FAILED) << what << " refused: 0x" << std::hex << result;
-  if (result >= CNVERR_FAILED) return {};
-  dst.resize(result);
-  return dst;
-}
-
-class Plugin {
- public:
-  explicit Plugin(const std::string& file)
-      : m_handle(
-            dlopen((std::string(TRILLOT_BIN_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~Plugin() {
-    if (m_handle) dlclose(m_handle);
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-  bool Loaded() const { return m_handle != nullptr; }
-  CnvEntryFunc Entry(const char* name) const {
-    return reinterpret_cast<CnvEntryFunc>(m_handle ? dlsym(m_handle, name) : nullptr);
-  }
-
- private:
-  void* m_handle;
-};
 
 constexpr uint32_t kPlain = 0x20;                   // time base code 2, score track as it is
 constexpr uint32_t kPacked = 0x20 | CNVF_COMPRESS;  // the same, Huffman-coded

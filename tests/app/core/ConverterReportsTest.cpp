@@ -70,6 +70,7 @@ TEST(ConverterReports, NoteIdsByKindAndBits) {
       {"smf voice and tie", 7, 0x09000000, {7112, 7151}},
       {"smf ignores bits 17, 19, 20, 26 and 28-30", 7, 0x741A0000, {}},
       {"velk chunk and dropped notes", 8, 0x05000000, {7113, 7114}},
+      {"velk values out of range dropped", 8, 0x03000000, {7113, kNoteValuesDropped}},
       {"trsig 1", 8, 0x10000000, {7121, 7115}},
       {"trsig 2", 17, 0x20000000, {7121, 7116}},
       {"trsig 3", 18, 0x30000000, {7121, 7117}},

@@ -86,10 +86,12 @@ class TrillotAppFileKZ3 : public ::testing::Test {
     app.SetOutputProfile(profile);
   }
 
-  /// A plug-in entry that writes `out` into the destination (flags OR'ed with `returned`).
+  /// A plug-in entry that writes `out` into the destination (flags OR'ed with `returned`; a
+  /// time base among them replaces the one sent, with its coding bit).
   void Plugin(int kind, int direction, Bytes out, uint32_t returned = 0) {
     auto entry = [this, out, returned](CnvParam& p) -> uint32_t {
       lastFlags = p.flags;
+      if (returned & 0x70) p.flags &= ~0xF0u;
       p.flags |= returned;
       if (!p.dst || p.dstSize < out.size()) return CNVERR_DSTSIZE;
       std::memcpy(p.dst, out.data(), out.size());
@@ -265,6 +267,38 @@ TEST_F(TrillotAppFileKZ3, SaveTakesANameOfSixtyThreeCharacters) {
   ASSERT_EQ(host.messages.log.size(), 1u);
   EXPECT_EQ(host.messages.log[0].id, 7504);
   EXPECT_EQ(host.messages.log[0].detail, PathOf(name63));
+}
+
+TEST_F(TrillotAppFileKZ3, SaveWritesTheTimeBaseAndCodingTheSongWasOpenedOrLastSavedWith) {
+  struct Case {
+    uint32_t read;  // the time base and coding the converter found in the file
+    uint32_t saved;
+  };
+  // 1 and 2 ms are refused by the open; 40 and 50 ms no file of the converter holds.
+  const Case cases[] = {{0x20, 0x20}, {0x30, 0x30}, {0x40, 0x40}, {0x50, 0x50},
+                        {0xA0, 0xA0}, {0xD0, 0xD0}, {0xB0, 0xB0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    WriteFile(PathOf("song.mmf"), {'M', 'M', 'M', 'D'});
+    Plugin(8, 0, OneNoteSongData(), c.read);
+    chooser.Answer(PathChoice(PathOf("song.mmf")));
+    app.OnFileOpen();
+    ASSERT_NE(app.GetDocument(), nullptr);
+    lastFlags = 0;
+    app.OnFileSave();
+    EXPECT_EQ(ReadFile(PathOf("song.mmf")), (Bytes{'M', 'M', 'M', 'D', 1, 2, 3}));
+    EXPECT_EQ(lastFlags & 0xF0u, c.saved);
+  }
+  // Saved as 10 ms plain, the song is saved so again.
+  FileAnswer choice = PathChoice(PathOf("other.mmf"));
+  choice.timeBaseMs = 10;
+  choice.compress = 0;
+  chooser.Answer(choice);
+  app.OnFileSaveAs();
+  EXPECT_EQ(lastFlags & 0xF0u, 0x40u);
+  lastFlags = 0;
+  app.OnFileSave();
+  EXPECT_EQ(lastFlags & 0xF0u, 0x40u);
 }
 
 TEST_F(TrillotAppFileKZ3, FailingSaveRepeatsSaveAsUntilCancel) {

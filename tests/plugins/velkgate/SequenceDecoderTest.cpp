@@ -45,12 +45,14 @@ Events Stream(const Bytes& body, const CSeekRecord* seek = nullptr, uint32_t* fl
   return Describe(out);
 }
 
-Events Compact(const Bytes& body, uint8_t track = 1) {
+Events Compact(const Bytes& body, uint8_t track = 1, uint32_t* flagsOut = nullptr) {
   CScoreSequenceChunk chunk(body.data(), static_cast<uint32_t>(body.size()));
   CEventList out;
   uint32_t value = 0;
   int priority = kDeviceValuePriority;
-  DecodeSequenceTrack1to4(chunk, out, nullptr, track, value, priority);
+  uint32_t flags = 0;
+  DecodeSequenceTrack1to4(chunk, out, nullptr, track, value, priority, flags);
+  if (flagsOut) *flagsOut = flags;
   return Describe(out);
 }
 
@@ -108,8 +110,43 @@ TEST(DecodeSequenceTrack5to6, StopPastAStreamWithoutEndComesAtTheFinalTick) {
 }
 
 TEST(DecodeSequenceTrack5to6, KeysOutsideTheKeyboardAreDropped) {
-  EXPECT_EQ(Stream(Hex("00 90 80 64 0A 00 80 FF 0A 00 90 3C 64 01 00 FF 2F 00")),
+  uint32_t flags = 0;
+  EXPECT_EQ(Stream(Hex("00 90 80 64 0A 00 80 FF 0A 00 90 3C 64 01 00 FF 2F 00"), nullptr, &flags),
             (Events{"0-1: 90 3C 64"}));
+  EXPECT_EQ(flags, CNVF_LENGTH_OVER);
+}
+
+TEST(DecodeSequenceTrack5to6, AMessageWithADataByteOutOfRangeIsLeftOutAndTheRestKept) {
+  struct Case {
+    const char* name;
+    const char* message;  // at tick 0, between two notes that stay
+  };
+  const Case cases[] = {
+      {"velocity", "90 3E E4 05"},
+      {"key without velocity", "80 BE 05"},
+      {"controller", "B0 87 40"},
+      {"controller value", "B0 07 C0"},
+      {"program", "C0 85"},
+      {"bend lsb", "E0 80 40"},
+      {"bend msb", "E0 00 C0"},
+      {"device head byte", "F0 07 C3 79 06 7F 00 64 F7"},
+      {"master volume", "F0 07 43 79 06 7F 00 E4 F7"},
+      {"song value", "F0 07 43 79 06 7F 10 83 F7"},
+      {"stream pair", "F0 09 43 79 06 7F 08 80 01 02 F7"},
+      {"stream slot value", "F0 09 43 79 06 7F 0B 01 80 00 F7"},
+      {"device message cut short", "F0 06 43 79 06 7F 00 F7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t flags = 0;
+    Events events = Stream(Hex(std::string("00 90 3C 64 0A 00 ") + c.message + " 02 91 3C 50 0A 00 FF 2F 00"),
+                           nullptr, &flags);
+    EXPECT_EQ(events, (Events{"0-10: 90 3C 64", "2-12: 91 3C 50"}));
+    EXPECT_EQ(flags, CNVF_LENGTH_OVER);
+  }
+  // A velocity left out is not the channel's velocity for the notes without one.
+  EXPECT_EQ(Stream(Hex("00 90 3C 50 02 00 90 3E E4 02 00 80 40 02 00 FF 2F 00")),
+            (Events{"0-2: 90 3C 50", "0-2: 90 40 50"}));
 }
 
 TEST(DecodeSequenceTrack5to6, EveryPrefixEndsCleanlyOrThrowsTruncated) {
@@ -141,6 +178,20 @@ TEST(DecodeSequenceTrack1to4, ControlBytesAndTables) {
                     "0-0: B0 0A 41"}));
 }
 
+TEST(DecodeSequenceTrack1to4, AValueOutOfRangeLeavesItsMessageOut) {
+  uint32_t flags = 0;
+  // Program, bank, volume and pan values with bit 7 set, a channel value of a device message
+  // too; the octave shift's bit 7 is its sign.
+  EXPECT_EQ(Compact(Hex("00 00 30 85 00 00 31 FC 00 00 37 E4 00 00 3A C1 00 00 37 64"
+                        " 00 FF F0 06 43 03 91 10 D5 F7 00 00 32 81 00 05 05 00 00 00 00"),
+                    1, &flags),
+            (Events{"0-0: B0 07 64", "0-5: 90 1D 64"}));
+  EXPECT_EQ(flags, CNVF_LENGTH_OVER);
+  flags = 0;
+  Compact(Hex("00 00 37 64 00 00 32 81 00 05 05 00 00 00 00"), 1, &flags);
+  EXPECT_EQ(flags, 0u);
+}
+
 TEST(DecodeSequenceTrack1to4, OctaveShiftMovesAndCanDropNotes) {
   EXPECT_EQ(Compact(Hex("00 00 32 01 00 05 05 00 00 32 FF 00 05 05 00 00 00 00")),
             (Events{"0-5: 90 35 64"}));
@@ -160,10 +211,11 @@ TEST(DecodeSequenceTrack1to4, DeviceValuesFollowTheirPriority) {
   CEventList out;
   uint32_t value = 0;
   int priority = kDeviceValuePriority;
-  DecodeSequenceTrack1to4(chunk, out, nullptr, 1, value, priority);
+  uint32_t flags = 0;
+  DecodeSequenceTrack1to4(chunk, out, nullptr, 1, value, priority, flags);
   EXPECT_EQ(value, 0u);
   priority = 1;
-  DecodeSequenceTrack1to4(chunk, out, nullptr, 1, value, priority);
+  DecodeSequenceTrack1to4(chunk, out, nullptr, 1, value, priority, flags);
   EXPECT_EQ(value, 0x33u);
   EXPECT_EQ(priority, 2);
 }

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "PluginFixture.h"
@@ -427,6 +430,81 @@ TEST_F(VelkgatePlugin, GridNotesComeBackExactWhenRetimed) {
   for (size_t i = 0; i < notes.size(); ++i) {
     EXPECT_EQ(notes[i].tick, 192 * i) << i;
     EXPECT_EQ(notes[i].bytes, (Image{0x90, static_cast<uint8_t>(60 + i), static_cast<uint8_t>(40 + i)}));
+  }
+}
+
+/// A hit of a song timed in milliseconds: channel, key, start and length.
+struct Hit {
+  uint8_t channel;
+  uint8_t key;
+  uint32_t startMs;
+  uint32_t lengthMs;
+};
+
+/// Short notes struck again on their key: a 1 ms note struck again at once, snare flams (a
+/// 5 ms hit, the same key 8 ms later), three 3 ms hits in a row, and a note of another
+/// channel and one of another key sounding with them.
+const std::vector<Hit> kRestrikes = {
+    {0, 60, 0, 1},     {0, 60, 1, 95},   {1, 60, 0, 30},    {0, 38, 200, 5},  {0, 38, 208, 5},
+    {0, 38, 400, 5},   {0, 38, 408, 5},  {0, 42, 600, 3},   {0, 42, 603, 3},  {0, 42, 606, 3},
+    {0, 43, 600, 40},  {0, 50, 1000, 100},
+};
+
+/// Song data of the hits at 1 ms a tick (division 500 at 500000 microseconds a quarter).
+Image HitSong(const std::vector<Hit>& hits) {
+  struct Timed {
+    uint32_t ms;
+    bool on;
+    Hit hit;
+  };
+  std::vector<Timed> timed;
+  for (const Hit& h : hits) {
+    timed.push_back({h.startMs, true, h});
+    timed.push_back({h.startMs + h.lengthMs, false, h});
+  }
+  // Note-offs go first at a tick, so that a key struck again at once ends before it starts.
+  std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
+    return a.ms != b.ms ? a.ms < b.ms : (!a.on && b.on);
+  });
+  SmfWriter w(0, 500);
+  w.SysEx(0, ContentsBody()).SysEx(0, TempoBody(500000)).Raw(0, {0xC0, 0x05}).Raw(0, {0xC1, 0x05});
+  uint32_t now = 0;
+  for (const Timed& t : timed) {
+    w.Raw(t.ms - now, {static_cast<uint8_t>((t.on ? 0x90 : 0x80) | t.hit.channel), t.hit.key,
+                       static_cast<uint8_t>(t.on ? 100 : 0)});
+    now = t.ms;
+  }
+  return w.End().Build();
+}
+
+TEST_F(VelkgatePlugin, ShortRestrikesKeepEveryNoteAndSaveAgainUnchanged) {
+  const Image song = HitSong(kRestrikes);
+  for (uint32_t timeBase : {0x20u, 0x30u, 0x40u, 0x50u}) {
+    for (uint32_t compress : {0u, CNVF_COMPRESS}) {
+      SCOPED_TRACE(std::to_string(timeBase) + (compress ? " compressed" : " plain"));
+      Call image = To(song, timeBase | compress);
+      ASSERT_TRUE(image.Converted()) << std::hex << image.result;
+      Call back = From(image.output);
+      ASSERT_TRUE(back.Converted()) << std::hex << back.result;
+      EXPECT_EQ(back.flags & (CNVF_TIMEBASE | CNVF_COMPRESS), timeBase | compress);
+      // Nothing was tied: every hit is a note of its own.
+      EXPECT_EQ(back.flags & CNVF_NOTES_MERGED, 0u);
+      std::vector<OutEvent> notes = NoteOns(ReadOutput(back.output));
+      ASSERT_EQ(notes.size(), kRestrikes.size());
+      std::multiset<std::pair<int, int>> keys;
+      std::multiset<std::pair<int, int>> want;
+      for (const OutEvent& n : notes) keys.insert({n.bytes[0] & 0x0F, n.bytes[1]});
+      for (const Hit& h : kRestrikes) want.insert({h.channel, h.key});
+      EXPECT_EQ(keys, want);
+      // Saved from its own song data (which adds the device messages of the head to the
+      // sequence), the image then stays as it is, every note with it.
+      Call second = To(back.output, timeBase | compress);
+      ASSERT_TRUE(second.Converted()) << std::hex << second.result;
+      Call secondBack = From(second.output);
+      EXPECT_EQ(NoteOns(ReadOutput(secondBack.output)).size(), kRestrikes.size());
+      Call third = To(secondBack.output, timeBase | compress);
+      EXPECT_EQ(third.output, second.output);
+    }
   }
 }
 

@@ -180,22 +180,22 @@ std::string HighDataBytes(const Image& smf) {
   return found;
 }
 
-TEST_F(VelkgateRobustness, DataBytesWithBitSevenAreMaskedOrRefused) {
+TEST_F(VelkgateRobustness, ADataByteWithBitSevenLeavesOnlyItsMessageOut) {
   // The plain image keeps the sequence as written: its note, program and bend bytes are found
   // there as they stand in the song.
   struct Case {
     const char* name;
     std::string pattern;
     size_t byte;  // the byte of the pattern that gets bit 7
-    bool refused;
-    std::string kept;  // the message the song data holds when not refused
   };
   const Case cases[] = {
-      {"velocity", Text("90 3C 64"), 2, true, ""},
-      {"program", Text("C1 02"), 1, false, Text("C1 02")},
-      {"bend", Text("E0 00 50"), 2, false, Text("E0 00 50")},
-      {"volume", Text("B0 07 50"), 2, false, Text("B0 07 50")},
+      {"velocity", Text("90 3C 64"), 2},      {"key", Text("90 3C 64"), 1},
+      {"program", Text("C1 02"), 1},          {"bend", Text("E0 00 50"), 2},
+      {"volume", Text("B0 07 50"), 2},        {"controller", Text("B0 07 50"), 1},
+      {"master volume", Text("7F 00 64 F7"), 2},
   };
+  const std::string messages[] = {Text("90 3C 64"), Text("91 40 50"), Text("90 3E 30"), Text("C1 02"),
+                                  Text("E0 00 50"), Text("B0 07 50")};
   Call plain = CallEntry(m_to, m_song, 0x20);
   ASSERT_TRUE(plain.Converted());
   for (const Case& c : cases) {
@@ -205,14 +205,19 @@ TEST_F(VelkgateRobustness, DataBytesWithBitSevenAreMaskedOrRefused) {
     Image changed = plain.output;
     changed[at + c.byte] |= 0x80;
     Call back = CallEntry(m_from, changed, 0);
-    if (c.refused) {
-      EXPECT_EQ(back.result, CNVERR_FAILED);
-      continue;
-    }
     ASSERT_TRUE(back.Converted()) << std::hex << back.result;
+    EXPECT_EQ(back.flags & CNVF_LENGTH_OVER, CNVF_LENGTH_OVER);
     EXPECT_EQ(HighDataBytes(back.output), "");
-    EXPECT_NE(testing::Find(back.output, c.kept), std::string::npos);
+    // Every other message of the song is still there.
+    for (const std::string& m : messages) {
+      if (m == c.pattern) continue;
+      EXPECT_NE(testing::Find(back.output, m), std::string::npos);
+    }
+    if (c.pattern != Text("7F 00 64 F7")) {
+      EXPECT_EQ(testing::Find(back.output, c.pattern), std::string::npos);
+    }
   }
+  EXPECT_EQ(CallEntry(m_from, plain.output, 0).flags & CNVF_LENGTH_OVER, 0u);
   // Any byte of the image with bit 7 set: refused, or song data of 7-bit data bytes.
   for (size_t at = 0; at < plain.output.size(); ++at) {
     Image changed = plain.output;
