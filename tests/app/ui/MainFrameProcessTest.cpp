@@ -32,8 +32,9 @@ struct Report {
   std::string title;
   /// The start-up picture's bitmap while it was up, 0 when none.
   int picture = 0;
-  /// The frame's geometry: x, y, width, height.
+  /// The frame's geometry: x, y, width, height; and with its decorations (the placement's).
   std::vector<int> frame;
+  std::vector<int> outer;
   /// Menu resource -> popup caption -> item ids in order.
   std::map<int, std::vector<std::pair<std::string, std::vector<int>>>> menus;
   std::map<int, std::string> itemLabels;
@@ -66,6 +67,8 @@ Report Parse(const std::string& text) {
       words >> r.picture;
     } else if (word == "frame") {
       for (int v = 0; words >> v;) r.frame.push_back(v);
+    } else if (word == "outer") {
+      for (int v = 0; words >> v;) r.outer.push_back(v);
     } else if (word == "menu") {
       words >> menu;
     } else if (word == "popup" && indent == 2) {
@@ -144,7 +147,7 @@ TEST(MainFrameProcess, WindowProgramShowsTheStartUpPictureAndEveryToolMenu) {
   ASSERT_EQ(r.frame.size(), 4u);
   EXPECT_GT(r.frame[2], 0);
   const std::pair<int, std::vector<int>> own[] = {
-      {1008, {57634, 57637}}, {1013, {32824, 40981, 40982}}, {1014, {32825, 32826, 32827}}};
+      {1008, {57634, 57637}}, {1013, {32824, 40981, 40982}}, {1014, {32825, 32826, 32828, 32827}}};
   for (const auto& [menu, items] : own) {
     SCOPED_TRACE(menu);
     // File as the main menu has it after the start-up's edits, then the window's own items.
@@ -163,10 +166,11 @@ TEST(MainFrameProcess, SecondStartKeepsTheFrameAndBarsAsTheFirstLeftThem) {
     ASSERT_EQ(starts.back().frame.size(), 4u) << start;
     ASSERT_EQ(starts.back().bars.size(), 3u) << start;
   }
-  // The first start takes the default width; the layout the program saved itself brings back
-  // the same frame and bars, start after start (the first start's place may be moved into the
-  // screen once).
-  EXPECT_EQ(starts[0].frame[2], 800);
+  // The first start takes the default width, decorations included; the layout the program
+  // saved itself brings back the same frame and bars, start after start (the first start's place
+  // may be moved into the screen once).
+  ASSERT_EQ(starts[0].outer.size(), 4u);
+  EXPECT_EQ(starts[0].outer[2], 800);
   for (int start = 1; start < 3; ++start) {
     SCOPED_TRACE(start);
     EXPECT_EQ(starts[start].frame[2], starts[0].frame[2]);
