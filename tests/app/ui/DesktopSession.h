@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct Rect {
   bool Contains(const Rect& r) const { return r.x >= x && r.y >= y && r.Right() <= Right() && r.Bottom() <= Bottom(); }
   bool operator==(const Rect&) const = default;
 };
+
+/// How a failed expectation shows a rectangle.
+inline void PrintTo(const Rect& r, std::ostream* out) {
+  *out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
 
 /// Xvfb with openbox managing it, on a display number the server picks itself; both go with
 /// the session.
