@@ -60,10 +60,11 @@ void FramePlacer::Apply(const QRect& wanted) {
 
 bool FramePlacer::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  const bool placed =
-      type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
+  const bool placed = type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
+                      type == QEvent::WindowActivate;
   // Framed and shown: the frame, not the client, takes the rectangle, once.
-  if (watched == &m_window && placed && m_wanted && m_window.isVisible() && !Decorations().isNull()) {
+  if (watched == &m_window && placed && m_wanted && m_window.isVisible() &&
+      !Decorations().isNull()) {
     const QRect wanted = *m_wanted;
     m_wanted.reset();
     Apply(wanted);

@@ -63,7 +63,8 @@ void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>&
 
 }  // namespace
 
-std::vector<QRect> CascadeRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
+std::vector<QRect> CascadeRects(const QSize& area, int step,
+                                const std::vector<SizeLimits>& windows) {
   std::vector<QRect> rects;
   const int n = static_cast<int>(windows.size());
   if (n == 0) return rects;
@@ -71,7 +72,8 @@ std::vector<QRect> CascadeRects(const QSize& area, int step, const std::vector<S
   const QSize shared(std::max(area.width() - step * (n - 1), area.width() / 2),
                      std::max(area.height() - step * (n - 1), area.height() / 2));
   // How many steps fit before a window of that size would pass the area's edge.
-  const int run = std::max(1, std::min(area.width() - shared.width(), area.height() - shared.height()) / step + 1);
+  const int run = std::max(
+      1, std::min(area.width() - shared.width(), area.height() - shared.height()) / step + 1);
   for (int i = 0; i < n; ++i) {
     const int offset = (i % run) * step;
     const QSize size = Limited(shared, windows[static_cast<size_t>(i)]);

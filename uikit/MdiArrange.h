@@ -20,7 +20,8 @@ struct SizeLimits {
 /// Cascade: window i lies `step` pixels right of and below window i - 1, so every title bar
 /// shows; all take the area less the steps of the others, but at least half of it. Where
 /// the next step would leave the area, the run starts again at the top-left corner.
-std::vector<QRect> CascadeRects(const QSize& area, int step, const std::vector<SizeLimits>& windows);
+std::vector<QRect> CascadeRects(const QSize& area, int step,
+                                const std::vector<SizeLimits>& windows);
 
 /// Tile: a grid of ceil(sqrt(n)) columns filling the area; the windows of a last row that is
 /// not full share its width. A window that cannot be as small as its cell keeps its minimum,

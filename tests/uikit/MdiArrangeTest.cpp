@@ -1,12 +1,12 @@
 // Window > Cascade and Window > Tile: every window inside the client area at a usable size.
-#include "uikit/MdiArrange.h"
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMainWindow>
-#include <QApplication>
+
+#include "uikit/MdiArrange.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(MdiArrange, CascadeStepsEachWindowDownAndRightAtTheSameUsableSize) {
     QSize size;  // each window's
   };
   // The area less the other windows' steps; at least half of it.
-  for (const Case c : {Case{1, {800, 430}}, Case{2, {775, 405}}, Case{6, {675, 305}}, Case{20, {400, 215}}}) {
+  for (const Case c :
+       {Case{1, {800, 430}}, Case{2, {775, 405}}, Case{6, {675, 305}}, Case{20, {400, 215}}}) {
     SCOPED_TRACE(c.windows);
     const std::vector<QRect> rects = ui::CascadeRects(area, 25, Free(c.windows));
     ASSERT_EQ(rects.size(), static_cast<size_t>(c.windows));
@@ -30,7 +31,8 @@ TEST(MdiArrange, CascadeStepsEachWindowDownAndRightAtTheSameUsableSize) {
       EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(rects[i])) << i;
     }
     // A run steps on until the next window would pass the area's edge, then starts again.
-    const int run = std::min(area.width() - c.size.width(), area.height() - c.size.height()) / 25 + 1;
+    const int run =
+        std::min(area.width() - c.size.width(), area.height() - c.size.height()) / 25 + 1;
     for (size_t i = 0; i < rects.size(); ++i) {
       const int offset = static_cast<int>(i % static_cast<size_t>(run)) * 25;
       EXPECT_EQ(rects[i].topLeft(), QPoint(offset, offset)) << i;
@@ -56,8 +58,9 @@ TEST(MdiArrange, TileFillsTheAreaWithAGridWhoseLastRowShares) {
   const QSize area(800, 430);
   // Five windows: three columns; the last row's two windows share its width.
   const std::vector<QRect> rects = ui::TileRects(area, Free(5));
-  const std::vector<QRect> expected = {QRect(0, 0, 266, 215),   QRect(266, 0, 267, 215), QRect(533, 0, 267, 215),
-                                       QRect(0, 215, 400, 215), QRect(400, 215, 400, 215)};
+  const std::vector<QRect> expected = {QRect(0, 0, 266, 215), QRect(266, 0, 267, 215),
+                                       QRect(533, 0, 267, 215), QRect(0, 215, 400, 215),
+                                       QRect(400, 215, 400, 215)};
   EXPECT_EQ(rects, expected);
   EXPECT_EQ(ui::TileRects(area, Free(1)), std::vector<QRect>{QRect(0, 0, 800, 430)});
   EXPECT_TRUE(ui::TileRects(area, {}).empty());

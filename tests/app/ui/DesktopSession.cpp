@@ -103,7 +103,8 @@ DesktopSession::DesktopSession() {
   pollfd p{fds[0], POLLIN, 0};
   char c = 0;
   const int limitMs = static_cast<int>(std::chrono::milliseconds(kStartLimit).count());
-  while (m_server > 0 && ::poll(&p, 1, limitMs) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (m_server > 0 && ::poll(&p, 1, limitMs) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
   ::close(fds[0]);
   if (number.empty()) return;
   const std::string display = ":" + number;
@@ -115,10 +116,11 @@ DesktopSession::DesktopSession() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // The window manager's own files stay in the session's folder.
-  m_windowManager = StartChild({"openbox", "--sm-disable"},
-                               {"DISPLAY=" + display, "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/config",
-                                "XDG_CACHE_HOME=" + m_home + "/cache", "XDG_DATA_HOME=" + m_home + "/data"},
-                               -1);
+  m_windowManager =
+      StartChild({"openbox", "--sm-disable"},
+                 {"DISPLAY=" + display, "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/config",
+                  "XDG_CACHE_HOME=" + m_home + "/cache", "XDG_DATA_HOME=" + m_home + "/data"},
+                 -1);
   m_display = display;
   while (!WindowManagerRuns()) {
     // A window manager that ended has failed; one that still starts is waited for.
@@ -150,8 +152,8 @@ bool DesktopSession::WindowManagerRuns() const {
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(d.get(), DefaultRootWindow(d.get()), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &items, &after, &data);
+  const int status = XGetWindowProperty(d.get(), DefaultRootWindow(d.get()), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &items, &after, &data);
   if (data) XFree(data);
   return status == Success && items == 1;
 }
@@ -178,7 +180,8 @@ std::optional<Rect> DesktopSession::FrameOf(unsigned long window) const {
 }
 
 bool DesktopSession::Hand(const std::string& arguments) const {
-  return std::system(("DISPLAY=" + m_display + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(
+             ("DISPLAY=" + m_display + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool DesktopSession::Click(int x, int y) const {

@@ -18,7 +18,9 @@ struct Rect {
   int height = 0;
   int Right() const { return x + width; }
   int Bottom() const { return y + height; }
-  bool Contains(const Rect& r) const { return r.x >= x && r.y >= y && r.Right() <= Right() && r.Bottom() <= Bottom(); }
+  bool Contains(const Rect& r) const {
+    return r.x >= x && r.y >= y && r.Right() <= Right() && r.Bottom() <= Bottom();
+  }
   bool operator==(const Rect&) const = default;
 };
 

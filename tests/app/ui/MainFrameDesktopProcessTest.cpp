@@ -19,12 +19,15 @@
 
 #include "DesktopSession.h"
 #include "tests/app/core/ProgramFolder.h"
+#include "tests/app/ui/UiReportLines.h"
 #include "tools/demosong/DemoSong.h"
 
 namespace {
 
 using desktoptest::DesktopSession;
 using desktoptest::Rect;
+using reporttest::ForEachReportLine;
+using reporttest::Quoted;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
@@ -82,14 +85,10 @@ struct Screen {
     return std::nullopt;
   }
   /// Started, placed and free for a user's hand.
-  bool Settled() const { return outer && client && xid != 0 && !picture && !placing && !popup && !modal; }
+  bool Settled() const {
+    return outer && client && xid != 0 && !picture && !placing && !popup && !modal;
+  }
 };
-
-std::string Quoted(const std::string& line) {
-  const size_t a = line.find('"');
-  const size_t b = line.find('"', a + 1);
-  return a == std::string::npos || b == std::string::npos ? "" : line.substr(a + 1, b - a - 1);
-}
 
 /// The rectangle after "key=" (or after the first word when `key` is empty).
 Rect RectAfter(const std::string& line, const std::string& key) {
@@ -106,18 +105,15 @@ unsigned long ValueAfter(const std::string& line, const std::string& key) {
   return at == std::string::npos ? 0 : std::stoul(line.substr(at + key.size() + 2));
 }
 
-bool Flag(const std::string& line, const std::string& key) { return line.find(" " + key + "=1") != std::string::npos; }
+bool Flag(const std::string& line, const std::string& key) {
+  return line.find(" " + key + "=1") != std::string::npos;
+}
 
 Screen ParseScreen(const std::string& text) {
   Screen s;
-  std::istringstream in(text);
   int menu = 0;
-  for (std::string line; std::getline(in, line);) {
-    const size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos) continue;
-    std::istringstream words(line.substr(indent));
-    std::string word;
-    words >> word;
+  ForEachReportLine(text, [&](size_t, const std::string& word, std::istringstream& words,
+                              const std::string& line) {
     if (word == "picture") {
       s.picture = true;
     } else if (word == "placing") {
@@ -150,7 +146,8 @@ Screen ParseScreen(const std::string& text) {
     } else if (word == "bar") {
       int id = 0;
       words >> id;
-      s.bars[id] = {Flag(line, "visible"), Flag(line, "floating"), RectAfter(line, "rect"), RectAfter(line, "screen")};
+      s.bars[id] = {Flag(line, "visible"), Flag(line, "floating"), RectAfter(line, "rect"),
+                    RectAfter(line, "screen")};
     } else if (word == "menu") {
       words >> menu;
     } else if (word == "item" && menu == 1000) {
@@ -158,14 +155,15 @@ Screen ParseScreen(const std::string& text) {
       words >> id;
       s.checked[id] = Flag(line, "checked");
     }
-  }
+  });
   return s;
 }
 
 /// The program on the session's display with its live report, until it ends or the run goes.
 class DesktopRun {
  public:
-  DesktopRun(ProgramFolder& folder, const DesktopSession& desktop, const std::vector<std::string>& args = {})
+  DesktopRun(ProgramFolder& folder, const DesktopSession& desktop,
+             const std::vector<std::string>& args = {})
       : m_report(folder.AppDir() + "live-report.txt"), m_pidFile(folder.AppDir() + "pid") {
     std::remove(m_report.c_str());
     folder.SetEnv("DISPLAY", desktop.Display());
@@ -177,7 +175,8 @@ class DesktopRun {
     folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
     // Through a shell that notes its process id, which the program then takes over, so that a
     // run that must not outlive a failed test can be ended.
-    const std::vector<std::string> prefix = {"/bin/sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", m_pidFile};
+    const std::vector<std::string> prefix = {"/bin/sh", "-c", "echo $$ > \"$0\"; exec \"$@\"",
+                                             m_pidFile};
     m_thread = std::thread([this, &folder, args, prefix] {
       m_result = RunProgram(folder, args, prefix);
       m_done = true;
@@ -232,20 +231,25 @@ int CenterX(const Rect& r) { return r.x + r.width / 2; }
 int CenterY(const Rect& r) { return r.y + r.height / 2; }
 
 /// Clicks a menu bar title, then the entry of the command in the menu that opens.
-bool ClickMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title, int command) {
-  const auto before = run.WaitFor([&](const Screen& s) { return s.Settled() && s.titles.count(title); });
+bool ClickMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title,
+                   int command) {
+  const auto before =
+      run.WaitFor([&](const Screen& s) { return s.Settled() && s.titles.count(title); });
   if (!before) return false;
   const Rect t = before->titles.at(title);
   if (!desktop.Click(CenterX(t), CenterY(t))) return false;
-  const auto open = run.WaitFor([&](const Screen& s) { return s.popup && s.entries.count(command); });
+  const auto open =
+      run.WaitFor([&](const Screen& s) { return s.popup && s.entries.count(command); });
   if (!open) return false;
   const Rect e = open->entries.at(command);
   return desktop.Click(CenterX(e), CenterY(e));
 }
 
 /// The command chosen from its menu, and the menu gone again.
-bool ChooseMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title, int command) {
-  return ClickMenuItem(desktop, run, title, command) && run.WaitFor([](const Screen& s) { return !s.popup; });
+bool ChooseMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title,
+                    int command) {
+  return ClickMenuItem(desktop, run, title, command) &&
+         run.WaitFor([](const Screen& s) { return !s.popup; });
 }
 
 /// File > Exit, and the program's end.
@@ -273,19 +277,22 @@ Rect StoredPlace(const std::string& profile, const std::string& window) {
   const std::string section = "WindowPosition\\" + window;
   const int left = ProfileInt(profile, section, "left");
   const int top = ProfileInt(profile, section, "top");
-  return {left, top, ProfileInt(profile, section, "right") - left, ProfileInt(profile, section, "bottom") - top};
+  return {left, top, ProfileInt(profile, section, "right") - left,
+          ProfileInt(profile, section, "bottom") - top};
 }
 
 std::string PlacementSection(const std::string& window, const Rect& r) {
-  return "[WindowPosition\\" + window + "]\nleft=" + std::to_string(r.x) + "\ntop=" + std::to_string(r.y) +
-         "\nright=" + std::to_string(r.Right()) + "\nbottom=" + std::to_string(r.Bottom()) + "\n";
+  return "[WindowPosition\\" + window + "]\nleft=" + std::to_string(r.x) +
+         "\ntop=" + std::to_string(r.y) + "\nright=" + std::to_string(r.Right()) +
+         "\nbottom=" + std::to_string(r.Bottom()) + "\n";
 }
 
 std::string WriteDemoSong(const ProgramFolder& folder) {
   const std::string song = folder.AppDir() + "demo.mid";
   const std::vector<uint8_t> bytes = demosong::Build();
-  std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(song, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return song;
 }
 
@@ -308,7 +315,8 @@ TEST_F(MainFrameDesktopProcess, TheFrameAndItsTitleBarLieOnTheScreen) {
   const Case cases[] = {
       {"a first start", ""},
       {"a placement larger than the screen", PlacementSection("CMainFrame", {100, 50, 2400, 1600})},
-      {"a placement at negative coordinates", PlacementSection("CMainFrame", {-300, -200, 800, 600})},
+      {"a placement at negative coordinates",
+       PlacementSection("CMainFrame", {-300, -200, 800, 600})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,7 +350,8 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
   ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceList));
   ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 5; }));
   ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kEventDensity));
-  const auto six = run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 6; });
+  const auto six =
+      run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 6; });
   ASSERT_TRUE(six);
   const Rect outer = *six->outer;
   const Rect area{0, 0, six->client->width, six->client->height};
@@ -355,11 +364,13 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
     for (size_t i = 0; i < s.windows.size(); ++i) {
       const Rect& r = s.windows[i].second;
       if (!area.Contains(r) || r.width < area.width / 2 || r.height < area.height / 2) return false;
-      if (i > 0 && (r.x <= s.windows[i - 1].second.x || r.y <= s.windows[i - 1].second.y)) return false;
+      if (i > 0 && (r.x <= s.windows[i - 1].second.x || r.y <= s.windows[i - 1].second.y))
+        return false;
     }
     return true;
   });
-  EXPECT_TRUE(cascaded) << "the windows were not cascaded at usable sizes; the report:\n" << run.LastReport();
+  EXPECT_TRUE(cascaded) << "the windows were not cascaded at usable sizes; the report:\n"
+                        << run.LastReport();
   EXPECT_EQ(run.WaitForSettled()->outer->width, outer.width);
   EXPECT_EQ(run.WaitForSettled()->outer->height, outer.height);
 
@@ -367,10 +378,12 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
   // main window keeps its size.
   ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kTile));
   const auto tiled = run.WaitFor([&](const Screen& s) {
-    if (!s.Settled() || s.windows.size() != 6 || s.outer->width != outer.width || s.outer->height != outer.height)
+    if (!s.Settled() || s.windows.size() != 6 || s.outer->width != outer.width ||
+        s.outer->height != outer.height)
       return false;
     for (const auto& [name, r] : s.windows) {
-      if (!area.Contains(r) || r.width < area.width / 3 - 1 || r.height < area.height / 2 - 1) return false;
+      if (!area.Contains(r) || r.width < area.width / 3 - 1 || r.height < area.height / 2 - 1)
+        return false;
     }
     for (int y = 2; y < area.height; y += 8) {
       for (int x = 2; x < area.width; x += 8) {
@@ -381,9 +394,10 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
     }
     return true;
   });
-  EXPECT_TRUE(tiled) << "the windows were not tiled over the client area, or the main window changed its size; "
-                        "the report:\n"
-                     << run.LastReport();
+  EXPECT_TRUE(tiled)
+      << "the windows were not tiled over the client area, or the main window changed its size; "
+         "the report:\n"
+      << run.LastReport();
   EXPECT_EQ(Exit(*desktop, run).status, 0);
 }
 
@@ -397,7 +411,8 @@ TEST_F(MainFrameDesktopProcess, ABarFloatingAtTheEndComesBackDockedAtTheTop) {
     ProgramFolder folder;
     {
       DesktopRun run(folder, *desktop);
-      const auto start = run.WaitFor([&](const Screen& s) { return s.Settled() && s.bars.count(c.bar); });
+      const auto start =
+          run.WaitFor([&](const Screen& s) { return s.Settled() && s.bars.count(c.bar); });
       ASSERT_TRUE(start);
       const Rect handle = start->bars.at(c.bar).screen;
       const Rect outer = *start->outer;
@@ -406,9 +421,12 @@ TEST_F(MainFrameDesktopProcess, ABarFloatingAtTheEndComesBackDockedAtTheTop) {
       const int y = CenterY(handle);
       ASSERT_TRUE(desktop->Hand("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
                                 " mousedown 1 mousemove --sync " + std::to_string(x + 20) + " " +
-                                std::to_string(y + 20) + " mousemove --sync " + std::to_string(outer.Right() + 200) +
-                                " " + std::to_string(outer.y + outer.height / 2)));
-      const bool floated = run.WaitFor([&](const Screen& s) { return s.bars.count(c.bar) && s.bars.at(c.bar).floating; })
+                                std::to_string(y + 20) + " mousemove --sync " +
+                                std::to_string(outer.Right() + 200) + " " +
+                                std::to_string(outer.y + outer.height / 2)));
+      const bool floated = run.WaitFor([&](const Screen& s) {
+                                return s.bars.count(c.bar) && s.bars.at(c.bar).floating;
+                              })
                                .has_value();
       ASSERT_TRUE(desktop->Hand("mouseup 1"));
       ASSERT_TRUE(floated) << "the drag did not float the bar";
@@ -435,15 +453,18 @@ TEST_F(MainFrameDesktopProcess, ToolWindowsOpenWhereTheyWereLeft) {
   const std::string song = WriteDemoSong(folder);
   const Rect voiceList{360, 142, 320, 400};
   const Rect voiceMap{200, 60, 310, 212};
-  folder.WriteProfile(PlacementSection("CVListFrmKZ3", voiceList) + PlacementSection("CVAMFrm", voiceMap));
+  folder.WriteProfile(PlacementSection("CVListFrmKZ3", voiceList) +
+                      PlacementSection("CVAMFrm", voiceMap));
   {
     DesktopRun run(folder, *desktop, {song});
     ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceList));
-    const auto list = run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVListFrmKZ3"); });
+    const auto list =
+        run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVListFrmKZ3"); });
     ASSERT_TRUE(list);
     EXPECT_EQ(*list->Window("CVListFrmKZ3"), voiceList);
     ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceAssignMap));
-    const auto map = run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVAMFrm"); });
+    const auto map =
+        run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVAMFrm"); });
     ASSERT_TRUE(map);
     EXPECT_EQ(*map->Window("CVAMFrm"), voiceMap);
     ASSERT_EQ(Exit(*desktop, run).status, 0);
@@ -461,7 +482,8 @@ TEST_F(MainFrameDesktopProcess, ToolWindowsOpenWhereTheyWereLeft) {
     ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kMixer));
     std::optional<Rect> frame;
     const auto shown = run.WaitFor([&](const Screen& s) {
-      if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible) return false;
+      if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible)
+        return false;
       frame = desktop->FrameOf(s.dialogs.at("CMixer16Dlg").xid);
       return frame && *frame == s.dialogs.at("CMixer16Dlg").screen;
     });
@@ -482,7 +504,8 @@ TEST_F(MainFrameDesktopProcess, ToolWindowsOpenWhereTheyWereLeft) {
   ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kMixer));
   std::optional<Rect> frame;
   ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
-    if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible) return false;
+    if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible)
+      return false;
     frame = desktop->FrameOf(s.dialogs.at("CMixer16Dlg").xid);
     return frame && *frame == s.dialogs.at("CMixer16Dlg").screen;
   }));

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "tests/app/core/ProgramFolder.h"
+#include "tests/app/ui/UiReportLines.h"
 #include "tools/demosong/DemoSong.h"
 
 namespace {
 
+using reporttest::ForEachReportLine;
+using reporttest::Quoted;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using ::testing::ElementsAre;
@@ -45,22 +48,10 @@ struct Report {
   std::map<int, std::string> bars;
 };
 
-std::string Quoted(const std::string& line) {
-  const size_t a = line.find('"');
-  const size_t b = line.find('"', a + 1);
-  return a == std::string::npos || b == std::string::npos ? "" : line.substr(a + 1, b - a - 1);
-}
-
 Report Parse(const std::string& text) {
   Report r;
-  std::istringstream in(text);
   int menu = 0;
-  for (std::string line; std::getline(in, line);) {
-    const size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos) continue;
-    std::istringstream words(line.substr(indent));
-    std::string word;
-    words >> word;
+  ForEachReportLine(text, [&](size_t indent, const std::string& word, std::istringstream& words, const std::string& line) {
     if (word == "title") {
       r.title = Quoted(line);
     } else if (word == "picture") {
@@ -94,7 +85,7 @@ Report Parse(const std::string& text) {
       c.enabled = line.find("enabled=1") != std::string::npos;
       c.text = Quoted(line);
     }
-  }
+  });
   return r;
 }
 
