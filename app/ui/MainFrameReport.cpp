@@ -71,7 +71,7 @@ void ReportBar(QTextStream& out, QToolBar* bar, int id) {
 
 /// Where things are on the screen, for a test that drives the program on a real display: the
 /// menu bar's titles, a menu that is open and its items, the MDI children and the modeless
-/// dialogs, and a modal window that is up.
+/// dialogs, a modal window that is up and a grab of the mouse or the keyboard.
 void ReportScreen(QTextStream& out, CMainFrame& frame) {
   out << "outer " << frame.OuterRect() << " xid=" << frame.internalWinId() << "\n";
   if (frame.IsPlacingFrame()) out << "placing\n";
@@ -108,6 +108,8 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
     }
   }
   if (const QWidget* modal = QApplication::activeModalWidget()) out << "modal \"" << modal->windowTitle() << "\"\n";
+  // A drag or a menu that holds the mouse takes every click until it lets go.
+  if (QWidget::mouseGrabber() || QWidget::keyboardGrabber()) out << "grab\n";
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ struct Screen {
   /// The open menu's enabled entries on the screen.
   std::map<int, Rect> entries;
   bool modal = false;
+  /// Something holds the mouse or the keyboard (a drag, a menu).
+  bool grab = false;
   std::map<int, Bar> bars;
   /// The main menu's checked items.
   std::map<int, bool> checked;
@@ -86,7 +88,7 @@ struct Screen {
   }
   /// Started, placed and free for a user's hand.
   bool Settled() const {
-    return outer && client && xid != 0 && !picture && !placing && !popup && !modal;
+    return outer && client && xid != 0 && !picture && !placing && !popup && !modal && !grab;
   }
 };
 
@@ -143,6 +145,8 @@ Screen ParseScreen(const std::string& text) {
       if (Flag(line, "enabled")) s.entries[id] = RectAfter(line, "screen");
     } else if (word == "modal") {
       s.modal = true;
+    } else if (word == "grab") {
+      s.grab = true;
     } else if (word == "bar") {
       int id = 0;
       words >> id;
