@@ -15,6 +15,9 @@ packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev google
 # MIDI: RtMidi with the JACK development files, and a JACK server with jack_wait for the tests
 # (scripts/with-jack). Installed without their recommendations, which pull in a GUI.
 midi_packages=(librtmidi-dev libjack-jackd2-dev jackd2)
+# A window manager that draws title bars, for the tests of where windows land on a real display;
+# without its recommendations too (they bring a configuration program and a screenshot tool).
+wm_packages=(openbox)
 if [[ "${1:-}" == "fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
@@ -26,11 +29,11 @@ missing_of() {
   done
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_midi < <(missing_of "${midi_packages[@]}")
-if ((${#missing[@]} + ${#missing_midi[@]})); then
-  echo "Installing: ${missing[*]} ${missing_midi[*]}"
+mapfile -t missing_bare < <(missing_of "${midi_packages[@]}" "${wm_packages[@]}")
+if ((${#missing[@]} + ${#missing_bare[@]})); then
+  echo "Installing: ${missing[*]} ${missing_bare[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   if ((${#missing[@]})); then apt-get install -y -qq "${missing[@]}"; fi
-  if ((${#missing_midi[@]})); then apt-get install -y -qq --no-install-recommends "${missing_midi[@]}"; fi
+  if ((${#missing_bare[@]})); then apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"; fi
 fi

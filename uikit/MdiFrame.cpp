@@ -35,7 +35,12 @@ int MdiFrame::SavePlacement() const { return SaveWindowPlacement(m_stateName, Pl
 void MdiFrame::RestorePlacement(int defLeft, int defTop, int defRight, int defBottom) {
   const WindowPlacement p = RestoreWindowPlacement(m_stateName, Placement(), ToPlacementRect(geometry()), defLeft,
                                                    defTop, defRight, defBottom);
-  setGeometry(ToQRect(p.rcNormalPosition));
+  m_restored = ToQRect(p.rcNormalPosition);
+  setGeometry(*m_restored);
+}
+
+void MdiFrame::KeepRestoredPlacement() {
+  if (m_restored) setGeometry(*m_restored);
 }
 
 }  // namespace ui

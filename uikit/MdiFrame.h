@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <optional>
 #include <string>
 
 #include "app/core/WindowPlacement.h"
@@ -43,9 +44,13 @@ class MdiFrame : public QMdiSubWindow, public IToolWindow {
   /// Moves the frame to the stored rectangle, or to the defaults (right and bottom 0 keep the
   /// current size). The stored show command is not applied.
   void RestorePlacement(int defLeft, int defTop, int defRight, int defBottom);
+  /// Puts the frame back where RestorePlacement put it: an MDI area places a window it takes
+  /// in by its own rule.
+  void KeepRestoredPlacement();
 
  private:
   std::string m_stateName;
+  std::optional<QRect> m_restored;
   int m_menuResource;
   IFrameSlots* m_slots;
 };

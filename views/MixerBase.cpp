@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QSlider>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "uikit/DataExchange.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/MdiFrame.h"
+#include "uikit/FramePlacer.h"
 #include "views/SongWindowHost.h"
 
 CMixerBase::CMixerBase(ISongWindowHost& host, std::string className, int channels, const ChannelIds& ids,
@@ -28,19 +30,47 @@ CMixerBase::CMixerBase(ISongWindowHost& host, std::string className, int channel
 }
 
 CMixerBase::~CMixerBase() {
+  // A mixer never shown has no place of its own to keep.
+  if (!m_placed) return;
   WindowPlacement p;
   p.showCmd = isVisible() ? 1 : kShowHidden;
-  p.rcNormalPosition = ui::ToPlacementRect(geometry());
+  // The place is the frame's, decorations included, as a window's position is.
+  p.rcNormalPosition = ui::ToPlacementRect(frameGeometry());
   SaveWindowPlacement(ClassName(), p);
+}
+
+void CMixerBase::setVisible(bool visible) {
+  if (visible && !m_placed) PlaceAtFirstShow();
+  QDialog::setVisible(visible);
+}
+
+void CMixerBase::PlaceAtFirstShow() {
+  m_placed = true;
+  QPoint at;
+  if (HasStoredPlacement(ClassName())) {
+    WindowPlacement current;
+    current.rcNormalPosition = ui::ToPlacementRect(geometry());
+    const PlacementRect r = RestoreWindowPlacement(ClassName(), current, current.rcNormalPosition, 0, 0, 0, 0).rcNormalPosition;
+    at = QPoint(r.left, r.top);
+  } else if (const QWidget* client = ClientAreaOf(parentWidget())) {
+    // Never placed yet: over the main window's client area, clear of its menus and bars.
+    at = client->mapToGlobal(QPoint(0, 0));
+  }
+  // The size the first show would give it, for the fit to the screen.
+  if (!testAttribute(Qt::WA_Resized)) adjustSize();
+  auto* placer = new ui::FramePlacer(*this);
+  placer->Place(QRect(at, QSize()));
+}
+
+const QWidget* CMixerBase::ClientAreaOf(const QWidget* owner) {
+  if (const auto* main = qobject_cast<const QMainWindow*>(owner); main && main->centralWidget()) return main->centralWidget();
+  return owner;
 }
 
 QWidget* CMixerBase::Control(int firstId, int k) const { return ui::item<QWidget>(this, firstId + k); }
 
 void CMixerBase::InitChannels() {
-  WindowPlacement current;
-  current.rcNormalPosition = ui::ToPlacementRect(geometry());
-  const WindowPlacement p = RestoreWindowPlacement(ClassName(), current, current.rcNormalPosition, 0, 0, 0, 0);
-  move(p.rcNormalPosition.left, p.rcNormalPosition.top);
+  // The saved place is taken when the mixer is first shown (PlaceAtFirstShow).
   for (int k = 0; k < Channels(); ++k) {
     auto* slider = static_cast<QSlider*>(Control(m_ids.slider, k));
     slider->setOrientation(Qt::Vertical);

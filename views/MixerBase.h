@@ -45,6 +45,10 @@ class CMixerBase : public QDialog, public ui::IToolWindow {
   /// The volume-number path for channel k (-1: every channel).
   void OnVolumeNumber(int k);
 
+  /// The first show places the mixer: where it was saved, else over the main window's client
+  /// area.
+  void setVisible(bool visible) override;
+
   int Channels() const { return static_cast<int>(m_mute.size()); }
   int Mute(int k) const { return m_mute[static_cast<size_t>(k)]; }
   int Solo(int k) const { return m_solo[static_cast<size_t>(k)]; }
@@ -62,6 +66,9 @@ class CMixerBase : public QDialog, public ui::IToolWindow {
   void RefreshChannels(const CKZ1Doc& doc);
   void WriteMutes(CKZ1Doc& doc) const;
   QWidget* Control(int firstId, int k) const;
+  void PlaceAtFirstShow();
+  /// The client area of the window that owns the mixer (the main window's MDI area).
+  static const QWidget* ClientAreaOf(const QWidget* owner);
 
   ISongWindowHost& m_host;
   std::string m_className;
@@ -81,4 +88,6 @@ class CMixerBase : public QDialog, public ui::IToolWindow {
   bool m_allVolumesAtOnce = false;
   /// Set while Apply runs for the volume-number path.
   bool m_fromNumber = false;
+  /// Set by the first show, which places the mixer.
+  bool m_placed = false;
 };

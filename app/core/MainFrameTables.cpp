@@ -137,17 +137,13 @@ const std::vector<int>& ToolMenuResources() {
   return resources;
 }
 
-MenuModel BuildToolMenuModel(int resource, const MenuModel& mainMenu, int outputProfile) {
+MenuModel BuildToolMenuModel(int resource, const MenuModel& mainMenu) {
   MenuModel model;
   model.resourceId = resource;
   std::vector<MenuItem> own;
   if (resource == kVoiceListMenu || resource == kVoiceMapMenu) own.push_back(Popup(kPopupEdit, "Edit", Cmds({57634, 57637})));
   if (resource == kVoiceMapMenu) own.push_back(Popup(kPopupVam, "VAM", Cmds({32824, 40981, 40982})));
-  if (resource == kStreamMapMenu) {
-    const int p = outputProfile;
-    const bool older = !(p == 1 || p == 2 || p == 7 || p == 8);
-    own.push_back(Popup(kPopupSpam, "SPAM", older ? Cmds({32825, 32826, 32828, 32827}) : Cmds({32825, 32826, 32827})));
-  }
+  if (resource == kStreamMapMenu) own.push_back(Popup(kPopupSpam, "SPAM", Cmds({32825, 32826, 32828, 32827})));
   if (own.empty()) return model;
   model.items = mainMenu.items;
   // The window's own popups follow File, where a song window has its Edit.
@@ -162,8 +158,7 @@ MenuModel BuildMenuModel(int resource) {
   model.resourceId = resource;
   const auto& tools = ToolMenuResources();
   if (std::find(tools.begin(), tools.end(), resource) != tools.end()) {
-    // The older-version import of the stream-PCM map shows for some profile: list it.
-    return BuildToolMenuModel(resource, BuildMenuModel(kMainMenu), 0);
+    return BuildToolMenuModel(resource, BuildMenuModel(kMainMenu));
   }
   if (resource != kMainMenu && resource != kSongMenu) return model;
   model.items.push_back(Popup(kPopupFile, "File", FileItems(resource)));
@@ -190,7 +185,7 @@ std::vector<int> AllCommandIds() {
   // The tool menus are the main menu with popups of their own: it is built once for them all.
   const MenuModel main = BuildMenuModel(kMainMenu);
   std::vector<MenuModel> models = {main, BuildMenuModel(kSongMenu)};
-  for (int resource : ToolMenuResources()) models.push_back(BuildToolMenuModel(resource, main, 0));
+  for (int resource : ToolMenuResources()) models.push_back(BuildToolMenuModel(resource, main));
   for (const MenuModel& model : models)
     for (int id : model.CommandIds()) ids.insert(id);
   for (int profile = 0; profile <= 9; ++profile)

@@ -61,8 +61,8 @@ MenuModel BuildMenuModel(int resource);
 /// The menu a tool window installs: the main window's menu as it stands (with its edits) and,
 /// after File, the window's own popups: Edit (Copy, Paste) for the voice lists and the voice
 /// assign map, "VAM" (32824, 40981, 40982) for the map and "SPAM" (32825, 32826, 32828, 32827)
-/// for the stream-PCM map, without the older-version import where its popup leaves it out.
-MenuModel BuildToolMenuModel(int resource, const MenuModel& mainMenu, int outputProfile);
+/// for the stream-PCM map (the older-version import is left out of its right-click menu only).
+MenuModel BuildToolMenuModel(int resource, const MenuModel& mainMenu);
 /// The menu resources of the tool windows, in id order.
 const std::vector<int>& ToolMenuResources();
 /// Applies the edits of one menu resource in order (edits of other menus are skipped).

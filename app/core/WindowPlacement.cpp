@@ -50,3 +50,9 @@ WindowPlacement RestoreWindowPlacement(const std::string& windowClassName, const
   placement.showCmd = kShowHidden;
   return placement;
 }
+
+bool HasStoredPlacement(const std::string& windowClassName) {
+  const std::string section = SectionOf(windowClassName);
+  const platform::IProfile& profile = platform::profile();
+  return !profile.GetProfileString(section, "left", "").empty() && !profile.GetProfileString(section, "top", "").empty();
+}

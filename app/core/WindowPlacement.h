@@ -38,3 +38,6 @@ int SaveWindowPlacement(const std::string& windowClassName, const WindowPlacemen
 WindowPlacement RestoreWindowPlacement(const std::string& windowClassName, const WindowPlacement& current,
                                        const PlacementRect& windowRect, int defLeft, int defTop,
                                        int defRight, int defBottom);
+
+/// True when the profile holds a place for the window (its left and top edges).
+bool HasStoredPlacement(const std::string& windowClassName);

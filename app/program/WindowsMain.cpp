@@ -47,6 +47,9 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 /// Once the event loop runs: the test hooks, which end the run through the frame's close.
 void ScheduleTestHooks(CTrillotApp& app, int& status) {
+  if (const char* live = NonEmptyEnv("TRILLOT_UI_LIVE_REPORT")) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(app.GetMainFrame())) StartLiveUiReport(*frame, QString::fromLocal8Bit(live));
+  }
   const char* report = NonEmptyEnv("TRILLOT_UI_REPORT");
   const char* screenshots = NonEmptyEnv("TRILLOT_SCREENSHOTS");
   if (!report && !screenshots) return;

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -46,6 +47,7 @@
 #include "uikit/MenuBuilder.h"
 #include "uikit/PictureStore.h"
 #include "uikit/QtNotifySink.h"
+#include "uikit/FramePlacer.h"
 #include "uikit/StartupPicture.h"
 #include "uikit/TemplateBuilder.h"
 #include "uikit/TextFitCheck.h"
@@ -160,6 +162,7 @@ CMainFrame::CMainFrame(CTrillotApp& app, MainFrameHooks* hooks, OutputEngineFact
   BuildToolMenus();
   // Every shortcut sits on the main window, so it works for items the menus no longer show.
   for (int id : AllCommandIds()) addAction(m_actions->Action(id));
+  m_framePlacer = new ui::FramePlacer(*this, [this](const QRect& frame) { return FitFrameToBars(frame); });
   m_blinkTimer = new QTimer(this);
   m_blinkTimer->setInterval(500);
   connect(m_blinkTimer, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -317,6 +320,10 @@ int CMainFrame::OnCreate() {
   // Step 1.
   RegisterMainFramePictures();
   m_mdiArea = new QMdiArea(this);
+  // A child placed beyond the client area (where a larger window left it) is scrolled to, as in
+  // any MDI client, and no child's size ever sets the main window's.
+  m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(m_mdiArea);
   m_menuFollower = std::make_unique<ui::MdiMenuFollower>(m_mdiArea, [this](int r) { RebuildMenuBar(r); });
   RebuildMenuBar(kMainMenu);
@@ -388,7 +395,7 @@ void CMainFrame::ApplyMenuEdits(const std::vector<MenuEdit>& edits) {
 void CMainFrame::BuildToolMenus() {
   // A tool window's menu carries the main window's menu as the start-up edited it.
   for (int resource : ToolMenuResources())
-    m_menus[resource] = BuildToolMenuModel(resource, m_menus[kMainMenu], m_app.GetOutputProfile());
+    m_menus[resource] = BuildToolMenuModel(resource, m_menus[kMainMenu]);
 }
 
 void CMainFrame::BuildToolBar() {
@@ -633,9 +640,15 @@ int CMainFrame::SaveWindowState() {
 }
 
 void CMainFrame::DockFloatingBarsAtTop() {
-  for (QToolBar* bar : {m_controlBar, m_volumeBar, m_reportBarHost, m_toolBar}) {
-    if (bar && bar->isFloating()) addToolBar(Qt::TopToolBarArea, bar);
-  }
+  for (QToolBar* bar : {m_controlBar, m_volumeBar, m_reportBarHost, m_toolBar}) DockAtTop(bar);
+}
+
+void CMainFrame::DockAtTop(QToolBar* bar) {
+  if (!bar || !bar->isFloating()) return;
+  // Docking takes the bar from its own window, which hides it: it shows as it did.
+  const bool shown = !bar->isHidden();
+  addToolBar(Qt::TopToolBarArea, bar);
+  bar->setVisible(shown);
 }
 
 std::vector<std::pair<int, QToolBar*>> CMainFrame::Bars() const {
@@ -774,11 +787,7 @@ void CMainFrame::LayOutPending() {
   MakeStatusBar();
   SizeSectionCombo();
   LoadToolBarState();
-  if (m_placementAtShow) {
-    const QRect wanted = *m_placementAtShow;
-    m_placementAtShow.reset();
-    setGeometry(FitToScreen(QRect(wanted.topLeft(), wanted.size().expandedTo(minimumSizeHint()))));
-  }
+  m_framePlacer->PlaceAgain();
 }
 
 void CMainFrame::setVisible(bool visible) {
@@ -808,42 +817,33 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   QApplication::quit();
 }
 
-QRect CMainFrame::FitToScreen(const QRect& wanted) {
-  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return wanted;
-  // A placement saved on a larger screen, or grown beyond this one, comes back inside it.
-  const QRect room = screen->availableGeometry();
-  const QSize size = wanted.size().boundedTo(room.size());
-  const int x = std::clamp(wanted.x(), room.left(), room.left() + room.width() - size.width());
-  const int y = std::clamp(wanted.y(), room.top(), room.top() + room.height() - size.height());
-  return QRect(QPoint(x, y), size);
-}
+QRect CMainFrame::OuterRect() const { return m_framePlacer->OuterRect(); }
+
+bool CMainFrame::IsPlacingFrame() const { return m_framePlacer->Pending(); }
 
 WindowPlacement CMainFrame::GetPlacement() const {
   WindowPlacement p;
   p.showCmd = isMaximized() ? 3 : isMinimized() ? 2 : isHidden() ? kShowHidden : 1;
-  p.rcNormalPosition = ui::ToPlacementRect(isMaximized() || isMinimized() ? normalGeometry() : geometry());
+  p.rcNormalPosition = ui::ToPlacementRect(OuterRect());
   return p;
 }
 
-PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(geometry()); }
+PlacementRect CMainFrame::GetWindowRect() const { return ui::ToPlacementRect(OuterRect()); }
 
 void CMainFrame::SetPlacement(const WindowPlacement& placement) {
   const PlacementRect& r = placement.rcNormalPosition;
-  if (r.Width() > 0 && r.Height() > 0) {
-    // The window never goes below the size its bars need, so that is the size to fit (once the
-    // bars are laid out).
-    QRect wanted = ui::ToQRect(r);
-    if (m_layoutPending) {
-      m_placementAtShow = wanted;
-    } else {
-      m_placementAtShow.reset();
-      wanted.setSize(wanted.size().expandedTo(minimumSizeHint()));
-    }
-    setGeometry(FitToScreen(wanted));
-  }
+  // The rectangle is the frame's, decorations included: its title bar lands on the screen.
+  if (r.Width() > 0 && r.Height() > 0) m_framePlacer->Place(ui::ToQRect(r));
   if (placement.showCmd == kShowHidden) hide();
+}
+
+QRect CMainFrame::FitFrameToBars(const QRect& frame) const {
+  // The window never goes below the size its bars need, so that is the size to fit (once the
+  // bars are laid out).
+  if (m_layoutPending) return frame;
+  const QMargins m = m_framePlacer->Decorations();
+  const QSize decorations(m.left() + m.right(), m.top() + m.bottom());
+  return QRect(frame.topLeft(), frame.size().expandedTo(minimumSizeHint() + decorations));
 }
 
 void CMainFrame::ShowWindow(int showCmd) {
@@ -868,6 +868,11 @@ void CMainFrame::PostCommand(int commandId) {
 }
 
 bool CMainFrame::OpenSongWindow() {
+  // A new song plays from its start, not from where the last one stopped.
+  m_songClosed = false;
+  ClearTimeRange();
+  if (m_engine) m_engine->SetPlayPosition(0);
+  appPlayState().playPositionMs.store(0);
   ui::IToolWindow* w = OpenToolWindow(kSongWindow, kSongMenu);
   OnUpdateFrameTitle();
   return w != nullptr || !ui::ToolWindowRegistry::Instance().Has(SlotClassNames()[kSongWindow]);

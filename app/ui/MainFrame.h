@@ -42,6 +42,7 @@ class StatusPane;
 
 namespace ui {
 class ActionRegistry;
+class FramePlacer;
 class MenuBuilder;
 class MdiMenuFollower;
 class QtNotifySink;
@@ -158,7 +159,11 @@ class CMainFrame final : public QMainWindow,
   int OnPlayerNotify(intptr_t wParam, intptr_t lParam);
   void UpdateSongWindows() override;
   void UpdateVoiceWindows() override;
+  /// Closes the song's windows; until a song window opens again the frame shows no song (the
+  /// next one is still being read).
   void CloseToolWindows() override;
+  /// The song the frame shows: the application's, unless its windows were closed since.
+  CKZ1Doc* ShownSong() const;
   void ResetEditorDialogs() override;
   void UpdateFrameTitle() override { OnUpdateFrameTitle(); }
   bool IsDirectPlayOpen() const override { return m_slots[kDirectPlay] != nullptr; }
@@ -174,6 +179,8 @@ class CMainFrame final : public QMainWindow,
   // --- Tool windows -------------------------------------------------------------------------
   /// The window in a slot; a modeless dialog not built yet is built here.
   ui::IToolWindow* GetSlot(int slot) const;
+  /// The window in a slot as it is: none for a modeless dialog not built yet.
+  ui::IToolWindow* BuiltSlot(int slot) const { return slot >= 0 && slot < kSlotCount ? m_slots[slot] : nullptr; }
   /// Builds the modeless dialogs (mixers, velocity change) if they are not built yet, and
   /// brings them to the state the frame's calls so far would have left them in. A batch run
   /// never shows them and never builds them; the window program builds them before its loop.
@@ -306,8 +313,10 @@ class CMainFrame final : public QMainWindow,
   WindowPlacement GetPlacement() const override;
   PlacementRect GetWindowRect() const override;
   void SetPlacement(const WindowPlacement& placement) override;
-  /// A rectangle moved and cut to lie within the available geometry of its screen.
-  static QRect FitToScreen(const QRect& wanted);
+  /// The window with the decorations the window manager draws around it (its placement).
+  QRect OuterRect() const;
+  /// True while the shown window waits for its decorations to take the placement's rectangle.
+  bool IsPlacingFrame() const;
   void ShowWindow(int showCmd) override;
   void UpdateWindow() override;
   void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
@@ -370,6 +379,10 @@ class CMainFrame final : public QMainWindow,
   void RefreshChannelTables();
   void RefreshSlots(std::initializer_list<int> slotList);
   void DockFloatingBarsAtTop();
+  /// A floating bar docked at the end of the top, shown or hidden as it was.
+  void DockAtTop(QToolBar* bar);
+  /// A placement's frame grown to what the bars need.
+  QRect FitFrameToBars(const QRect& frame) const;
   QWidget* BarControl(int id) const;
   // Transport and bars.
   void RunPlay();
@@ -428,10 +441,13 @@ class CMainFrame final : public QMainWindow,
   uint8_t m_optionByte2 = 0;
   bool m_created = false;
   bool m_closing = false;
+  /// Set when the song's windows close, cleared when a song window opens.
+  bool m_songClosed = false;
   bool m_deferLayout = false;
   bool m_layoutPending = false;
-  /// The placement's rectangle, fitted to the bars when they are laid out.
-  std::optional<QRect> m_placementAtShow;
+  /// Places the frame by the placement: fitted to the bars when they are laid out, and again
+  /// once the window manager's decorations are known.
+  ui::FramePlacer* m_framePlacer = nullptr;
   /// The menu the menu bar shows once it is filled.
   std::optional<int> m_menuAtShow;
 

@@ -216,7 +216,7 @@ QToolBar* CMainFrame::BarOfCommand(int id) const {
 void CMainFrame::ToggleBar(int commandId) {
   QToolBar* bar = BarOfCommand(commandId);
   if (!bar) return;
-  if (bar->isFloating()) addToolBar(Qt::TopToolBarArea, bar);
+  DockAtTop(bar);
   bar->setVisible(bar->isHidden());
 }
 

@@ -13,6 +13,7 @@
 #include "app/ui/MainFrame.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/DropAcceptGuard.h"
+#include "uikit/MdiArrange.h"
 #include "uikit/QtNotifySink.h"
 #include "uikit/UiText.h"
 
@@ -140,7 +141,14 @@ void CMainFrame::CloseToolWindows() {
     }
   }
   setWindowTitle(QStringLiteral("Trillot"));
+  // The song goes: its figures and its Play with it, before the next song's file is chosen and
+  // read (whose messages may come up meanwhile).
+  m_songClosed = true;
+  UpdateStatusPanes();
+  UpdateReportBar();
 }
+
+CKZ1Doc* CMainFrame::ShownSong() const { return m_songClosed ? nullptr : m_app.GetDocument(); }
 
 bool CMainFrame::OpenDirectPlay(const std::string& path) {
   ui::IToolWindow* w = OpenToolWindow(kDirectPlay, kDirectPlayResource);
@@ -208,6 +216,7 @@ ui::IToolWindow* CMainFrame::OpenToolWindow(int slot, int resourceId, int settin
   if (setting != 0) w->SetOpenSetting(setting);
   if (auto* sub = dynamic_cast<QMdiSubWindow*>(w->Widget()); sub && m_mdiArea) {
     m_mdiArea->addSubWindow(sub);
+    if (auto* frame = dynamic_cast<ui::MdiFrame*>(sub)) frame->KeepRestoredPlacement();
     sub->show();
   } else {
     w->ShowWindow(true);
@@ -240,8 +249,8 @@ bool CMainFrame::HandlesCommand(int id) const {
 bool CMainFrame::OnCommand(int id) {
   switch (id) {
     case kAccessLogCommand: OnFileAccessLog(); return true;
-    case kCascadeCommand: m_mdiArea->cascadeSubWindows(); return true;
-    case kTileCommand: m_mdiArea->tileSubWindows(); return true;
+    case kCascadeCommand: ui::CascadeSubWindows(*m_mdiArea); return true;
+    case kTileCommand: ui::TileSubWindows(*m_mdiArea); return true;
     case kExitCommand: close(); return true;
     default: return RunFrameCommand(id);
   }

@@ -42,7 +42,7 @@ int CMainFrame::IsDeviceIdle() const {
 }
 
 void CMainFrame::UpdateStatusPanes() {
-  CKZ1Doc* doc = m_app.GetDocument();
+  CKZ1Doc* doc = ShownSong();
   const bool idle = IsDeviceIdle() != 0;
   const bool active = doc || m_slots[kDirectPlay];
   const int chipMode = m_app.GetChipMode();
@@ -162,7 +162,7 @@ bool CMainFrame::IsBlinkTimerRunning() const { return m_blinkTimer->isActive(); 
 
 void CMainFrame::UpdateReportBar() {
   if (!m_reportBar) return;
-  const ReportBarState s = ReportBarOf(FiguresOf(m_app.GetDocument()), m_app.GetOutputProfile(), m_app.GetMakerID());
+  const ReportBarState s = ReportBarOf(FiguresOf(ShownSong()), m_app.GetOutputProfile(), m_app.GetMakerID());
   QLineEdit* second = m_reportBar->Line(2532);
   Show(second, s.secondLine);
   if (QLineEdit* first = m_reportBar->Line(2528)) first->setText(ui::Q(s.line1));

@@ -2,18 +2,26 @@
 #include "app/ui/MainFrameReport.h"
 
 #include <QAction>
-#include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
+#include <memory>
 
 #include "app/core/MainFrameTables.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SplashWnd.h"
 #include "uikit/ActionRegistry.h"
+#include "uikit/MdiFrame.h"
 #include "uikit/UiText.h"
 
 namespace {
@@ -41,11 +49,15 @@ void ReportItems(QTextStream& out, CMainFrame& frame, const std::vector<MenuItem
   }
 }
 
+QTextStream& operator<<(QTextStream& out, const QRect& r) {
+  return out << r.x() << " " << r.y() << " " << r.width() << " " << r.height();
+}
+
 void ReportBar(QTextStream& out, QToolBar* bar, int id) {
   if (!bar) return;
   const QRect g = bar->geometry();
-  out << "bar " << id << " visible=" << (bar->isHidden() ? 0 : 1) << " rect=" << g.x() << " " << g.y() << " "
-      << g.width() << " " << g.height() << "\n";
+  out << "bar " << id << " visible=" << (bar->isHidden() ? 0 : 1) << " rect=" << g << " floating="
+      << (bar->isFloating() ? 1 : 0) << " screen=" << QRect(bar->mapToGlobal(QPoint(0, 0)), g.size()) << "\n";
   const QList<QWidget*> controls = bar->findChildren<QWidget*>(QRegularExpression("^c\\d+$"));
   for (QWidget* w : controls) {
     const int controlId = w->objectName().mid(1).toInt();
@@ -55,6 +67,49 @@ void ReportBar(QTextStream& out, QToolBar* bar, int id) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) out << " text=\"" << edit->text() << "\"";
     out << "\n";
   }
+}
+
+/// Where things are on the screen, for a test that drives the program on a real display: the
+/// menu bar's titles, a menu that is open and its items, the MDI children and the modeless
+/// dialogs, a modal window that is up and a grab of the mouse or the keyboard.
+void ReportScreen(QTextStream& out, CMainFrame& frame) {
+  out << "outer " << frame.OuterRect() << " xid=" << frame.internalWinId() << "\n";
+  if (frame.IsPlacingFrame()) out << "placing\n";
+  if (QMdiArea* area = frame.MdiArea()) {
+    const QWidget* client = area->viewport();
+    out << "client " << QRect(client->mapToGlobal(QPoint(0, 0)), client->size()) << "\n";
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
+      const auto* mdi = dynamic_cast<ui::MdiFrame*>(sub);
+      out << "window " << (mdi ? QString::fromStdString(mdi->stateName()) : QStringLiteral("?")) << " visible="
+          << (sub->isHidden() ? 0 : 1) << " rect=" << sub->geometry() << "\n";
+    }
+  }
+  for (int slot : {CMainFrame::kMixer4, CMainFrame::kMixer16, CMainFrame::kVelocityChange}) {
+    const ui::IToolWindow* w = frame.BuiltSlot(slot);
+    if (!w) continue;
+    const QWidget* dialog = const_cast<ui::IToolWindow*>(w)->Widget();
+    out << "dialog " << CMainFrame::SlotClassNames()[static_cast<size_t>(slot)] << " visible="
+        << (dialog->isVisible() ? 1 : 0) << " screen=" << dialog->frameGeometry() << " xid=" << dialog->internalWinId()
+        << "\n";
+  }
+  for (QAction* title : frame.menuBar()->actions()) {
+    const QRect r = frame.menuBar()->actionGeometry(title);
+    if (r.isEmpty()) continue;
+    out << "menubar \"" << title->text() << "\" screen=" << QRect(frame.menuBar()->mapToGlobal(r.topLeft()), r.size())
+        << "\n";
+  }
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    out << "open-menu \"" << menu->title() << "\"\n";
+    for (QAction* item : menu->actions()) {
+      const QRect r = menu->actionGeometry(item);
+      if (item->isSeparator() || r.isEmpty()) continue;
+      out << "  entry " << item->data().toInt() << " enabled=" << (item->isEnabled() ? 1 : 0)
+          << " screen=" << QRect(menu->mapToGlobal(r.topLeft()), r.size()) << "\n";
+    }
+  }
+  if (const QWidget* modal = QApplication::activeModalWidget()) out << "modal \"" << modal->windowTitle() << "\"\n";
+  // A drag or a menu that holds the mouse takes every click until it lets go.
+  if (QWidget::mouseGrabber() || QWidget::keyboardGrabber()) out << "grab\n";
 }
 
 }  // namespace
@@ -89,11 +144,26 @@ QString BuildUiReport(CMainFrame& frame) {
   ReportBar(out, frame.ControlBar(), mainframe::kControlBarId);
   ReportBar(out, frame.ReportBar(), mainframe::kReportBarId);
   ReportBar(out, frame.VolumeBar(), mainframe::kVolumeBarId);
+  ReportScreen(out, frame);
   return text;
 }
 
 bool WriteUiReport(CMainFrame& frame, const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
-  return file.write(BuildUiReport(frame).toUtf8()) >= 0;
+  // Written whole or not at all: a reader never sees half a report.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  return file.write(BuildUiReport(frame).toUtf8()) >= 0 && file.commit();
+}
+
+void StartLiveUiReport(CMainFrame& frame, const QString& path) {
+  auto* timer = new QTimer(&frame);
+  auto last = std::make_shared<QString>();
+  QObject::connect(timer, &QTimer::timeout, &frame, [&frame, path, last] {
+    QString now = BuildUiReport(frame);
+    if (now == *last) return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(now.toUtf8()) >= 0 && file.commit())
+      *last = std::move(now);
+  });
+  timer->start(kLiveReportIntervalMs);
 }

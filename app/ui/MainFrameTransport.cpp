@@ -170,12 +170,12 @@ void CMainFrame::OnRepeat() {
 }
 
 void CMainFrame::OnUpdatePlay(ui::CmdUI& cmdUi) const {
-  const bool open = m_app.GetDocument() || m_slots[kDirectPlay];
+  const bool open = ShownSong() || m_slots[kDirectPlay];
   cmdUi.enabled = open && IsDeviceIdle() != 0;
 }
 
 void CMainFrame::OnUpdateStop(ui::CmdUI& cmdUi) const {
-  const bool open = m_app.GetDocument() || m_slots[kDirectPlay];
+  const bool open = ShownSong() || m_slots[kDirectPlay];
   cmdUi.enabled = open && IsDeviceIdle() == 0;
 }
 

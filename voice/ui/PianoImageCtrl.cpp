@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/core/NoteName.h"
 #include "uikit/Drawing.h"
@@ -16,6 +17,7 @@ constexpr uint32_t kBackground = 0xDCDCDC;
 constexpr uint32_t kPressed = 0xFF8000;
 constexpr uint32_t kMarked = 0xA0E6FF;
 constexpr int kButtonSize = 18;  // the arrow texts whole at the program's font
+constexpr int kButtonGap = 2;    // between the keys and the buttons
 
 }  // namespace
 
@@ -31,8 +33,10 @@ CPianoImageCtrl::CPianoImageCtrl(QWidget* parent)
   PlaceButtons();
 }
 
+int CPianoImageCtrl::KeyboardWidth() const { return std::max(0, width() - 2 * kButtonSize - kButtonGap); }
+
 void CPianoImageCtrl::PlaceButtons() {
-  // Top right, over the keys' upper edge: they never hide the left end the position shows.
+  // Side by side in a strip of their own right of the keys.
   m_right->move(width() - kButtonSize, 0);
   m_left->move(width() - 2 * kButtonSize, 0);
 }
@@ -43,7 +47,7 @@ void CPianoImageCtrl::resizeEvent(QResizeEvent*) {
 }
 
 void CPianoImageCtrl::UpdatePositions() {
-  m_lastPosition = static_cast<uint8_t>(PianoGeometry::LastPosition(width()));
+  m_lastPosition = static_cast<uint8_t>(PianoGeometry::LastPosition(KeyboardWidth()));
   if (m_markedKey != kNone) m_position = m_markedKey < 12 ? 0 : m_markedKey - 12;
 }
 
@@ -101,12 +105,14 @@ void CPianoImageCtrl::paintEvent(QPaintEvent*) {
   QFont font = p.font();
   font.setPixelSize(9);
   p.setFont(font);
+  const int keyboard = KeyboardWidth();
+  p.setClipRect(0, 0, keyboard, height());
   // White keys first, black keys over them.
   for (int pass = 0; pass < 2; ++pass) {
     for (int note = m_position; note <= 127; ++note) {
       if (PianoGeometry::IsBlack(note) != (pass == 1)) continue;
       const voiceedit::KeyRect r = PianoGeometry::KeyRectOf(note, m_position);
-      if (r.x >= width()) break;
+      if (r.x >= keyboard) break;
       DrawKey(p, note, note == m_pressedKey);
     }
   }
@@ -115,7 +121,7 @@ void CPianoImageCtrl::paintEvent(QPaintEvent*) {
 void CPianoImageCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || m_disabled) return;
   const QPoint pt = event->position().toPoint();
-  if (!rect().contains(pt)) return;
+  if (!QRect(0, 0, KeyboardWidth(), height()).contains(pt)) return;
   m_captured = true;
   int note = -1;
   if (m_markedKey != kNone) {

@@ -32,6 +32,9 @@ class CPianoImageCtrl : public QWidget {
   int GetMarkedKey() const { return m_markedKey; }
   int GetPressedKey() const { return m_pressedKey; }
   bool IsDisabled() const { return m_disabled != 0; }
+  /// The width the keys are drawn in: the control's, less the scroll buttons' strip at its
+  /// right end, so that the buttons cover no key.
+  int KeyboardWidth() const;
   CRepeatButton* LeftButton() const { return m_left; }
   CRepeatButton* RightButton() const { return m_right; }
 

@@ -146,8 +146,10 @@ TEST_F(MainFrameMenus, ToolMenuCommandsReachTheirWindowAndFollowItsState) {
   // The song has no stream-PCM wave: nothing to export, the import is offered.
   EXPECT_FALSE(frame->Router().Update(32827).enabled);
   EXPECT_TRUE(frame->Router().Update(32826).enabled);
-  // Output profile 2 leaves the older-version import out of the bar, as the map's own popup does.
-  EXPECT_EQ(frame->Menu(1014).FindCommand(32828), nullptr);
+  // The older-version import stays in the window's menu (output profile 2 leaves it out of the
+  // map's right-click menu only) and reaches the map.
+  ASSERT_NE(frame->Menu(1014).FindCommand(32828), nullptr);
+  EXPECT_TRUE(frame->Router().Update(32828).enabled);
   ASSERT_NE(Activate(CMainFrame::kVoiceAssignMap, 1013), nullptr);
   EXPECT_EQ(frame->Router().Update(32826).enabled, false);
   EXPECT_NE(frame->Menu(1013).FindCommand(32824), nullptr);

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "tests/app/core/ProgramFolder.h"
+#include "tests/app/ui/UiReportLines.h"
 #include "tools/demosong/DemoSong.h"
 
 namespace {
 
+using reporttest::ForEachReportLine;
+using reporttest::Quoted;
 using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using ::testing::ElementsAre;
@@ -32,8 +35,9 @@ struct Report {
   std::string title;
   /// The start-up picture's bitmap while it was up, 0 when none.
   int picture = 0;
-  /// The frame's geometry: x, y, width, height.
+  /// The frame's geometry: x, y, width, height; and with its decorations (the placement's).
   std::vector<int> frame;
+  std::vector<int> outer;
   /// Menu resource -> popup caption -> item ids in order.
   std::map<int, std::vector<std::pair<std::string, std::vector<int>>>> menus;
   std::map<int, std::string> itemLabels;
@@ -44,28 +48,18 @@ struct Report {
   std::map<int, std::string> bars;
 };
 
-std::string Quoted(const std::string& line) {
-  const size_t a = line.find('"');
-  const size_t b = line.find('"', a + 1);
-  return a == std::string::npos || b == std::string::npos ? "" : line.substr(a + 1, b - a - 1);
-}
-
 Report Parse(const std::string& text) {
   Report r;
-  std::istringstream in(text);
   int menu = 0;
-  for (std::string line; std::getline(in, line);) {
-    const size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos) continue;
-    std::istringstream words(line.substr(indent));
-    std::string word;
-    words >> word;
+  ForEachReportLine(text, [&](size_t indent, const std::string& word, std::istringstream& words, const std::string& line) {
     if (word == "title") {
       r.title = Quoted(line);
     } else if (word == "picture") {
       words >> r.picture;
     } else if (word == "frame") {
       for (int v = 0; words >> v;) r.frame.push_back(v);
+    } else if (word == "outer") {
+      for (int v = 0; words >> v;) r.outer.push_back(v);
     } else if (word == "menu") {
       words >> menu;
     } else if (word == "popup" && indent == 2) {
@@ -91,7 +85,7 @@ Report Parse(const std::string& text) {
       c.enabled = line.find("enabled=1") != std::string::npos;
       c.text = Quoted(line);
     }
-  }
+  });
   return r;
 }
 
@@ -144,7 +138,7 @@ TEST(MainFrameProcess, WindowProgramShowsTheStartUpPictureAndEveryToolMenu) {
   ASSERT_EQ(r.frame.size(), 4u);
   EXPECT_GT(r.frame[2], 0);
   const std::pair<int, std::vector<int>> own[] = {
-      {1008, {57634, 57637}}, {1013, {32824, 40981, 40982}}, {1014, {32825, 32826, 32827}}};
+      {1008, {57634, 57637}}, {1013, {32824, 40981, 40982}}, {1014, {32825, 32826, 32828, 32827}}};
   for (const auto& [menu, items] : own) {
     SCOPED_TRACE(menu);
     // File as the main menu has it after the start-up's edits, then the window's own items.
@@ -163,10 +157,11 @@ TEST(MainFrameProcess, SecondStartKeepsTheFrameAndBarsAsTheFirstLeftThem) {
     ASSERT_EQ(starts.back().frame.size(), 4u) << start;
     ASSERT_EQ(starts.back().bars.size(), 3u) << start;
   }
-  // The first start takes the default width; the layout the program saved itself brings back
-  // the same frame and bars, start after start (the first start's place may be moved into the
-  // screen once).
-  EXPECT_EQ(starts[0].frame[2], 800);
+  // The first start takes the default width, decorations included; the layout the program
+  // saved itself brings back the same frame and bars, start after start (the first start's place
+  // may be moved into the screen once).
+  ASSERT_EQ(starts[0].outer.size(), 4u);
+  EXPECT_EQ(starts[0].outer[2], 800);
   for (int start = 1; start < 3; ++start) {
     SCOPED_TRACE(start);
     EXPECT_EQ(starts[start].frame[2], starts[0].frame[2]);

@@ -29,12 +29,14 @@
 #include "app/core/TrillotApp.h"
 #include "app/ui/MainFrameBars.h"
 #include "app/ui/MainFrameReport.h"
+#include "app/ui/TimeEdit.h"
 #include "platform/host/testing/FakeHost.h"
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
 #include "tests/app/core/StartupFakes.h"
 #include "uikit/ActionRegistry.h"
 #include "uikit/QtNotifySink.h"
+#include "uikit/FramePlacer.h"
 #include "uikit/UpDownControl.h"
 #include "tests/app/ui/MainFrameFakes.h"
 
@@ -494,13 +496,13 @@ TEST_F(MainFrameTest, RestoredBarLinesWiderThanTheScreenGoOnOverMoreLines) {
 TEST_F(MainFrameTest, RestoredPlacementLiesWithinTheScreen) {
   const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect wanted(room.right() - 100, room.top() + 20, room.width() + 600, room.height() + 50);
-  const QRect fitted = CMainFrame::FitToScreen(wanted);
+  const QRect fitted = ui::FitToScreen(wanted);
   EXPECT_TRUE(room.contains(fitted)) << fitted.x() << "," << fitted.y() << " " << fitted.width() << "x" << fitted.height();
   EXPECT_EQ(fitted.size(), room.size());
   const QRect small(room.left() + 10, room.top() + 10, 300, 200);
-  EXPECT_EQ(CMainFrame::FitToScreen(small), small);
+  EXPECT_EQ(ui::FitToScreen(small), small);
   // Partly off the screen: moved in, its size kept.
-  const QRect moved = CMainFrame::FitToScreen(QRect(room.right() - 100, room.bottom() - 50, 400, 300));
+  const QRect moved = ui::FitToScreen(QRect(room.right() - 100, room.bottom() - 50, 400, 300));
   EXPECT_EQ(moved.size(), QSize(400, 300));
   EXPECT_TRUE(room.contains(moved));
 }
@@ -630,6 +632,45 @@ TEST_F(MainFrameTest, PositionReportRefreshesWithTheFlagSetAndTakesTheBoardsPosi
   engine->ownPosition = 777;
   f.OnPlayerNotify(8, 0);
   EXPECT_EQ(CurrentPlayPosition(), 777u);
+}
+
+TEST_F(MainFrameTest, ANewSongStartsAtItsBeginningNotWhereTheLastOneStopped) {
+  CMainFrame& f = Make();
+  OpenSong();
+  f.OpenSongWindow();
+  // The last song stopped 83.5 seconds in.
+  appPlayState().playPositionMs = 83500;
+  f.UpdateStatusPanes();
+  EXPECT_EQ(f.PlayTimeDisplay()->text(), QStringLiteral("01 . 23 . 500"));
+  f.CloseToolWindows();
+  OpenSong();
+  engine->calls.clear();
+  f.OpenSongWindow();
+  f.UpdateStatusPanes();
+  EXPECT_EQ(CurrentPlayPosition(), 0u);
+  EXPECT_EQ(f.PlayTimeDisplay()->text(), QStringLiteral("00 . 00 . 000"));
+}
+
+TEST_F(MainFrameTest, WhileTheNextSongIsReadTheClosedOneShowsNoFiguresAndCannotPlay) {
+  CMainFrame& f = Make();
+  CKZ1Doc& closed = OpenSong();
+  closed.SetDensityInfo(0, 600, 1200, 300, 1000, {});
+  f.OpenSongWindow();
+  f.UpdateStatusPanes();
+  ASSERT_EQ(f.PaneText(61218), QStringLiteral("AD[B/s]:600"));
+  ASSERT_TRUE(f.Router().Update(CMainFrame::kPlayCommand).enabled);
+  // Closing it (an import's close question answered), then the next song's document made and
+  // read: a message of the read comes up meanwhile.
+  f.CloseToolWindows();
+  OpenSong();
+  EXPECT_EQ(f.PaneText(61218), QStringLiteral("AD[B/s]:"));
+  EXPECT_FALSE(f.Router().Update(CMainFrame::kPlayCommand).enabled);
+  EXPECT_FALSE(f.Router().Update(CMainFrame::kStopCommand).enabled);
+  f.UpdateStatusPanes();
+  EXPECT_EQ(f.PaneText(61218), QStringLiteral("AD[B/s]:"));
+  // Read: its window opens, and it plays.
+  f.OpenSongWindow();
+  EXPECT_TRUE(f.Router().Update(CMainFrame::kPlayCommand).enabled);
 }
 
 TEST_F(MainFrameTest, PositionReportDuringARefreshOrWithoutASongChangesNothing) {

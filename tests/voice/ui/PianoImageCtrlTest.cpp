@@ -37,12 +37,38 @@ struct Keyboard {
 TEST(CPianoImageCtrl, BackgroundRightOfNote127AtTheLastPosition) {
   Keyboard k(300);
   Render(k.ctrl);
-  EXPECT_EQ(k.ctrl.GetLastPosition(), 99);
-  k.ctrl.SetPosition(99);
+  // The keys take the width left of the scroll buttons.
+  EXPECT_EQ(k.ctrl.KeyboardWidth(), 262);
+  EXPECT_EQ(k.ctrl.GetLastPosition(), PianoGeometry::LastPosition(262));
+  const int last = k.ctrl.GetLastPosition();
+  k.ctrl.SetPosition(last);
   const QImage image = Render(k.ctrl);
-  const int end = PianoGeometry::PixelOf(127) + PianoGeometry::kWhiteWidth - PianoGeometry::PixelOf(99);
+  const int end = PianoGeometry::PixelOf(127) + PianoGeometry::kWhiteWidth - PianoGeometry::PixelOf(last);
   for (int x = end; x < 300; ++x) EXPECT_EQ(image.pixelColor(x, 50), QColor(220, 220, 220)) << x;
   EXPECT_NE(image.pixelColor(end - 5, 50), QColor(220, 220, 220));
+}
+
+TEST(CPianoImageCtrl, ScrollButtonsCoverNoKey) {
+  // The voice editor's keyboard and a narrow one, at the last position: the last black key
+  // shows whole, beside the buttons.
+  for (int width : {300, 463}) {
+    SCOPED_TRACE(width);
+    Keyboard k(width);
+    Render(k.ctrl);
+    const int last = k.ctrl.GetLastPosition();
+    k.ctrl.SetPosition(last);
+    const QImage image = Render(k.ctrl);
+    for (int note = last; note <= 127; ++note) {
+      const auto r = PianoGeometry::KeyRectOf(note, last);
+      const QRect key(r.x, 0, r.width, r.height ? r.height : 61);
+      for (CRepeatButton* b : {k.ctrl.LeftButton(), k.ctrl.RightButton()})
+        EXPECT_FALSE(key.intersects(b->geometry())) << note;
+    }
+    const auto lastBlack = PianoGeometry::KeyRectOf(126, last);
+    EXPECT_EQ(image.pixelColor(lastBlack.x + lastBlack.width / 2, 5), QColor(Qt::black));
+    k.Click(lastBlack.x + lastBlack.width / 2, 5);
+    EXPECT_EQ(k.down, std::vector<int>{126});
+  }
 }
 
 TEST(CPianoImageCtrl, PressedKeyIsDrawnAndReported) {
@@ -94,9 +120,10 @@ TEST(CPianoImageCtrl, ScrollButtonsStopAtTheEnds) {
   EXPECT_EQ(k.ctrl.GetPosition(), 0);
   k.ctrl.OnScrollStep(1);
   EXPECT_EQ(k.ctrl.GetPosition(), 1);
-  k.ctrl.SetPosition(99);
+  const int last = k.ctrl.GetLastPosition();
+  k.ctrl.SetPosition(last);
   k.ctrl.OnScrollStep(1);
-  EXPECT_EQ(k.ctrl.GetPosition(), 99);
+  EXPECT_EQ(k.ctrl.GetPosition(), last);
   EXPECT_EQ(k.ctrl.RightButton()->GetInterval(), 50);
   EXPECT_FALSE(k.ctrl.RightButton()->IsAccelerating());
 }

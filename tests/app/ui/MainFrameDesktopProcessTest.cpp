@@ -1,0 +1,521 @@
+// The main window on a real display whose window manager draws title bars: where the frame, the
+// MDI children, the bars and the tool windows land. The program runs with its live report, and
+// the test's hand (xdotool) clicks its menus and drags its bars as a user would.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopSession.h"
+#include "tests/app/core/ProgramFolder.h"
+#include "tests/app/ui/UiReportLines.h"
+#include "tools/demosong/DemoSong.h"
+
+namespace {
+
+using desktoptest::DesktopSession;
+using desktoptest::Rect;
+using reporttest::ForEachReportLine;
+using reporttest::Quoted;
+using startuptest::ProgramFolder;
+using startuptest::RunProgram;
+using startuptest::RunResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+/// How long a condition may take to come: far more than it needs, even in a sanitizer build.
+constexpr auto kLimit = std::chrono::seconds(60);
+
+constexpr int kExit = 57665;
+constexpr int kCascade = 57650;
+constexpr int kTile = 57651;
+constexpr int kVoiceList = 32800;
+constexpr int kVoiceAssignMap = 32798;
+constexpr int kMixer = 32797;
+constexpr int kEventDensity = 32805;
+
+struct Bar {
+  bool visible = false;
+  bool floating = false;
+  Rect rect;
+  Rect screen;
+};
+
+struct Dialog {
+  bool visible = false;
+  Rect screen;
+  unsigned long xid = 0;
+};
+
+/// What the program's live report says.
+struct Screen {
+  bool picture = false;
+  bool placing = false;
+  std::optional<Rect> outer;
+  unsigned long xid = 0;
+  /// The MDI client area on the screen.
+  std::optional<Rect> client;
+  /// The shown MDI children by class, in the client area, bottom of the stack first.
+  std::vector<std::pair<std::string, Rect>> windows;
+  std::map<std::string, Dialog> dialogs;
+  /// The menu bar's titles (without their "&") on the screen.
+  std::map<std::string, Rect> titles;
+  bool popup = false;
+  /// The open menu's enabled entries on the screen.
+  std::map<int, Rect> entries;
+  bool modal = false;
+  /// Something holds the mouse or the keyboard (a drag, a menu).
+  bool grab = false;
+  std::map<int, Bar> bars;
+  /// The main menu's checked items.
+  std::map<int, bool> checked;
+
+  std::optional<Rect> Window(const std::string& name) const {
+    for (const auto& [n, r] : windows)
+      if (n == name) return r;
+    return std::nullopt;
+  }
+  /// Started, placed and free for a user's hand.
+  bool Settled() const {
+    return outer && client && xid != 0 && !picture && !placing && !popup && !modal && !grab;
+  }
+};
+
+/// The rectangle after "key=" (or after the first word when `key` is empty).
+Rect RectAfter(const std::string& line, const std::string& key) {
+  Rect r;
+  const size_t at = key.empty() ? line.find(' ') : line.find(" " + key + "=");
+  if (at == std::string::npos) return r;
+  std::istringstream in(line.substr(at + (key.empty() ? 1 : key.size() + 2)));
+  in >> r.x >> r.y >> r.width >> r.height;
+  return r;
+}
+
+unsigned long ValueAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=");
+  return at == std::string::npos ? 0 : std::stoul(line.substr(at + key.size() + 2));
+}
+
+bool Flag(const std::string& line, const std::string& key) {
+  return line.find(" " + key + "=1") != std::string::npos;
+}
+
+Screen ParseScreen(const std::string& text) {
+  Screen s;
+  int menu = 0;
+  ForEachReportLine(text, [&](size_t, const std::string& word, std::istringstream& words,
+                              const std::string& line) {
+    if (word == "picture") {
+      s.picture = true;
+    } else if (word == "placing") {
+      s.placing = true;
+    } else if (word == "outer") {
+      s.outer = RectAfter(line, "");
+      s.xid = ValueAfter(line, "xid");
+    } else if (word == "client") {
+      s.client = RectAfter(line, "");
+    } else if (word == "window") {
+      std::string name;
+      words >> name;
+      if (Flag(line, "visible")) s.windows.push_back({name, RectAfter(line, "rect")});
+    } else if (word == "dialog") {
+      std::string name;
+      words >> name;
+      s.dialogs[name] = {Flag(line, "visible"), RectAfter(line, "screen"), ValueAfter(line, "xid")};
+    } else if (word == "menubar") {
+      std::string title = Quoted(line);
+      std::erase(title, '&');
+      s.titles[title] = RectAfter(line, "screen");
+    } else if (word == "open-menu") {
+      s.popup = true;
+    } else if (word == "entry") {
+      int id = 0;
+      words >> id;
+      if (Flag(line, "enabled")) s.entries[id] = RectAfter(line, "screen");
+    } else if (word == "modal") {
+      s.modal = true;
+    } else if (word == "grab") {
+      s.grab = true;
+    } else if (word == "bar") {
+      int id = 0;
+      words >> id;
+      s.bars[id] = {Flag(line, "visible"), Flag(line, "floating"), RectAfter(line, "rect"),
+                    RectAfter(line, "screen")};
+    } else if (word == "menu") {
+      words >> menu;
+    } else if (word == "item" && menu == 1000) {
+      int id = 0;
+      words >> id;
+      s.checked[id] = Flag(line, "checked");
+    }
+  });
+  return s;
+}
+
+/// The program on the session's display with its live report, until it ends or the run goes.
+class DesktopRun {
+ public:
+  DesktopRun(ProgramFolder& folder, const DesktopSession& desktop,
+             const std::vector<std::string>& args = {})
+      : m_report(folder.AppDir() + "live-report.txt"), m_pidFile(folder.AppDir() + "pid") {
+    std::remove(m_report.c_str());
+    folder.SetEnv("DISPLAY", desktop.Display());
+    folder.SetEnv("QT_QPA_PLATFORM", "xcb");
+    // The one-shot report would end the run at once.
+    folder.SetEnv("TRILLOT_UI_REPORT", "");
+    folder.SetEnv("TRILLOT_UI_LIVE_REPORT", m_report);
+    // No D-Bus session on this display: Qt's look for one ends at once.
+    folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
+    // Through a shell that notes its process id, which the program then takes over, so that a
+    // run that must not outlive a failed test can be ended.
+    const std::vector<std::string> prefix = {"/bin/sh", "-c", "echo $$ > \"$0\"; exec \"$@\"",
+                                             m_pidFile};
+    m_thread = std::thread([this, &folder, args, prefix] {
+      m_result = RunProgram(folder, args, prefix);
+      m_done = true;
+    });
+  }
+  ~DesktopRun() {
+    if (!m_done) {
+      std::ifstream pid(m_pidFile);
+      int value = 0;
+      if (pid >> value && value > 0) ::kill(value, SIGTERM);
+    }
+    if (m_thread.joinable()) m_thread.join();
+  }
+  DesktopRun(const DesktopRun&) = delete;
+  DesktopRun& operator=(const DesktopRun&) = delete;
+
+  /// The screen once `ready` holds for it; none when the program ended or the limit passed
+  /// first.
+  std::optional<Screen> WaitFor(const std::function<bool(const Screen&)>& ready) const {
+    const auto end = std::chrono::steady_clock::now() + kLimit;
+    while (!m_done && std::chrono::steady_clock::now() < end) {
+      m_last = ProgramFolder::ReadFile(m_report);
+      const Screen s = ParseScreen(m_last);
+      if (ready(s)) return s;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+  std::optional<Screen> WaitForSettled() const {
+    return WaitFor([](const Screen& s) { return s.Settled(); });
+  }
+
+  /// The report as last read, for a failure's message.
+  const std::string& LastReport() const { return m_last; }
+
+  /// Waits for the program to end; its status.
+  RunResult WaitForEnd() {
+    if (m_thread.joinable()) m_thread.join();
+    return m_result;
+  }
+
+ private:
+  std::string m_report;
+  std::string m_pidFile;
+  mutable std::string m_last;
+  std::atomic<bool> m_done{false};
+  RunResult m_result;
+  std::thread m_thread;
+};
+
+int CenterX(const Rect& r) { return r.x + r.width / 2; }
+int CenterY(const Rect& r) { return r.y + r.height / 2; }
+
+/// Clicks a menu bar title, then the entry of the command in the menu that opens.
+bool ClickMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title,
+                   int command) {
+  const auto before =
+      run.WaitFor([&](const Screen& s) { return s.Settled() && s.titles.count(title); });
+  if (!before) return false;
+  const Rect t = before->titles.at(title);
+  if (!desktop.Click(CenterX(t), CenterY(t))) return false;
+  const auto open =
+      run.WaitFor([&](const Screen& s) { return s.popup && s.entries.count(command); });
+  if (!open) return false;
+  const Rect e = open->entries.at(command);
+  return desktop.Click(CenterX(e), CenterY(e));
+}
+
+/// The command chosen from its menu, and the menu gone again.
+bool ChooseMenuItem(const DesktopSession& desktop, const DesktopRun& run, const std::string& title,
+                    int command) {
+  return ClickMenuItem(desktop, run, title, command) &&
+         run.WaitFor([](const Screen& s) { return !s.popup; });
+}
+
+/// File > Exit, and the program's end.
+RunResult Exit(const DesktopSession& desktop, DesktopRun& run) {
+  if (!ClickMenuItem(desktop, run, "File", kExit)) return {};
+  return run.WaitForEnd();
+}
+
+/// A value of the profile's text, or -1.
+int ProfileInt(const std::string& profile, const std::string& section, const std::string& key) {
+  std::istringstream in(profile);
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inSection = line == "[" + section + "]";
+    } else if (inSection && line.rfind(key + "=", 0) == 0) {
+      return std::stoi(line.substr(key.size() + 1));
+    }
+  }
+  return -1;
+}
+
+/// The placement rectangle the profile holds for a window.
+Rect StoredPlace(const std::string& profile, const std::string& window) {
+  const std::string section = "WindowPosition\\" + window;
+  const int left = ProfileInt(profile, section, "left");
+  const int top = ProfileInt(profile, section, "top");
+  return {left, top, ProfileInt(profile, section, "right") - left,
+          ProfileInt(profile, section, "bottom") - top};
+}
+
+std::string PlacementSection(const std::string& window, const Rect& r) {
+  return "[WindowPosition\\" + window + "]\nleft=" + std::to_string(r.x) +
+         "\ntop=" + std::to_string(r.y) + "\nright=" + std::to_string(r.Right()) +
+         "\nbottom=" + std::to_string(r.Bottom()) + "\n";
+}
+
+std::string WriteDemoSong(const ProgramFolder& folder) {
+  const std::string song = folder.AppDir() + "demo.mid";
+  const std::vector<uint8_t> bytes = demosong::Build();
+  std::ofstream(song, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return song;
+}
+
+class MainFrameDesktopProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = DesktopSession::Missing();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh installs them)";
+    desktop.emplace();
+    ASSERT_FALSE(desktop->Display().empty()) << "Xvfb or openbox did not start";
+  }
+  std::optional<DesktopSession> desktop;
+};
+
+TEST_F(MainFrameDesktopProcess, TheFrameAndItsTitleBarLieOnTheScreen) {
+  struct Case {
+    const char* what;
+    std::string profile;
+  };
+  const Case cases[] = {
+      {"a first start", ""},
+      {"a placement larger than the screen", PlacementSection("CMainFrame", {100, 50, 2400, 1600})},
+      {"a placement at negative coordinates",
+       PlacementSection("CMainFrame", {-300, -200, 800, 600})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    folder.WriteProfile(c.profile);
+    DesktopRun run(folder, *desktop);
+    // Once placed, the window manager's frame is where the program put it.
+    std::optional<Rect> frame;
+    const auto placed = run.WaitFor([&](const Screen& s) {
+      frame = s.Settled() ? desktop->FrameOf(s.xid) : std::nullopt;
+      return frame && *frame == *s.outer;
+    });
+    ASSERT_TRUE(placed) << "the window was never placed; the report:\n" << run.LastReport();
+    EXPECT_GE(frame->x, 0);
+    EXPECT_GE(frame->y, 0);
+    EXPECT_TRUE(DesktopSession::Screen().Contains(*frame))
+        << frame->x << "," << frame->y << " " << frame->width << "x" << frame->height;
+    ASSERT_EQ(Exit(*desktop, run).status, 0);
+    // What the profile keeps is the frame, decorations included.
+    EXPECT_EQ(StoredPlace(folder.ReadProfile(), "CMainFrame"), *frame);
+  }
+}
+
+TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientArea) {
+  ProgramFolder folder;
+  // Four windows come back with the song, the voice list makes five, and the event density,
+  // which is never shorter than 280 pixels, six: more than the client area holds in two rows.
+  folder.WriteProfile("[WindowState]\nCPRollFrm=1\nCEListFrm=1\nCKZ1TextScoreFrm=1\n");
+  DesktopRun run(folder, *desktop, {WriteDemoSong(folder)});
+  ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 4; }));
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceList));
+  ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 5; }));
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kEventDensity));
+  const auto six =
+      run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 6; });
+  ASSERT_TRUE(six);
+  const Rect outer = *six->outer;
+  const Rect area{0, 0, six->client->width, six->client->height};
+
+  // Cascade: down and right a step at a time, each window inside the area and at least half its
+  // size in each direction.
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kCascade));
+  const auto cascaded = run.WaitFor([&](const Screen& s) {
+    if (!s.Settled() || s.windows.size() != 6) return false;
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+      const Rect& r = s.windows[i].second;
+      if (!area.Contains(r) || r.width < area.width / 2 || r.height < area.height / 2) return false;
+      if (i > 0 && (r.x <= s.windows[i - 1].second.x || r.y <= s.windows[i - 1].second.y))
+        return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(cascaded) << "the windows were not cascaded at usable sizes; the report:\n"
+                        << run.LastReport();
+  EXPECT_EQ(run.WaitForSettled()->outer->width, outer.width);
+  EXPECT_EQ(run.WaitForSettled()->outer->height, outer.height);
+
+  // Tile: three columns of two rows cover the area, no window smaller than its cell, and the
+  // main window keeps its size.
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kTile));
+  const auto tiled = run.WaitFor([&](const Screen& s) {
+    if (!s.Settled() || s.windows.size() != 6 || s.outer->width != outer.width ||
+        s.outer->height != outer.height)
+      return false;
+    for (const auto& [name, r] : s.windows) {
+      if (!area.Contains(r) || r.width < area.width / 3 - 1 || r.height < area.height / 2 - 1)
+        return false;
+    }
+    for (int y = 2; y < area.height; y += 8) {
+      for (int x = 2; x < area.width; x += 8) {
+        bool covered = false;
+        for (const auto& [name, r] : s.windows) covered = covered || r.Contains({x, y, 1, 1});
+        if (!covered) return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_TRUE(tiled)
+      << "the windows were not tiled over the client area, or the main window changed its size; "
+         "the report:\n"
+      << run.LastReport();
+  EXPECT_EQ(Exit(*desktop, run).status, 0);
+}
+
+TEST_F(MainFrameDesktopProcess, ABarFloatingAtTheEndComesBackDockedAtTheTop) {
+  struct Case {
+    int bar;
+    int viewCommand;
+  };
+  for (const Case c : {Case{2529, 40978}, Case{2554, 40985}}) {
+    SCOPED_TRACE(c.bar);
+    ProgramFolder folder;
+    {
+      DesktopRun run(folder, *desktop);
+      const auto start =
+          run.WaitFor([&](const Screen& s) { return s.Settled() && s.bars.count(c.bar); });
+      ASSERT_TRUE(start);
+      const Rect handle = start->bars.at(c.bar).screen;
+      const Rect outer = *start->outer;
+      // The bar's handle, dragged off the window: the bar floats.
+      const int x = handle.x + 4;
+      const int y = CenterY(handle);
+      ASSERT_TRUE(desktop->Hand("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                                " mousedown 1 mousemove --sync " + std::to_string(x + 20) + " " +
+                                std::to_string(y + 20) + " mousemove --sync " +
+                                std::to_string(outer.Right() + 200) + " " +
+                                std::to_string(outer.y + outer.height / 2)));
+      const bool floated = run.WaitFor([&](const Screen& s) {
+                                return s.bars.count(c.bar) && s.bars.at(c.bar).floating;
+                              })
+                               .has_value();
+      ASSERT_TRUE(desktop->Hand("mouseup 1"));
+      ASSERT_TRUE(floated) << "the drag did not float the bar";
+      ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
+        return s.Settled() && s.bars.at(c.bar).floating && s.bars.at(c.bar).visible;
+      }));
+      ASSERT_EQ(Exit(*desktop, run).status, 0);
+    }
+    EXPECT_THAT(folder.ReadProfile(), HasSubstr(std::to_string(c.bar) + ":T:"));
+    DesktopRun next(folder, *desktop);
+    const auto again = next.WaitForSettled();
+    ASSERT_TRUE(again);
+    const Bar& bar = again->bars.at(c.bar);
+    EXPECT_TRUE(bar.visible);
+    EXPECT_FALSE(bar.floating);
+    EXPECT_LT(bar.screen.Bottom(), again->client->y + 1) << "not docked above the client area";
+    EXPECT_TRUE(again->checked.count(c.viewCommand) && again->checked.at(c.viewCommand));
+    EXPECT_EQ(Exit(*desktop, next).status, 0);
+  }
+}
+
+TEST_F(MainFrameDesktopProcess, ToolWindowsOpenWhereTheyWereLeft) {
+  ProgramFolder folder;
+  const std::string song = WriteDemoSong(folder);
+  const Rect voiceList{360, 142, 320, 400};
+  const Rect voiceMap{200, 60, 310, 212};
+  folder.WriteProfile(PlacementSection("CVListFrmKZ3", voiceList) +
+                      PlacementSection("CVAMFrm", voiceMap));
+  {
+    DesktopRun run(folder, *desktop, {song});
+    ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceList));
+    const auto list =
+        run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVListFrmKZ3"); });
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list->Window("CVListFrmKZ3"), voiceList);
+    ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kVoiceAssignMap));
+    const auto map =
+        run.WaitFor([](const Screen& s) { return s.Settled() && s.Window("CVAMFrm"); });
+    ASSERT_TRUE(map);
+    EXPECT_EQ(*map->Window("CVAMFrm"), voiceMap);
+    ASSERT_EQ(Exit(*desktop, run).status, 0);
+  }
+  std::string profile = folder.ReadProfile();
+  EXPECT_EQ(StoredPlace(profile, "CVListFrmKZ3"), voiceList);
+  EXPECT_EQ(StoredPlace(profile, "CVAMFrm"), voiceMap);
+  // The mixers were never shown: no place of theirs is kept.
+  EXPECT_THAT(profile, Not(HasSubstr("[WindowPosition\\CMixer")));
+
+  // Without a place of its own the mixer opens over the main window's client area.
+  Rect mixer;
+  {
+    DesktopRun run(folder, *desktop, {song});
+    ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kMixer));
+    std::optional<Rect> frame;
+    const auto shown = run.WaitFor([&](const Screen& s) {
+      if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible)
+        return false;
+      frame = desktop->FrameOf(s.dialogs.at("CMixer16Dlg").xid);
+      return frame && *frame == s.dialogs.at("CMixer16Dlg").screen;
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->client->Contains({frame->x, frame->y, 1, 1}))
+        << frame->x << "," << frame->y << " is outside the client area";
+    mixer = *frame;
+    ASSERT_EQ(Exit(*desktop, run).status, 0);
+  }
+  profile = folder.ReadProfile();
+  EXPECT_EQ(StoredPlace(profile, "CMixer16Dlg").x, mixer.x);
+  EXPECT_EQ(StoredPlace(profile, "CMixer16Dlg").y, mixer.y);
+
+  // With one it opens there.
+  const Rect kept{700, 300, mixer.width, mixer.height};
+  folder.WriteProfile(PlacementSection("CMixer16Dlg", kept));
+  DesktopRun run(folder, *desktop, {song});
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", kMixer));
+  std::optional<Rect> frame;
+  ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
+    if (!s.Settled() || !s.dialogs.count("CMixer16Dlg") || !s.dialogs.at("CMixer16Dlg").visible)
+      return false;
+    frame = desktop->FrameOf(s.dialogs.at("CMixer16Dlg").xid);
+    return frame && *frame == s.dialogs.at("CMixer16Dlg").screen;
+  }));
+  EXPECT_EQ(frame->x, kept.x);
+  EXPECT_EQ(frame->y, kept.y);
+  EXPECT_EQ(Exit(*desktop, run).status, 0);
+}
+
+}  // namespace
