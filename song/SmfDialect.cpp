@@ -45,7 +45,7 @@ namespace {
 
 bool IsChordNote(uint8_t b) { return (b >> 4) <= 6 && (b & 0x0F) >= 1 && (b & 0x0F) <= 7; }
 
-bool IsStreamSlot(uint8_t s) { return s >= kFirstStreamSlot && s <= kLastStreamSlot; }
+bool IsStreamSlot(uint8_t s) { return s >= kFirstDialectStreamSlot && s <= kLastDialectStreamSlot; }
 
 }  // namespace
 
@@ -68,8 +68,8 @@ bool IsValidStreamSetting(const DialectMessage& m) {
 }
 
 bool ClampVoicePcmRate(uint16_t& rate) {
-  if (rate >= kMinVoicePcmRate && rate <= kMaxVoicePcmRate) return false;
-  rate = rate < kMinVoicePcmRate ? kMinVoicePcmRate : kMaxVoicePcmRate;
+  if (rate >= kMinDialectPcmRate && rate <= kMaxDialectPcmRate) return false;
+  rate = rate < kMinDialectPcmRate ? kMinDialectPcmRate : kMaxDialectPcmRate;
   return true;
 }
 

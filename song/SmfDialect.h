@@ -161,10 +161,10 @@ std::vector<uint8_t> MakeMasterVolumeMessage(uint8_t volume);
 
 // ---- Device records as the readers take them -----------------------------------------------
 
-inline constexpr uint8_t kFirstStreamSlot = 1;
-inline constexpr uint8_t kLastStreamSlot = 32;
-inline constexpr uint16_t kMinVoicePcmRate = 1500;
-inline constexpr uint16_t kMaxVoicePcmRate = 48000;
+inline constexpr uint8_t kFirstDialectStreamSlot = 1;
+inline constexpr uint8_t kLastDialectStreamSlot = 32;
+inline constexpr uint16_t kMinDialectPcmRate = 1500;
+inline constexpr uint16_t kMaxDialectPcmRate = 48000;
 
 /// A stream-PCM setting the readers keep: 7F 08 of kind 0 or 1 and two slots 1..32, 7F 09 of
 /// 0 or 1, 7F 0B of a slot 1..32 and a value 0..2.
