@@ -1,6 +1,7 @@
 // The song-data dialect of Standard MIDI Files: header, device frame, packing and tempo rules.
 #include "song/SmfDialect.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "song/MemStream.h"
@@ -38,6 +39,52 @@ bool IsValidKeySignature(const uint8_t* data, uint32_t n) {
   if (!data || n < 1) return false;
   int key = static_cast<int8_t>(data[0]);
   return key >= -7 && key <= 7;
+}
+
+namespace {
+
+bool IsChordNote(uint8_t b) { return (b >> 4) <= 6 && (b & 0x0F) >= 1 && (b & 0x0F) <= 7; }
+
+bool IsStreamSlot(uint8_t s) { return s >= kFirstDialectStreamSlot && s <= kLastDialectStreamSlot; }
+
+}  // namespace
+
+bool IsValidChord(const uint8_t* data, uint32_t n) {
+  if (!data || n < 6 || !IsChordNote(data[3]) || data[4] > 34) return false;
+  if (data[5] == 0x7F) return true;
+  return IsChordNote(data[5]) && n >= 7 && data[6] <= 34;
+}
+
+// ---- Device records as the readers take them -----------------------------------------------
+
+bool IsValidStreamSetting(const DialectMessage& m) {
+  const uint8_t* p = m.payload;
+  switch (m.command) {
+    case kDeviceStreamPair: return m.payloadSize >= 3 && p[0] <= 1 && IsStreamSlot(p[1]) && IsStreamSlot(p[2]);
+    case kDeviceStreamSwitch: return m.payloadSize >= 1 && p[0] <= 1;
+    case kDeviceStreamSlot: return m.payloadSize >= 3 && IsStreamSlot(p[0]) && p[1] <= 2;
+    default: return false;
+  }
+}
+
+bool ClampVoicePcmRate(uint16_t& rate) {
+  if (rate >= kMinDialectPcmRate && rate <= kMaxDialectPcmRate) return false;
+  rate = rate < kMinDialectPcmRate ? kMinDialectPcmRate : kMaxDialectPcmRate;
+  return true;
+}
+
+std::vector<uint8_t> UnpackDialectBytes(const uint8_t* packed, uint32_t n) {
+  std::vector<uint8_t> plain(UnpackedSize7In8(n));
+  if (!plain.empty()) plain.resize(Unpack7In8(packed, n, plain.data()));
+  return plain;
+}
+
+std::vector<uint8_t> TakeVoiceBlock(const std::vector<uint8_t>& plain, size_t& pos, uint32_t size) {
+  std::vector<uint8_t> block(size, 0);
+  const size_t n = pos < plain.size() ? std::min<size_t>(size, plain.size() - pos) : 0;
+  std::copy_n(plain.begin() + static_cast<std::ptrdiff_t>(pos), n, block.begin());
+  pos += n;
+  return block;
 }
 
 // ---- Tempo ---------------------------------------------------------------------------------

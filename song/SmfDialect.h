@@ -28,7 +28,7 @@ struct SmfHeader {
 };
 
 /// Reads the 14-byte header. False when the image is shorter, lacks "MThd" or its format is
-/// above kDialectMaxFormat. The division is a plain tick count (no time-code form).
+/// above kDialectMaxFormat. The division is the word as it stands (SmfDivision reads it).
 bool ReadSmfHeader(const uint8_t* image, uint32_t size, SmfHeader& out);
 /// Writes "MThd", 6, format, track count, division.
 void WriteSmfHeader(CMemStream& out, uint16_t format, uint16_t trackCount, uint16_t division);
@@ -52,6 +52,10 @@ inline constexpr uint8_t kDefaultTimeSignatureMeta[7] = {0xFF, 0x58, 0x04, 0x04,
 bool IsValidTimeSignature(const uint8_t* data, uint32_t n);
 /// A key signature the reader keeps: key -7..7.
 bool IsValidKeySignature(const uint8_t* data, uint32_t n);
+/// A chord (the data 43 7B 01 root type bass [bass type] of an FF 7F) the readers keep: root
+/// and bass with a high nibble of at most 6 and a low nibble of 1..7, types at most 34; a bass
+/// of 7F needs no bass type.
+bool IsValidChord(const uint8_t* data, uint32_t n);
 
 // ---- Tempo ---------------------------------------------------------------------------------
 
@@ -154,6 +158,24 @@ bool DecodeDialectTempo(const uint8_t* payload, uint32_t payloadSize, uint32_t m
                         uint32_t& usPerQuarter);
 /// F0 07 43 79 06 7F 00 vv F7.
 std::vector<uint8_t> MakeMasterVolumeMessage(uint8_t volume);
+
+// ---- Device records as the readers take them -----------------------------------------------
+
+inline constexpr uint8_t kFirstDialectStreamSlot = 1;
+inline constexpr uint8_t kLastDialectStreamSlot = 32;
+inline constexpr uint16_t kMinDialectPcmRate = 1500;
+inline constexpr uint16_t kMaxDialectPcmRate = 48000;
+
+/// A stream-PCM setting the readers keep: 7F 08 of kind 0 or 1 and two slots 1..32, 7F 09 of
+/// 0 or 1, 7F 0B of a slot 1..32 and a value 0..2.
+bool IsValidStreamSetting(const DialectMessage& m);
+/// A PCM voice's sampling rate moved into 1500..48000 Hz; true when it had to move.
+bool ClampVoicePcmRate(uint16_t& rate);
+/// The plain bytes of n packed ones.
+std::vector<uint8_t> UnpackDialectBytes(const uint8_t* packed, uint32_t n);
+/// The block of `size` bytes of a voice definition's plain bytes that starts at pos, which moves
+/// past it: a payload that runs short leaves the rest of the block zero.
+std::vector<uint8_t> TakeVoiceBlock(const std::vector<uint8_t>& plain, size_t& pos, uint32_t size);
 
 // ---- 7-in-8 packing ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "song/SmfDialect.h"
+#include "song/SmfDivision.h"
 #include "song/SmfMultiTrackWalk.h"
 #include "song/SmfStreamReaders.h"
 
@@ -69,6 +70,7 @@ int CSmfTimedEventList::CopyItems(std::vector<CMsgKey>& target) const {
 }
 
 bool CSmfTimedEventList::FirstTempos(const SmfEvent& event) {
+  if (m_tempo.fixed) return true;
   uint32_t value = 0;
   if (!m_tickTempoFound && TickTempoOf(event, value)) {
     m_tempo.tickLength = value;
@@ -82,11 +84,21 @@ bool CSmfTimedEventList::FirstTempos(const SmfEvent& event) {
 }
 
 uint64_t CSmfTimedEventList::TimeOf(uint32_t tick) const {
-  return m_tempo.accumulated + uint64_t{tick - m_tempo.lastChangeTick} * m_tempo.perTick;
+  const uint64_t ticks = tick - m_tempo.lastChangeTick;
+  // The product first: a tick of 500000 / 480 us taken as 1041 would run a long song short
+  // enough to lift its average density over the limit.
+  const uint64_t span = m_tempo.division != 0 ? ticks * m_tempo.quarterLength / m_tempo.division
+                                              : ticks * m_tempo.tickLength;
+  return m_tempo.accumulated + span;
 }
 
 uint32_t CSmfTimedEventList::StartTickAt(uint64_t us) const {
   uint64_t since = us > m_tempo.accumulated ? us - m_tempo.accumulated : 0;
+  // A time code's ticks have no FF 51 of their own: their exact length serves.
+  if (m_tempo.fixed) {
+    uint64_t quarter = m_tempo.quarterLength;
+    return Saturate((2 * since * m_tempo.division + quarter) / (2 * quarter));
+  }
   uint64_t tickLength = m_tempo.tickLength;
   // A zero tick length (FF 51 00 00 00) gives no ticks rather than a division by zero.
   uint64_t ticks = tickLength != 0 ? (since + tickLength / 2) / tickLength : 0;
@@ -94,6 +106,7 @@ uint32_t CSmfTimedEventList::StartTickAt(uint64_t us) const {
 }
 
 void CSmfTimedEventList::ApplyTempoChange(const SmfEvent& event) {
+  if (m_tempo.fixed) return;
   uint32_t value = 0;
   if (TickTempoOf(event, value)) {
     if (value == m_tempo.tickLength) return;
@@ -102,13 +115,11 @@ void CSmfTimedEventList::ApplyTempoChange(const SmfEvent& event) {
     m_tempo.accumulated = TimeOf(event.tick);
     m_tempo.tickLength = value;
     m_tempo.lastChangeTick = event.tick;
-    m_tempo.SetPerTick();
   } else if (m_tempo.division != 0 && QuarterTempoOf(event, value)) {
     if (value == m_tempo.quarterLength) return;
     m_tempo.accumulated = TimeOf(event.tick);
     m_tempo.quarterLength = value;
     m_tempo.lastChangeTick = event.tick;
-    m_tempo.SetPerTick();
   }
 }
 
@@ -195,12 +206,18 @@ void CSmfTimedEventList::Begin(uint16_t division, uint32_t windowMs) {
   // A window of 0 would never close; it is read as the setting's default.
   m_windowMs = windowMs != 0 ? windowMs : kFallbackWindowMs;
   m_windowUs = uint64_t{m_windowMs} * 1000;
-  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, division, 0, 0, 0};
+  SmfDivision timing;
+  if (!SmfDivision::Read(division, timing)) throw kSmfMalformed;
+  m_tempo = TempoState{kDefaultTickTempo, kDefaultQuarterTempo, timing.ticksPerQuarter, 0, 0, false};
+  if (timing.IsTimeCode()) {
+    m_tempo.tickLength = timing.RoundedTickUs();
+    m_tempo.quarterLength = timing.fixedQuarterUs;
+    m_tempo.fixed = true;
+  }
   m_tickTempoFound = m_quarterTempoFound = false;
 }
 
 void CSmfTimedEventList::Start(uint32_t endTick) {
-  m_tempo.SetPerTick();
   if (endTick != 0) {
     // Two points a window at most, by the first tempo; a later change of tempo only makes the
     // guess grow or go unused.

@@ -28,8 +28,10 @@ class CSmfTimedEventList {
   // The same analysis over a walk of the image that the caller makes itself, in the order of
   // CSmfMultiTrackWalk: Begin; the meta and SysEx events to FirstTempos until it returns true
   // or the walk ends; Start; every event to Count (which throws as AnalyseDensity does); Finish.
+  /// Begin takes the header's division word; a time code it cannot time throws kSmfMalformed.
   void Begin(uint16_t division, uint32_t windowMs);
-  /// True once the first FF 51 and the first 7D 10 tempo have been seen.
+  /// True once the first FF 51 and the first 7D 10 tempo have been seen, at once for a time
+  /// code, whose ticks no tempo event times.
   bool FirstTempos(const SmfEvent& event);
   /// endTick, when known, is where the song ends: the curve's room is taken for it at once, so
   /// that it does not grow in steps among the caller's own allocations.
@@ -61,9 +63,7 @@ class CSmfTimedEventList {
     uint32_t division = 0;
     uint64_t accumulated = 0;   // microseconds at the last change
     uint32_t lastChangeTick = 0;
-    uint64_t perTick = 0;       // microseconds per tick now, of the two above and the division
-
-    void SetPerTick() { perTick = division != 0 ? quarterLength / division : tickLength; }
+    bool fixed = false;         // a time code: no tempo event changes the time of a tick
   };
 
   uint64_t TimeOf(uint32_t tick) const;

@@ -40,7 +40,8 @@ inline void CopyChannelEvent(CSmfImage& image, const SmfEvent& event) {
 
 }  // namespace
 
-CImportFilter::CImportFilter(const CImportScan& scan, CSmfImage& image, uint16_t division, uint32_t& flags)
+CImportFilter::CImportFilter(const CImportScan& scan, CSmfImage& image, const SmfDivision& division,
+                             uint32_t& flags)
     : m_scan(scan), m_image(image), m_division(division), m_flags(flags) {
   // The header wrote the defaults only when the song brought none at tick 0.
   if (!scan.TempoAtZero()) m_lastTempo = kDefaultQuarterTempo;
@@ -55,6 +56,7 @@ CImportFilter::CImportFilter(const CImportScan& scan, CSmfImage& image, uint16_t
 }
 
 void CImportFilter::Run(CTrackSet& tracks) {
+  if (m_division.IsTimeCode()) WriteTempo(0, m_division.fixedQuarterUs);
   DispatchEvents(tracks, *this);
   m_image.Finish(m_endTick);
 }
@@ -76,13 +78,18 @@ void CImportFilter::OnMeta(const SmfEvent& event) {
 }
 
 void CImportFilter::OnTempo(const SmfEvent& event) {
-  uint32_t tempo = (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2];
-  uint32_t perTick = RoundTempoPerTick(tempo, m_division);
+  // A time code's ticks keep their time whatever tempo the song names.
+  if (m_division.IsTimeCode()) return;
+  WriteTempo(event.tick, (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2]);
+}
+
+void CImportFilter::WriteTempo(uint64_t tick, uint32_t tempo) {
+  uint32_t perTick = RoundTempoPerTick(tempo, m_division.ticksPerQuarter);
   const uint8_t value[3] = {static_cast<uint8_t>(perTick >> 16), static_cast<uint8_t>(perTick >> 8),
                             static_cast<uint8_t>(perTick)};
-  m_image.WriteMeta(event.tick, kMetaTempo, value, sizeof value);
+  m_image.WriteMeta(tick, kMetaTempo, value, sizeof value);
   if (tempo != m_lastTempo) {
-    WriteDeviceTempo(m_image, event.tick, tempo);
+    WriteDeviceTempo(m_image, tick, tempo);
     m_lastTempo = tempo;
   }
 }

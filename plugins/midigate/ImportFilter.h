@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plugins/midigate/TrackCursor.h"
+#include "song/SmfDivision.h"
 
 namespace midigate {
 
@@ -15,8 +16,9 @@ class CTrackSet;
 /// needs it, and collects a result bit for each kind of change.
 class CImportFilter {
  public:
-  /// Result bits are ORed into flags as the changes are made.
-  CImportFilter(const CImportScan& scan, CSmfImage& image, uint16_t division, uint32_t& flags);
+  /// Result bits are ORed into flags as the changes are made. A time code's fixed tempo is
+  /// written at tick 0 and the song's own tempo events are dropped.
+  CImportFilter(const CImportScan& scan, CSmfImage& image, const SmfDivision& division, uint32_t& flags);
 
   void Run(CTrackSet& tracks);
 
@@ -25,6 +27,7 @@ class CImportFilter {
   friend void DispatchEvents(CTrackSet& tracks, Handler& handler);
   void OnMeta(const SmfEvent& event);
   void OnTempo(const SmfEvent& event);
+  void WriteTempo(uint64_t tick, uint32_t tempo);
   void OnTimeSignature(const SmfEvent& event);
   void OnCuePoint(const SmfEvent& event);
   void OnSequencerEvent(const SmfEvent& event);
@@ -40,7 +43,7 @@ class CImportFilter {
 
   const CImportScan& m_scan;
   CSmfImage& m_image;
-  uint16_t m_division;
+  SmfDivision m_division;
   uint32_t& m_flags;
   uint64_t m_endTick = 0;
 

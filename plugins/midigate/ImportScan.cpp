@@ -31,7 +31,8 @@ bool IsMasterVolume(const SmfEvent& event) {
          event.data[3] == 0x01;
 }
 
-CImportScan::CImportScan(uint32_t& flags) : m_flags(flags) {
+CImportScan::CImportScan(uint32_t& flags, bool fixedTempo)
+    : m_flags(flags), m_fixedTempo(fixedTempo), m_tempoAtZero(fixedTempo) {
   std::memset(m_pendingMsb, kUnset, sizeof m_pendingMsb);
   std::memset(m_pendingLsb, kUnset, sizeof m_pendingLsb);
   std::memset(m_msb, kUnset, sizeof m_msb);
@@ -57,6 +58,7 @@ void CImportScan::OnMeta(const SmfEvent& event) {
       break;
     }
     case kMetaTempo: {
+      if (m_fixedTempo) break;
       if (event.length < 3) Fail();
       uint32_t tempo = (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2];
       if (tempo < kMinTempo || tempo > kMaxTempo) Fail();

@@ -39,8 +39,9 @@ inline constexpr uint32_t kMaxTempo = 6000000;
 /// Master Volume of 128 or more, or a QX text too short to hold its fields.
 class CImportScan {
  public:
-  /// Result bits (CNVF_DEFAULT_VOLUME) are ORed into flags as they are found.
-  explicit CImportScan(uint32_t& flags);
+  /// Result bits (CNVF_DEFAULT_VOLUME) are ORed into flags as they are found. A song timed by
+  /// a time code has a fixed tempo from tick 0: its tempo events are passed over.
+  explicit CImportScan(uint32_t& flags, bool fixedTempo = false);
 
   void Run(CTrackSet& tracks);
 
@@ -76,7 +77,8 @@ class CImportScan {
 
   uint32_t& m_flags;
   uint8_t m_masterVolume = kUnset;
-  bool m_tempoAtZero = false;
+  bool m_fixedTempo;
+  bool m_tempoAtZero;
   bool m_timeSignatureAtZero = false;
   bool m_voiceDefinitions = false;
   SourceBlock m_channelBlock;

@@ -7,6 +7,7 @@
 #include "plugins/midigate/ImportScan.h"
 #include "plugins/midigate/SmfImage.h"
 #include "plugins/midigate/TrackSet.h"
+#include "song/SmfDivision.h"
 #include "song/SongTextInfo.h"
 #include "velk/ContentsInfo.h"
 
@@ -46,11 +47,13 @@ HeaderContents ReadHeaderContents(const CContentsInfo& contents) {
 uint32_t CSmfImport::Convert(CnvParam& param) {
   SourceHeader header = ReadSourceHeader(param.src, param.srcSize);
   if (header.formatHigh != 0 || header.formatLow != 0) Fail(CNVERR_SMFTYPE);
-  // The division divides every tempo; a file without one has no time at all.
-  if (header.division == 0) Fail();
+  // The division divides every tempo; a file without one has no time at all, nor has a time
+  // code of a frame rate that is none of the four.
+  SmfDivision division;
+  if (header.division == 0 || !SmfDivision::Read(header.division, division)) Fail();
 
   // Result bits go straight into the caller's word, so a failure keeps those set before it.
-  CImportScan scan(param.flags);
+  CImportScan scan(param.flags, division.IsTimeCode());
   {
     CTrackSet tracks(param.src, param.srcSize, header);
     scan.Run(tracks);
@@ -58,11 +61,11 @@ uint32_t CSmfImport::Convert(CnvParam& param) {
   CContentsInfo contents;
   FillContents(scan, contents);
   HeaderContents headerContents = ReadHeaderContents(contents);
-  CSmfImage image(header.division);
+  CSmfImage image(division.ticksPerQuarter);
   CImportHeader(scan, headerContents, image, param.flags).Write();
 
   CTrackSet tracks(param.src, param.srcSize, header);
-  CImportFilter(scan, image, header.division, param.flags).Run(tracks);
+  CImportFilter(scan, image, division, param.flags).Run(tracks);
   return image.CopyTo(param);
 }
 

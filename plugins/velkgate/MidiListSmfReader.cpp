@@ -12,6 +12,7 @@
 #include "song/NamedBlock.h"
 #include "song/SmfDialect.h"
 #include "song/SmfDialectText.h"
+#include "song/SmfDivision.h"
 #include "song/SongTextInfo.h"
 #include "song/StreamPCMSlot.h"
 #include "song/VoiceItem.h"
@@ -34,8 +35,6 @@ constexpr int kChannels = 16;
 constexpr int kFirstSlot = 1;
 constexpr int kLastSlot = 32;
 constexpr uint8_t kBankGeneral = 0x00;
-constexpr uint16_t kMinPcmRate = 1500;
-constexpr uint16_t kMaxPcmRate = 48000;
 constexpr uint8_t kDefaultVolume = 100;
 constexpr uint8_t kDefaultMaster = 100;
 constexpr uint8_t kRhythmMeta[] = {kDialectMakerId, 0x02, 0x01, 0x02};
@@ -55,12 +54,6 @@ uint8_t MappedBank(uint8_t v) {
   if (v == 0x7A) return kBankMelody;
   if (v == 0x7B) return kBankDrum;
   return v;
-}
-
-std::vector<uint8_t> Unpack(const uint8_t* packed, uint32_t n) {
-  std::vector<uint8_t> plain(UnpackedSize7In8(n));
-  if (!plain.empty()) Unpack7In8(packed, n, plain.data());
-  return plain;
 }
 
 /// True when a data byte has its top bit set. Channel messages, nearly every event, have two or
@@ -227,6 +220,7 @@ class SmfReader {
   void Run();
 
  private:
+  bool IsTimeCode() const { return m_division.IsTimeCode(); }
   struct Channel {
     uint8_t bank = kBankGeneral;
     bool programSeen = false;
@@ -288,6 +282,9 @@ class SmfReader {
   CSongSetup& m_setup;
   uint32_t* m_report;
   CSmfTrackWalker m_walker;
+  /// A time code is read as the division and tempo that time its ticks the same; its own tempo
+  /// events are dropped.
+  SmfDivision m_division;
   FirstPass m_first;
 
   Channel m_channels[kChannels];
@@ -339,7 +336,7 @@ void SmfReader::ScanFirstPass() {
         } else if (code >= kCueFirstSection && code <= kCueLastSection) {
           ++m_first.sectionCount[code];
         }
-      } else if (e.metaType == kMetaTempo) {
+      } else if (e.metaType == kMetaTempo && !IsTimeCode()) {
         tempoSeen = true;
         if (!m_first.tickTempoSeen)
           m_first.tickTempoSeen = CSmfDensityScan::ReadMetaTempo(e, m_first.tickTempo);
@@ -351,7 +348,7 @@ void SmfReader::ScanFirstPass() {
         m_first.rhythmChannel = e.data[4];
       }
     } else if (e.IsSysEx()) {
-      if (!m_first.quarterTempoSeen)
+      if (!m_first.quarterTempoSeen && !IsTimeCode())
         m_first.quarterTempoSeen = CSmfDensityScan::ReadDeviceTempo(e, m_first.quarterTempo);
       ScanSysEx(e);
     } else {
@@ -383,7 +380,7 @@ void SmfReader::ScanSysEx(const SmfWalkEvent& e) {
   if (e.status != 0xF0 || !ParseDialectMessage(e.data, e.dataSize, m) || m.device != 0x06) return;
   const uint8_t* p = m.payload;
   if (m.group == kGroupSong && m.command == kSongTempo && e.tick == 0) {
-    m_first.tempoAtZero = true;
+    m_first.tempoAtZero = !IsTimeCode();
   } else if (m.group == kGroupDevice && m.command == kDeviceStreamPair && m.payloadSize >= 3) {
     int a = p[1];
     int b = p[2];
@@ -411,10 +408,11 @@ void SmfReader::ApplyCueRules() {
 
 void SmfReader::AddDefaults() {
   if (!m_first.tempoAtZero) {
-    std::vector<uint8_t> tempo = MakeTempoMessage(kDefaultQuarterTempo);
+    const uint32_t quarter = IsTimeCode() ? m_division.fixedQuarterUs : kDefaultQuarterTempo;
+    std::vector<uint8_t> tempo = MakeTempoMessage(quarter);
     Store(m_list.GetMainList(), 0, tempo.data(), static_cast<uint32_t>(tempo.size()));
     m_haveDeviceTempo = true;
-    m_deviceTempo = kDefaultQuarterTempo;
+    m_deviceTempo = quarter;
   }
   if (!m_first.timeSignatureAtZero) {
     Store(m_list.GetMainList(), 0, kDefaultTimeSignatureMeta, sizeof kDefaultTimeSignatureMeta);
@@ -504,6 +502,7 @@ void SmfReader::HandleMeta(const SmfWalkEvent& e) {
       HandleCuePoint(e);
       break;
     case kMetaTempo:
+      if (IsTimeCode()) break;
       if (m_firstTempo && e.dataSize >= 3) {
         m_firstTempo = false;
         m_firstTempoValue = (uint32_t{e.data[0]} << 16) | (uint32_t{e.data[1]} << 8) | e.data[2];
@@ -541,8 +540,6 @@ void SmfReader::HandleCuePoint(const SmfWalkEvent& e) {
   }
 }
 
-/// A chord root or bass byte: high nibble at most 6, low nibble 1..7.
-bool IsChordNote(uint8_t b) { return (b >> 4) <= 6 && (b & 0x0F) >= 1 && (b & 0x0F) <= 7; }
 
 void SmfReader::HandleSequencerMeta(const SmfWalkEvent& e) {
   if (e.dataSize == 0 || e.data[0] != kDialectMakerId) {
@@ -550,14 +547,7 @@ void SmfReader::HandleSequencerMeta(const SmfWalkEvent& e) {
     return;
   }
   if (StartsWith(e, kChordMeta, sizeof kChordMeta)) {
-    // 43 7B 01 root type bass [bass type]
-    if (e.dataSize < 6) return;
-    uint8_t root = e.data[3];
-    uint8_t type = e.data[4];
-    uint8_t bass = e.data[5];
-    if (!IsChordNote(root) || type > 34) return;
-    if (bass != 0x7F && (!IsChordNote(bass) || e.dataSize < 7 || e.data[6] > 34)) return;
-    StoreWalked(e);
+    if (IsValidChord(e.data, e.dataSize)) StoreWalked(e);
     return;
   }
   uint8_t code = CueCodeOfSequencerMeta(e.data, e.dataSize);
@@ -709,7 +699,7 @@ void SmfReader::HandleSong(const SmfWalkEvent& e, const DialectMessage& m) {
       HandleContentsHeader(m);
       break;
     case kSongChannelStatus: {
-      std::vector<uint8_t> plain = Unpack(m.payload, m.payloadSize);
+      std::vector<uint8_t> plain = UnpackDialectBytes(m.payload, m.payloadSize);
       if (plain.size() < kChannels) {
         Warn(kWarnCommand);
         break;
@@ -721,7 +711,7 @@ void SmfReader::HandleSong(const SmfWalkEvent& e, const DialectMessage& m) {
       HandleContentsTexts(m);
       break;
     case kSongLastText: {
-      std::vector<uint8_t> plain = Unpack(m.payload, m.payloadSize);
+      std::vector<uint8_t> plain = UnpackDialectBytes(m.payload, m.payloadSize);
       size_t n = std::min<size_t>(plain.size(), CMidiList::kMaxTextValue);
       m_list.GetContentsInfo().SetText(
           9, std::string_view(reinterpret_cast<const char*>(plain.data()), n));
@@ -736,7 +726,7 @@ void SmfReader::HandleSong(const SmfWalkEvent& e, const DialectMessage& m) {
 }
 
 void SmfReader::HandleContentsHeader(const DialectMessage& m) {
-  std::vector<uint8_t> plain = Unpack(m.payload, m.payloadSize);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload, m.payloadSize);
   if (plain.size() < 5) {
     Warn(kWarnCommand);
     return;
@@ -768,7 +758,7 @@ void SmfReader::HandleContentsHeader(const DialectMessage& m) {
 }
 
 void SmfReader::HandleContentsTexts(const DialectMessage& m) {
-  std::vector<uint8_t> plain = Unpack(m.payload, m.payloadSize);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload, m.payloadSize);
   struct Chunk {
     const uint8_t* body;
     const uint8_t* end;
@@ -833,6 +823,7 @@ void SmfReader::ReadTextChunk(const uint8_t* p, const uint8_t* end, bool bytesOn
 }
 
 void SmfReader::HandleTempo(const SmfWalkEvent& e, const DialectMessage& m) {
+  if (IsTimeCode()) return;
   uint32_t value = 0;
   if (!DecodeDialectTempo(m.payload, m.payloadSize, e.declaredLength, value)) {
     Warn(kWarnCommand);
@@ -914,32 +905,24 @@ void SmfReader::HandleVoice(const DialectMessage& m, bool secondLayout) {
     Warn(kWarnCommand);
     return;
   }
-  std::vector<uint8_t> plain = Unpack(p + 5, m.payloadSize - 5);
+  std::vector<uint8_t> plain = UnpackDialectBytes(p + 5, m.payloadSize - 5);
   size_t pos = 0;
-  // Blocks are cut to their size; a short one leaves the rest zero.
-  auto takeBlock = [&](uint32_t size) {
-    std::vector<uint8_t> block(size, 0);
-    size_t n = std::min<size_t>(size, plain.size() - pos);
-    std::copy_n(plain.begin() + static_cast<std::ptrdiff_t>(pos), n, block.begin());
-    pos += n;
-    return block;
-  };
   auto item = std::make_unique<CVoiceItem>();
-  if (secondLayout) item->SetHeader(takeBlock(CVoiceItem::GetHeaderSize()).data());
+  if (secondLayout) item->SetHeader(TakeVoiceBlock(plain, pos, CVoiceItem::GetHeaderSize()).data());
   item->SetBankMsb(p[0]);
   item->SetBankLsb(p[1]);
   item->SetProgram(p[2]);
   item->SetNote(p[3]);
   item->SetPcmFlag(kind != 0 ? 1 : 0);
   if (kind != 0) {
-    item->SetPcmVoice(takeBlock(CVoiceItem::GetPcmVoiceSize()).data());
+    item->SetPcmVoice(TakeVoiceBlock(plain, pos, CVoiceItem::GetPcmVoiceSize()).data());
     uint16_t rate = item->GetPcmFs();
-    if (rate < kMinPcmRate || rate > kMaxPcmRate) {
-      item->SetPcmFs(rate < kMinPcmRate ? kMinPcmRate : kMaxPcmRate);
+    if (ClampVoicePcmRate(rate)) {
+      item->SetPcmFs(rate);
       Warn(kWarnRateClamped);
     }
   } else {
-    item->SetFmVoice(takeBlock(CVoiceItem::GetFmVoiceSize()).data());
+    item->SetFmVoice(TakeVoiceBlock(plain, pos, CVoiceItem::GetFmVoiceSize()).data());
   }
   m_setup.SetVoiceItem(m_nextVoice++, item.release());
 }
@@ -951,7 +934,7 @@ void SmfReader::HandleWave(const DialectMessage& m) {
   }
   uint8_t id = m.payload[0];
   uint8_t flags = m.payload[1];
-  std::vector<uint8_t> plain = Unpack(m.payload + 2, m.payloadSize - 2);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 2, m.payloadSize - 2);
   std::vector<uint8_t>& wave = m_list.GetPcmWave(id);
   wave.insert(wave.end(), plain.begin(), plain.end());
   if (flags & kBlockContinues) return;
@@ -976,7 +959,7 @@ void SmfReader::HandleStreamWave(const DialectMessage& m) {
   }
   int s = m.payload[0];
   uint8_t flags = m.payload[1];
-  std::vector<uint8_t> plain = Unpack(m.payload + 2, m.payloadSize - 2);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 2, m.payloadSize - 2);
   if (plain.size() < 2) {
     Warn(kWarnCommand);
     return;
@@ -1003,24 +986,12 @@ void SmfReader::HandleStreamWave(const DialectMessage& m) {
 }
 
 void SmfReader::HandleStreamCommand(const SmfWalkEvent& e, const DialectMessage& m) {
-  const uint8_t* p = m.payload;
-  bool valid = false;
-  switch (m.command) {
-    case kDeviceStreamPair:
-      valid = m.payloadSize >= 3 && p[0] <= 1 && IsSlot(p[1]) && IsSlot(p[2]);
-      break;
-    case kDeviceStreamSwitch:
-      valid = m.payloadSize >= 1 && p[0] <= 1;
-      break;
-    default:
-      valid = m.payloadSize >= 3 && IsSlot(p[0]) && p[1] <= 2;
-      if (valid && !m_slotNoted[p[0]]) m_setup.SetSlotSetting(p[0], p[1], p[2]);
-      break;
-  }
-  if (!valid) {
+  if (!IsValidStreamSetting(m)) {
     Warn(kWarnCommand);
     return;
   }
+  const uint8_t* p = m.payload;
+  if (m.command == kDeviceStreamSlot && !m_slotNoted[p[0]]) m_setup.SetSlotSetting(p[0], p[1], p[2]);
   StoreWalked(m_list.GetStreamList(), e);
   m_streamUsed = true;
 }
@@ -1030,7 +1001,7 @@ void SmfReader::HandleUserWave(const DialectMessage& m) {
     Warn(kWarnCommand);
     return;
   }
-  std::vector<uint8_t> plain = Unpack(m.payload + 1, m.payloadSize - 1);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 1, m.payloadSize - 1);
   auto block = std::make_unique<CNamedBlock>();
   if (!block->SetData(plain.data(), static_cast<uint32_t>(plain.size()))) {
     Warn(kWarnCommand);
@@ -1104,8 +1075,9 @@ void SmfReader::Finish() {
   if (start && !stop) InsertStop();
   if (stop && !start) InsertStart();
   DropTentative();
-  uint32_t division = m_walker.GetDivision();
-  uint32_t tempo = m_firstTempo ? kDefaultTickTempo : m_firstTempoValue;
+  uint32_t division = m_division.ticksPerQuarter;
+  uint32_t tempo = IsTimeCode() ? m_division.RoundedTickUs()
+                                : (m_firstTempo ? kDefaultTickTempo : m_firstTempoValue);
   m_list.SetDivision(division);
   m_list.SetTempo(tempo);
   m_list.SetValue120(120);
@@ -1124,6 +1096,7 @@ void SmfReader::Finish() {
 }
 
 void SmfReader::Run() {
+  if (!SmfDivision::Read(m_walker.GetDivision(), m_division)) throw kErrNotSmf;
   m_setup.SetOwnsObjects(1);
   ScanFirstPass();
   ApplyCueRules();

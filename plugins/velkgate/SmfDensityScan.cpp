@@ -5,6 +5,7 @@
 #include "plugins/velkgate/TempoMessage.h"
 #include "plugins/velkgate/VelkgateFlags.h"
 #include "song/SmfDialect.h"
+#include "song/SmfDivision.h"
 
 namespace velkgate {
 
@@ -136,10 +137,17 @@ void CSmfDensityScan::Begin(uint16_t division, uint32_t firstTickTempo,
                             uint32_t firstQuarterTempo) {
   m_points.clear();
   m_result = DensityResult{};
-  m_division = division;
+  SmfDivision timing;
+  if (!SmfDivision::Read(division, timing)) throw kErrNotSmf;
+  m_division = timing.ticksPerQuarter;
+  m_fixedTempo = timing.IsTimeCode();
   // A zero tempo would stop time and divide by zero below: the default stands instead.
   m_tickTempo = firstTickTempo != 0 ? firstTickTempo : kDefaultTickTempo;
   m_quarterTempo = firstQuarterTempo != 0 ? firstQuarterTempo : kDefaultTempo;
+  if (m_fixedTempo) {
+    m_tickTempo = timing.RoundedTickUs();
+    m_quarterTempo = timing.fixedQuarterUs;
+  }
   m_segment = Segment{};
   m_largestCount = 0;
   m_largestStartUs = 0;
@@ -160,8 +168,8 @@ bool CSmfDensityScan::Add(const SmfWalkEvent& e) {
     return false;
   }
   uint32_t tempo = 0;
-  if (e.status < 0xF0) {
-    // A channel message changes no tempo.
+  if (e.status < 0xF0 || m_fixedTempo) {
+    // A channel message changes no tempo, nor does any event a time code's ticks.
   } else if (ReadDeviceTempo(e, tempo) && tempo != 0 && tempo != m_quarterTempo) {
     m_segment = Segment{m_timeUs, e.tick};
     m_quarterTempo = tempo;

@@ -37,8 +37,9 @@ class CSmfDensityScan {
   const std::vector<DensityPoint>& GetPoints() const { return m_points; }
 
   /// The scan over a walk the caller makes, for a reader that walks the file anyway: Begin
-  /// with the division and the first tempos of the file (0 for none), Add every event in
+  /// with the division word and the first tempos of the file (0 for none), Add every event in
   /// merged order, then Finish. Add is false once the song runs too long: the scan has failed.
+  /// Begin throws 0 for a time code that cannot be timed; a time code's tempo is its own.
   void Begin(uint16_t division, uint32_t firstTickTempo, uint32_t firstQuarterTempo);
   bool Add(const SmfWalkEvent& e);
   void Finish();
@@ -64,6 +65,7 @@ class CSmfDensityScan {
 
   uint32_t m_windowMs;
   uint16_t m_division = 0;
+  bool m_fixedTempo = false;  // a time code: no tempo event changes the time of a tick
   uint32_t m_tickTempo = 0;     // FF 51: microseconds per tick
   uint32_t m_quarterTempo = 0;  // device tempo: microseconds per quarter
   Segment m_segment;

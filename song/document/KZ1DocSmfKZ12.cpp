@@ -10,6 +10,7 @@
 #include "song/MemStream.h"
 #include "song/SmfDialect.h"
 #include "song/SmfDialectText.h"
+#include "song/SmfDivision.h"
 #include "song/SmfMultiTrackWalk.h"
 #include "song/SmfStreamReaders.h"
 #include "song/SongTextInfo.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr uint32_t kSongDivision = 480;
 constexpr uint32_t kMaxTick = 0xFFFFFFFEu;
 constexpr int kSmfDefaultTempo = 120;
+// A time code's ticks are placed at the tempo the chip holds nearest 60 beats a minute.
+constexpr int kTimeCodeTempo = 60;
+constexpr uint64_t kMinuteUs = 60000000;
 constexpr uint8_t kCueCommand[] = {kDialectMakerId, 0x7B, 0x02};
 
 int ChipMode() { return platform::settings().GetChipMode(); }
@@ -41,7 +45,17 @@ int CueKindOfCode(uint8_t code) {
 // The walk's state over the song being read.
 class SmfSongReader {
  public:
-  SmfSongReader(CKZ1Doc& doc, uint32_t division, int mask) : m_doc(doc), m_division(division) {
+  SmfSongReader(CKZ1Doc& doc, const SmfDivision& division, int mask)
+      : m_doc(doc), m_scale(kSongDivision), m_per(division.ticksPerQuarter) {
+    // Whatever tempo a time-coded song names, its ticks keep their time: microseconds of the
+    // time code, at kSongDivision ticks a quarter note of the tempo.
+    if (division.IsTimeCode()) {
+      const int tempo = m_doc.QuantizeTempo(kTimeCodeTempo);
+      m_scale = uint64_t{kSongDivision} * static_cast<uint64_t>(tempo) * division.fixedQuarterUs;
+      m_per = division.ticksPerQuarter * kMinuteUs;
+      m_doc.SetTempo(tempo);
+      m_tempoTaken = true;
+    }
     int next = 0;
     for (int k = 0; k < 16; ++k) m_channel[k] = (mask == 0 || (mask & (1 << k))) ? next++ : -1;
   }
@@ -67,7 +81,8 @@ class SmfSongReader {
 
  private:
   uint32_t Scale(uint32_t tick) const {
-    const uint64_t scaled = uint64_t{tick} * kSongDivision / m_division;
+    // 128 bits: a time code's scale alone takes up to 40.
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(tick) * m_scale / m_per;
     return scaled > kMaxTick ? kMaxTick : static_cast<uint32_t>(scaled);
   }
 
@@ -165,7 +180,9 @@ class SmfSongReader {
   }
 
   CKZ1Doc& m_doc;
-  uint32_t m_division;
+  // The song's ticks are tick x m_scale / m_per.
+  uint64_t m_scale;
+  uint64_t m_per;
   int m_channel[16];
   std::vector<CMidiMsg*> m_sounding = std::vector<CMidiMsg*>(16 * 128, nullptr);
   uint32_t m_lastTick = 0;
@@ -182,9 +199,8 @@ int CKZ1Doc::ReadSmfKZ12(const std::string& path) {
   try {
     CSmfMultiTrackWalk walk;
     walk.Open(bytes->data(), static_cast<uint32_t>(bytes->size()));
-    const uint16_t division = walk.GetHeader().division;
-    // A time-code division has no ticks per quarter note to scale from.
-    if (division == 0 || (division & 0x8000) != 0) return 0;
+    SmfDivision division;
+    if (!SmfDivision::Read(walk.GetHeader().division, division) || division.ticksPerQuarter == 0) return 0;
     SmfSongReader reader(*this, division, m_channelMask);
     walk.Walk([&reader](const SmfEvent& e, CSmfTrackCursor&) { reader.Handle(e); });
     reader.Finish();

@@ -12,6 +12,7 @@
 #include "song/NamedBlock.h"
 #include "song/SmfChannelStreams.h"
 #include "song/SmfDialectText.h"
+#include "song/SmfDivision.h"
 #include "song/SmfStreamReaders.h"
 #include "song/SongTextInfo.h"
 #include "song/StreamPCMSlot.h"
@@ -24,27 +25,9 @@ namespace {
 constexpr uint8_t kDefaultTimeSignature[4] = {0x04, 0x02, 0x18, 0x08};
 constexpr uint32_t kMaxSlot = 32;
 constexpr uint8_t kMaxUserWave = 32;
-constexpr uint16_t kMinPcmRate = 1500;
-constexpr uint16_t kMaxPcmRate = 48000;
 constexpr uint8_t kLastStreamKey = 110;
 
-std::vector<uint8_t> Unpack(const uint8_t* p, uint32_t n) {
-  std::vector<uint8_t> plain(UnpackedSize7In8(n));
-  if (n > 0) plain.resize(Unpack7In8(p, n, plain.data()));
-  return plain;
-}
-
 bool IsSlot(uint8_t s) { return s >= 1 && s <= kMaxSlot; }
-
-/// A chord nibble pair: high nibble at most 6, low nibble 1..7.
-bool IsChordRoot(uint8_t b) { return (b >> 4) <= 6 && (b & 0x0F) >= 1 && (b & 0x0F) <= 7; }
-
-/// FF 7F 43 7B 01 root type bass bass-type: a bass of 0x7F needs no bass type.
-bool IsValidChord(const uint8_t* d, uint32_t n) {
-  if (n < 6 || !IsChordRoot(d[3]) || d[4] > 34) return false;
-  if (d[5] == 0x7F) return true;
-  return IsChordRoot(d[5]) && n >= 7 && d[6] <= 34;
-}
 
 /// Converts a contents text of the given text code into the narrow code page.
 std::string DecodeText(const uint8_t* p, uint32_t n, uint8_t code) {
@@ -121,13 +104,22 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
   if (!data) throw kSmfMalformed;
   m_walk.Open(data, dataSize);
   // A division of 0 is the converter's own form: ticks of the time base, FF 51 giving the
-  // microseconds of one tick. Nothing here divides by it.
-  m_division = m_walk.GetHeader().division;
+  // microseconds of one tick. Nothing here divides by it. A time code is read as the division
+  // and tempo that time its ticks the same; its own tempo events are dropped.
+  const uint16_t divisionWord = m_walk.GetHeader().division;
+  SmfDivision division;
+  if (!SmfDivision::Read(divisionWord, division)) throw kSmfMalformed;
+  m_division = division.ticksPerQuarter;
+  m_fixedQuarter = division.fixedQuarterUs;
+  if (division.IsTimeCode()) {
+    m_tempoFound = true;
+    m_firstTempo = division.RoundedTickUs();
+  }
   m_tracks.resize(m_walk.GetTrackCount());
   // The input read as it is: its density analysis goes along the two passes instead of
   // walking it twice more.
   m_densityAlong = data == image;
-  if (m_densityAlong) m_density.Begin(m_division, m_list.m_densWidth);
+  if (m_densityAlong) m_density.Begin(divisionWord, m_list.m_densWidth);
   FirstPass();
   CheckCues();
   AddDefaults();
@@ -196,7 +188,7 @@ void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {
       break;
     }
     case kMetaTempo:
-      if (!m_tempoFound && e.dataSize >= 3) {
+      if (!m_tempoFound && !m_fixedQuarter && e.dataSize >= 3) {
         m_tempoFound = true;
         m_firstTempo = (uint32_t{e.data[0]} << 16) | (uint32_t{e.data[1]} << 8) | e.data[2];
       }
@@ -223,7 +215,9 @@ void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {
 void CMidiListReader::CountDeviceMessage(const SmfEvent& e) {
   DialectMessage m;
   if (!ParseDialectMessage(e.data, e.dataSize, m) || m.device != kDialectDeviceId) return;
-  if (m.group == kGroupSong && m.command == kSongTempo && e.tick == 0) m_deviceTempoAtZero = true;
+  if (m.group == kGroupSong && m.command == kSongTempo && e.tick == 0 && !m_fixedQuarter) {
+    m_deviceTempoAtZero = true;
+  }
   if (m.group != kGroupDevice) return;
   const uint8_t* p = m.payload;
   if (m.command == kDeviceStreamPair && m.payloadSize >= 3 && IsSlot(p[1]) && IsSlot(p[2])) {
@@ -250,9 +244,10 @@ void CMidiListReader::CheckCues() {
 
 void CMidiListReader::AddDefaults() {
   if (!m_deviceTempoAtZero) {
-    std::vector<uint8_t> tempo = MakeTempoMessage(kDefaultQuarterTempo);
+    const uint32_t quarter = m_fixedQuarter ? m_fixedQuarter : kDefaultQuarterTempo;
+    std::vector<uint8_t> tempo = MakeTempoMessage(quarter);
     AddSong(0, tempo.data(), static_cast<uint32_t>(tempo.size()));
-    m_lastDeviceTempo = kDefaultQuarterTempo;
+    m_lastDeviceTempo = quarter;
   }
   if (!m_timeSignatureAtZero) {
     AddSong(0, kDefaultTimeSignatureMeta, sizeof kDefaultTimeSignatureMeta);
@@ -382,6 +377,7 @@ void CMidiListReader::HandleCue(const SmfEvent& e) {
 }
 
 void CMidiListReader::HandleTickTempo(const SmfEvent& e) {
+  if (m_fixedQuarter) return;
   if (e.dataSize < 3 || !m_clamp) {
     AddSong(e.tick, e.stored, e.storedSize);
     return;
@@ -436,20 +432,20 @@ void CMidiListReader::HandleSongRecord(const SmfEvent& e, const DialectMessage& 
   CContentsInfo& info = m_list.m_info;
   switch (m.command) {
     case kSongContentsHeader:
-      HandleContentsHeader(Unpack(m.payload, m.payloadSize));
+      HandleContentsHeader(UnpackDialectBytes(m.payload, m.payloadSize));
       break;
     case kSongChannelStatus: {
-      std::vector<uint8_t> status = Unpack(m.payload, m.payloadSize);
+      std::vector<uint8_t> status = UnpackDialectBytes(m.payload, m.payloadSize);
       for (size_t ch = 0; ch < status.size() && ch < kChannels; ++ch) {
         m_list.m_setup.SetStatus(static_cast<int>(ch), status[ch]);
       }
       break;
     }
     case kSongContentsTexts:
-      ReadTextChunks(Unpack(m.payload, m.payloadSize));
+      ReadTextChunks(UnpackDialectBytes(m.payload, m.payloadSize));
       break;
     case kSongLastText: {
-      std::vector<uint8_t> text = Unpack(m.payload, m.payloadSize);
+      std::vector<uint8_t> text = UnpackDialectBytes(m.payload, m.payloadSize);
       info.SetText9(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
       break;
     }
@@ -555,6 +551,7 @@ void CMidiListReader::ReadTextItems(const uint8_t* p, uint32_t n) {
 }
 
 void CMidiListReader::HandleDeviceTempo(const SmfEvent& e, const DialectMessage& m) {
+  if (m_fixedQuarter) return;
   uint32_t value = 0;
   if (!DecodeDialectTempo(m.payload, m.payloadSize, e.dataSize, value)) {
     AddFlags(CMidiList::kFlagSettingSkipped);
@@ -643,7 +640,7 @@ void CMidiListReader::HandleVoice(const DialectMessage& m) {
     AddFlags(CMidiList::kFlagSettingSkipped);
     return;
   }
-  std::vector<uint8_t> plain = Unpack(p + 5, m.payloadSize - 5);
+  std::vector<uint8_t> plain = UnpackDialectBytes(p + 5, m.payloadSize - 5);
   auto item = std::make_unique<CVoiceItem>();
   item->SetBankMsb(p[0]);
   item->SetBankLsb(p[1]);
@@ -652,24 +649,16 @@ void CMidiListReader::HandleVoice(const DialectMessage& m) {
   item->SetPcmFlag(kind & 1);
   item->SetExtFlag((kind >> 1) & 1);
   size_t pos = 0;
-  // Blocks shorter than their size leave the rest zero; longer ones are cut.
-  auto takeBlock = [&](uint32_t size) {
-    std::vector<uint8_t> block(size, 0);
-    size_t n = std::min<size_t>(size, plain.size() - pos);
-    std::copy_n(plain.begin() + static_cast<std::ptrdiff_t>(pos), n, block.begin());
-    pos += n;
-    return block;
-  };
-  if (kind & 2) item->SetExtBlock(takeBlock(CVoiceItem::kExtSize).data());
+  if (kind & 2) item->SetExtBlock(TakeVoiceBlock(plain, pos, CVoiceItem::kExtSize).data());
   if (kind & 1) {
-    item->SetPcmVoice(takeBlock(CVoiceItem::kPcmSize).data());
+    item->SetPcmVoice(TakeVoiceBlock(plain, pos, CVoiceItem::kPcmSize).data());
     uint16_t rate = item->GetPcmFs();
-    if (rate < kMinPcmRate || rate > kMaxPcmRate) {
-      item->SetPcmFs(rate < kMinPcmRate ? kMinPcmRate : kMaxPcmRate);
+    if (ClampVoicePcmRate(rate)) {
+      item->SetPcmFs(rate);
       AddFlags(CMidiList::kFlagRateClamped);
     }
   } else {
-    item->SetFmVoice(takeBlock(CVoiceItem::kFmSize).data());
+    item->SetFmVoice(TakeVoiceBlock(plain, pos, CVoiceItem::kFmSize).data());
   }
   m_list.m_setup.SetVoiceItem(m_nextVoiceSlot++, item.release());
 }
@@ -686,7 +675,7 @@ void CMidiListReader::HandleWave(const DialectMessage& m) {
     wave.data.clear();
     wave.complete = false;
   }
-  std::vector<uint8_t> plain = Unpack(m.payload + 2, m.payloadSize - 2);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 2, m.payloadSize - 2);
   wave.data.insert(wave.data.end(), plain.begin(), plain.end());
   if (flags & kBlockContinues) return;
   wave.complete = true;
@@ -708,7 +697,7 @@ void CMidiListReader::HandleStreamWave(const DialectMessage& m) {
   }
   uint8_t slot = m.payload[0];
   uint8_t flags = m.payload[1];
-  std::vector<uint8_t> plain = Unpack(m.payload + 2, m.payloadSize - 2);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 2, m.payloadSize - 2);
   // Every block begins with the slot's 16-bit rate.
   if (plain.size() < 2) {
     AddFlags(CMidiList::kFlagSettingSkipped);
@@ -760,7 +749,7 @@ void CMidiListReader::HandleUserWave(const DialectMessage& m) {
     AddFlags(CMidiList::kFlagSettingSkipped);
     return;
   }
-  std::vector<uint8_t> plain = Unpack(m.payload + 1, m.payloadSize - 1);
+  std::vector<uint8_t> plain = UnpackDialectBytes(m.payload + 1, m.payloadSize - 1);
   auto block = std::make_unique<CNamedBlock>();
   if (!block->SetData(plain.data(), static_cast<uint32_t>(plain.size()))) {
     AddFlags(CMidiList::kFlagSettingSkipped);
@@ -770,24 +759,12 @@ void CMidiListReader::HandleUserWave(const DialectMessage& m) {
 }
 
 void CMidiListReader::HandleStreamSetting(const SmfEvent& e, const DialectMessage& m) {
-  const uint8_t* p = m.payload;
-  bool valid = false;
-  switch (m.command) {
-    case kDeviceStreamPair:
-      valid = m.payloadSize >= 3 && p[0] <= 1 && IsSlot(p[1]) && IsSlot(p[2]);
-      break;
-    case kDeviceStreamSwitch:
-      valid = m.payloadSize >= 1 && p[0] <= 1;
-      break;
-    default:
-      valid = m.payloadSize >= 3 && IsSlot(p[0]) && p[1] <= 2;
-      if (valid) m_list.m_setup.SetSlotSetting(p[0], p[1], p[2]);
-      break;
-  }
-  if (!valid) {
+  if (!IsValidStreamSetting(m)) {
     AddFlags(CMidiList::kFlagSettingSkipped);
     return;
   }
+  const uint8_t* p = m.payload;
+  if (m.command == kDeviceStreamSlot) m_list.m_setup.SetSlotSetting(p[0], p[1], p[2]);
   m_streamSetting = true;
   AddSetup(e.tick, e.stored, e.storedSize);
 }

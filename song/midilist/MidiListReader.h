@@ -99,6 +99,8 @@ class CMidiListReader {
   bool m_phrase = false;
   CSmfMultiTrackWalk m_walk;
   uint16_t m_division = 0;
+  /// The quarter-note length of a time code, which no tempo event changes; 0 for a division.
+  uint32_t m_fixedQuarter = 0;
 
   // First pass.
   uint32_t m_startCount = 0;

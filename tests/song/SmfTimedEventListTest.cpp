@@ -112,7 +112,7 @@ TEST(SmfTimedEventList, CurveFollowsTheEventsNotTheSongLength) {
   CSmfTimedEventList list;
   list.AnalyseDensity(image.data(), static_cast<uint32_t>(image.size()), 1);
   EXPECT_LE(list.GetPoints().size(), 8u);
-  EXPECT_EQ(list.GetLength(), 5880000u);
+  EXPECT_EQ(list.GetLength(), 5883766u);  // 5648415 ticks of 500000 / 480 us
   EXPECT_EQ(list.GetMaxDensity(), 3000u);
   EXPECT_EQ(list.GetPoints().back().GetSecond(), 3000u);
 
@@ -149,6 +149,51 @@ TEST(SmfTimedEventList, ZeroWindowAndZeroTempoDoNotDivideByZero) {
   EXPECT_EQ(PointsOf(stopped), (std::vector<Point>{{0, 6, 0}, {500, 0, 0}}));
   EXPECT_EQ(stopped.GetLength(), 0u);
   EXPECT_EQ(stopped.GetAverageDensity(), 0u);
+}
+
+TEST(SmfTimedEventList, TicksOfAQuarterOverTheDivisionKeepTheirFraction) {
+  // 480 a quarter at 500000 us: a tick is 1041.67 us. Taken as 1041 us, a minute of 57600 ticks
+  // lasted 59962 ms and a song just at 500 bytes a second measured 501.
+  Track t;
+  t.TickTempo(0, 1042).Event(0, MakeTempoMessage(500000));
+  uint32_t tick = 0;
+  for (int k = 0; k < 5007; ++k) {
+    t.Event(k == 0 ? 0 : 6, {0x90, 60, 100}).Event(5, {0x80, 60, 0});
+    tick += k == 0 ? 5 : 11;
+  }
+  t.Event(57600 - tick, {0xFF, 0x2F, 0x00});
+  CSmfTimedEventList list = Analyse(t, 500);
+  EXPECT_EQ(list.GetLength(), 60000u);
+  EXPECT_EQ(list.GetTotalBytes(), 30042u);
+  EXPECT_EQ(list.GetAverageDensity(), 500u);
+}
+
+TEST(SmfTimedEventList, TimeCodeTimesTicksByItsFramesWhateverTheTempoEvents) {
+  struct Case {
+    uint16_t division;
+    uint32_t lengthMs;  // of 6000 ticks
+  };
+  // 25 frames x 40 ticks: 1 ms a tick; 24 x 10: 240 ticks a second; 29.97 x 4: 120 ticks in
+  // 1.001 s; 30 x 80: 2400 a second.
+  const Case cases[] = {{0xE728, 6000}, {0xE80A, 25000}, {0xE304, 50050}, {0xE250, 2500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.division);
+    Track t;
+    // Tempo events time nothing under a time code.
+    t.TickTempo(0, 5000).Event(0, MakeTempoMessage(250000)).Event(0, {0x90, 60, 100})
+        .TickTempo(3000, 9000).Event(0, MakeTempoMessage(2000000)).Event(3000, {0x80, 60, 0});
+    CSmfTimedEventList list = Analyse(t, 1000, c.division);
+    EXPECT_EQ(list.GetLength(), c.lengthMs);
+  }
+  // A time code of another frame rate, or of no ticks a frame, times nothing: refused.
+  for (uint16_t division : {0xF028, 0xE700}) {
+    SCOPED_TRACE(division);
+    Track t;
+    t.Event(0, {0x90, 60, 100});
+    Bytes image = smftest::Image({t}, 0, division);
+    CSmfTimedEventList list;
+    EXPECT_THROW(list.AnalyseDensity(image.data(), static_cast<uint32_t>(image.size()), 1000), int);
+  }
 }
 
 TEST(SmfTimedEventList, EventAfterTheLastAllowedTimeFails) {

@@ -8,12 +8,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <utility>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PluginCall.h"
@@ -226,6 +227,94 @@ TEST_F(TrillotBatchRoundTrip, MidicsvReadsTheDivisionAndTempoOfEverySmfWritten) 
     EXPECT_EQ(tempos, c.tempos.size()) << csv;
     for (const std::string& tempo : c.tempos) EXPECT_NE(csv.find(tempo), std::string::npos) << csv;
   }
+}
+
+// A song timed by a time code: the frames a second (29 for 29.97) and ticks a frame in the
+// header, notes at uneven ticks, and tempo events that such a song's ticks do not follow.
+struct TimeCodeSong {
+  Bytes smf;
+  std::vector<MidoNote> notes;  // at their milliseconds, as the time code times them
+};
+
+TimeCodeSong MakeTimeCodeSong(int frames, int ticksPerFrame) {
+  const uint16_t division = static_cast<uint16_t>((256 - frames) << 8 | ticksPerFrame);
+  // Microseconds of a tick: 29 frames stand for 30 frames of 1.001 times the length.
+  const double tickUs = frames == 29 ? 1001000.0 / (30 * ticksPerFrame) : 1000000.0 / (frames * ticksPerFrame);
+  const uint32_t second = static_cast<uint32_t>(1000000 / tickUs);
+  TimeCodeSong song;
+  std::vector<Timed> events = {{0, {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}}, {0, {0xC0, 0x05}}};
+  uint32_t tick = 0;
+  for (int k = 0; k < 6; ++k) {
+    const uint32_t gap = k == 0 ? 0 : second / 3 + static_cast<uint32_t>(k * k);
+    const uint32_t length = second / 5 + static_cast<uint32_t>(k);
+    const uint8_t key = static_cast<uint8_t>(60 + k);
+    const uint8_t velocity = static_cast<uint8_t>(40 + 15 * k);
+    events.push_back({gap, {0x90, key, velocity}});
+    if (k == 3) events.push_back({0, {0xFF, 0x51, 0x03, 0x1E, 0x84, 0x80}});  // 2 s a quarter
+    events.push_back({length, {0x80, key, 0}});
+    tick += gap;
+    song.notes.push_back({static_cast<int>(std::lround(tick * tickUs / 1000)), 0, key, velocity,
+                          static_cast<int>(std::lround((tick + length) * tickUs / 1000) -
+                                           std::lround(tick * tickUs / 1000))});
+    tick += length;
+  }
+  events.push_back({0, {0xFF, 0x2F, 0x00}});
+  song.smf = Smf(division, events);
+  return song;
+}
+
+TEST_F(TrillotBatchRoundTrip, TimeCodedSmfKeepsEveryNoteAtItsMillisecond) {
+  const std::string python = PythonWithMido();
+  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  struct Case {
+    int frames;
+    int ticksPerFrame;
+  };
+  const Case cases[] = {{24, 2}, {24, 40}, {25, 40}, {25, 8}, {29, 4}, {29, 80}, {30, 10}, {30, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames) + " x " + std::to_string(c.ticksPerFrame));
+    const TimeCodeSong song = MakeTimeCodeSong(c.frames, c.ticksPerFrame);
+    WriteBytes(Out("code.mid"), song.smf);
+    RunResult toVelk = Convert(Out("code.mid"), Out("code.mmf"));
+    ASSERT_EQ(toVelk.status, 0) << toVelk.err;
+    RunResult toSmf = Convert(Out("code.mmf"), Out("code.back.mid"));
+    ASSERT_EQ(toSmf.status, 0) << toSmf.err;
+    ExpectSameNotes(ReadWithMido(python, Out("code.back.mid")).notes, song.notes);
+  }
+}
+
+TEST_F(TrillotBatchRoundTrip, TheTimeCodedReproductionKeepsItsMinute) {
+  const std::string python = PythonWithMido();
+  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  // 25 frames x 40 ticks: four notes of one second, 20 s apart.
+  const std::string input = std::string(TRILLOT_SOURCE_DIR) + "/tests/inputs/smpte-division.mid";
+  RunResult toVelk = Convert(input, Out("repro.mmf"));
+  ASSERT_EQ(toVelk.status, 0) << toVelk.err;
+  RunResult toSmf = Convert(Out("repro.mmf"), Out("repro.back.mid"));
+  ASSERT_EQ(toSmf.status, 0) << toSmf.err;
+  const std::vector<MidoNote> want = {
+      {0, 0, 60, 80, 1000}, {20000, 0, 61, 80, 1000}, {40000, 0, 62, 80, 1000}, {60000, 0, 63, 80, 1000}};
+  ExpectSameNotes(ReadWithMido(python, Out("repro.back.mid")).notes, want);
+}
+
+TEST_F(TrillotBatchRoundTrip, ASongAtTheDensityLimitSurvivesThreeGenerations) {
+  // 5,000 notes 12 ms apart: 500 bytes a second on average, the most the check lets through.
+  std::string song = std::string(TRILLOT_SOURCE_DIR) + "/tests/inputs/density-limit-10k.mid";
+  std::vector<Bytes> velk, smf;
+  for (int generation = 1; generation <= 3; ++generation) {
+    SCOPED_TRACE(generation);
+    const std::string name = "gen" + std::to_string(generation);
+    RunResult toVelk = Convert(song, Out(name + ".mmf"));
+    ASSERT_EQ(toVelk.status, 0) << toVelk.err;
+    RunResult toSmf = Convert(Out(name + ".mmf"), Out(name + ".mid"));
+    ASSERT_EQ(toSmf.status, 0) << toSmf.err;
+    velk.push_back(ReadBytes(Out(name + ".mmf")));
+    smf.push_back(ReadBytes(Out(name + ".mid")));
+    song = Out(name + ".mid");
+  }
+  ASSERT_FALSE(smf[0].empty());
+  EXPECT_TRUE(velk[1] == velk[0] && velk[2] == velk[0]);
+  EXPECT_TRUE(smf[1] == smf[0] && smf[2] == smf[0]);
 }
 
 TEST_F(TrillotBatchRoundTrip, AFailedSmfExportExitsOneAndLeavesTheOldFile) {

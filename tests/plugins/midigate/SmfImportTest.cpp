@@ -163,6 +163,41 @@ TEST(SmfImport, WritesTempoPerTickBesideTheDeviceTempo) {
   EXPECT_EQ(imported.song, expected);
 }
 
+TEST(SmfImport, TimesATimeCodeByItsFramesWithAFixedTempo) {
+  struct Case {
+    uint16_t word;
+    uint16_t division;
+    Bytes tickTempo;    // FF 51 of the song data: microseconds a tick
+    Bytes deviceTempo;  // microseconds a quarter note of `division` ticks
+  };
+  const Case cases[] = {
+      // 25 frames x 40 ticks: 1000 ticks a second, 1000 us a tick.
+      {0xE728, 1000, {0xFF, 0x51, 0x03, 0x00, 0x03, 0xE8}, MakeTempoMessage(1000000)},
+      // 29.97 x 4: 120 ticks in 1.001 s, 8341.67 us a tick.
+      {0xE304, 120, {0xFF, 0x51, 0x03, 0x00, 0x20, 0x96}, MakeTempoMessage(1001000)},
+      // 24 x 100.
+      {0xE864, 2400, {0xFF, 0x51, 0x03, 0x00, 0x01, 0xA1}, MakeTempoMessage(1000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    // The song's own tempos, one outside the range the import takes, time nothing here.
+    Bytes source = SmfWriter(0, c.word).Tempo(0, 250000).Raw(0, {0x90, 60, 100}).Tempo(100, 9000000)
+                       .Raw(900, {0x80, 60, 0}).End().Build();
+    Converted converted = Import(source);
+    ASSERT_LT(converted.result, CNVERR_FAILED);
+    OutFile file = ReadOutput(converted.output);
+    EXPECT_EQ(file.division, c.division);
+    Imported imported = ImportSplit(source);
+    std::vector<OutEvent> expected = {{0, c.tickTempo}, {0, c.deviceTempo}, {0, {0x90, 60, 100}}, {1000, {0x80, 60, 0}}};
+    EXPECT_EQ(imported.song, expected);
+  }
+  // A time code of a frame rate that is none of the four, or of no ticks a frame, has no time.
+  for (uint16_t word : {0xEC28, 0xE700}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(Import(SmfWriter(0, word).Raw(0, {0x90, 60, 100}).End().Build()).result, CNVERR_FAILED);
+  }
+}
+
 TEST(SmfImport, MapsBankSelectToTheChipsBanks) {
   struct Case {
     uint8_t in, out;

@@ -248,6 +248,39 @@ TEST(CMidiListReadSmf, TempoMessageForms) {
             (Lines{kDefaultMeter, kDefaultTempo, "10: FF 2F 00"}));
 }
 
+TEST(CMidiListReadSmf, TimeCodeIsReadAsTheDivisionAndTempoThatTimeItsTicks) {
+  struct Case {
+    uint16_t word;
+    uint32_t division;
+    uint32_t quarter;
+    uint32_t tick;
+  };
+  // 25 frames x 40 ticks, 29.97 x 4, 30 x 2.
+  const Case cases[] = {{0xE728, 1000, 1000000, 1000}, {0xE304, 120, 1001000, 8342}, {0xE202, 60, 1000000, 16667}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    // The song's own tempos time nothing under a time code: they are not kept.
+    const Bytes song = Track({At(0, Meta(0x51, std::string_view("\x00\x10\x00", 3))), At(0, MakeTempoMessage(250000)),
+                              At(0, Hex("90 3C 64")), At(300, MakeTempoMessage(2000000)),
+                              At(0, Meta(0x51, std::string_view("\x00\x40\x00", 3))), At(600, Hex("80 3C 00"))});
+    CMidiList list;
+    uint32_t report = 0;
+    const Bytes smf = Smf(c.word, {song});
+    list.ReadSmf(smf.data(), static_cast<uint32_t>(smf.size()), &report);
+    EXPECT_EQ(list.GetDivision(), c.division);
+    EXPECT_EQ(list.GetSetup().GetTimeBase(), c.division);
+    EXPECT_EQ(list.GetTempo(), c.tick);
+    EXPECT_EQ(Listing(list.GetMainList()),
+              (Lines{"0: " + testing::ToHex(MakeTempoMessage(c.quarter)), kDefaultMeter, "0: 90 3C 64 end 900", "900: FF 2F 00"}));
+    EXPECT_FALSE(list.DensityScanFailed());
+    EXPECT_EQ(list.GetDensity().totalMs, (900ull * c.quarter / c.division + 500) / 1000);
+  }
+  // A time code of no known frame rate times nothing: the song is refused.
+  auto refused = ReadSong(Smf(0xEC28, {Track({At(0, Hex("90 3C 64"))})}));
+  EXPECT_TRUE(refused.threw);
+  EXPECT_EQ(refused.thrown, 0);
+}
+
 TEST(CMidiListReadSmf, TooManyVoicesFail) {
   Bytes track;
   Bytes voice = At(0, Voice(0x7C, 0, Bytes(17, 0x01)));

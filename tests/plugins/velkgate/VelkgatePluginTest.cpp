@@ -293,6 +293,47 @@ TEST_F(VelkgatePlugin, ToWritesTheTimeBaseCodeOfItsFlags) {
   }
 }
 
+TEST_F(VelkgatePlugin, ToTimesATimeCodedSongByItsFrames) {
+  // Two notes; the time-coded song names a tempo its ticks do not follow.
+  auto song = [](uint16_t division, uint32_t tempo) {
+    return SmfWriter(0, division)
+        .SysEx(0, ContentsBody())
+        .SysEx(0, TempoBody(tempo))
+        .Raw(0, {0xC0, 0x05})
+        .Raw(1000, {0x90, 60, 100})
+        .Raw(500, {0x80, 60, 0})
+        .Raw(500, {0x90, 62, 90})
+        .Raw(250, {0x80, 62, 0})
+        .End()
+        .Build();
+  };
+  // A time code makes the VELK file that its ticks a second, a quarter note a second, make:
+  // 25 frames x 40 ticks, 30 x 100 and 29.97 x 4 (a quarter note of 1.001 s).
+  struct Case {
+    uint16_t timeCode;
+    uint16_t division;
+    uint32_t quarter;
+  };
+  const Case cases[] = {{0xE728, 1000, 1000000}, {0xE264, 3000, 1000000}, {0xE304, 120, 1001000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeCode);
+    Call fromCode = To(song(c.timeCode, 250000));
+    Call fromTicks = To(song(c.division, c.quarter));
+    ASSERT_TRUE(fromCode.Converted()) << std::hex << fromCode.result;
+    ASSERT_TRUE(fromTicks.Converted()) << std::hex << fromTicks.result;
+    // The score track holds the notes; the master track the same tempo, after the time
+    // signature in one and before it in the other.
+    auto scoreTrack = [](const Image& image) {
+      const size_t from = testing::Find(image, "MTR\x05");
+      const size_t to = testing::Find(image, "MSTR");
+      return from < to && to != std::string::npos ? Image(image.begin() + from, image.begin() + to) : Image{};
+    };
+    EXPECT_FALSE(scoreTrack(fromCode.output).empty());
+    EXPECT_EQ(testing::ToHex(scoreTrack(fromCode.output)), testing::ToHex(scoreTrack(fromTicks.output)));
+    EXPECT_EQ(fromCode.output.size(), fromTicks.output.size());
+  }
+}
+
 TEST_F(VelkgatePlugin, ToLeavesOutNotesAbove114) {
   Call high = To(NoteSong(480, 480000, 115));
   ASSERT_TRUE(high.Converted() || high.result == CNVERR_TOOSHORT) << std::hex << high.result;

@@ -132,6 +132,33 @@ TEST_F(KZ1DocSmfKZ12, ScalesTicksToTheSongDivision) {
   EXPECT_EQ(NotesOf(*d), (std::vector<Note>{{0, 60, 480, 720}}));
 }
 
+TEST_F(KZ1DocSmfKZ12, TimeCodeTicksKeepTheirTimeAtTheChipsTempo) {
+  host.settings.chipMode = 2;
+  struct Case {
+    uint16_t word;
+    double tickUs;
+  };
+  // 25 frames x 40 ticks: 1 ms; 29.97 x 4: 1.001 s / 120; 24 x 10.
+  const Case cases[] = {{0xE728, 1000.0}, {0xE304, 1001000.0 / 120}, {0xE80A, 1000000.0 / 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    Track t;
+    // A tempo event times nothing under a time code.
+    t.At(0, {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}).At(1200, {0x90, 60, 100}).At(600, {0x80, 60, 0});
+    int result = 0;
+    auto d = Load(Smf(0, c.word, {t}), &result);
+    ASSERT_EQ(result, 1);
+    const int tempo = d->QuantizeTempo(60);
+    EXPECT_EQ(d->GetTempo(), tempo);
+    // 480 ticks a quarter note of the tempo.
+    auto songTick = [&](uint32_t tick) { return static_cast<uint32_t>(tick * c.tickUs * 480 * tempo / 60e6); };
+    const std::vector<Note> notes = NotesOf(*d);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NEAR(notes[0].start, songTick(1200), 1);
+    EXPECT_NEAR(notes[0].end, songTick(1800), 1);
+  }
+}
+
 TEST_F(KZ1DocSmfKZ12, FormatOneTracksAreMergedInTimeOrder) {
   host.settings.chipMode = 2;
   Track conductor;

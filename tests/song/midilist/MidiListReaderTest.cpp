@@ -330,6 +330,46 @@ TEST_F(MidiListReader, DivisionOfZeroKeepsTheTicksOfTheTimeBase) {
   }
 }
 
+TEST_F(MidiListReader, TimeCodeIsReadAsTheDivisionAndTempoThatTimeItsTicks) {
+  struct Case {
+    uint16_t word;
+    uint16_t division;
+    uint32_t quarter;
+    uint32_t tick;
+  };
+  // 25 frames x 40 ticks, 29.97 x 4, 24 x 2, 30 x 10.
+  const Case cases[] = {{0xE728, 1000, 1000000, 1000}, {0xE304, 120, 1001000, 8342},
+                        {0xE802, 48, 1000000, 20833}, {0xE20A, 300, 1000000, 3333}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    Track t;
+    // The song's own tempos time nothing under a time code: they are not kept.
+    t.TickTempo(0, 2000).Event(0, MakeTempoMessage(250000)).Event(0, {0x90, 60, 100})
+        .Event(0, MakeTempoMessage(700000)).Event(500, {0x80, 60, 0}).TickTempo(0, 9000).EndOfTrack(40);
+    CMidiList midi;
+    ASSERT_EQ(Read(midi, Image({t}, 0, c.word)), 1);
+    EXPECT_EQ(midi.GetDivision(), c.division);
+    EXPECT_EQ(midi.GetSongSetup().GetTimeBase(), c.division);
+    EXPECT_EQ(midi.GetTempo(), c.tick);
+    std::vector<Bytes> tempos;
+    for (const CSeqEvent* e : Events(midi.GetSongList())) {
+      Bytes bytes = Data(*e);
+      if (e->GetKind() == 3 || (bytes[0] == 0xFF && bytes[1] == kMetaTempo)) tempos.push_back(bytes);
+      if (bytes == Bytes{0x90, 60, 100}) {
+        EXPECT_EQ(e->GetEndTick(), 500u);
+      }
+    }
+    EXPECT_EQ(tempos, std::vector<Bytes>{MakeTempoMessage(c.quarter)});
+    // 540 ticks of the song, by its frames.
+    EXPECT_EQ(midi.GetDensityLength(), (540ull * c.quarter / c.division + 500) / 1000);
+  }
+  // A time code of no known frame rate times nothing: the file is refused.
+  Track t;
+  t.Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).EndOfTrack();
+  CMidiList midi;
+  EXPECT_EQ(Read(midi, Image({t}, 0, 0xEC28)), 0);
+}
+
 TEST_F(MidiListReader, HostileInputsGiveZeroOrSkipTheSetting) {
   struct Case {
     const char* name;
