@@ -43,16 +43,17 @@ TEST(DemoSong, IsAFormat0FileWithOneTrack) {
   EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
 }
 
-// One run of the program renders every picture; the tests read what it wrote.
-class ScreenshotProcess : public ::testing::Test {
+// One run of the program renders every picture in a language; the tests read what it wrote.
+template <const char* kLanguage>
+class ScreenshotRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_folder = new startuptest::ProgramFolder();
+    s_folder->SetEnv("TRILLOT_LANG", kLanguage);
     s_shots = s_folder->RuntimeDir() + "/shots";
-    ::setenv("TRILLOT_SCREENSHOTS", s_shots.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    s_folder->SetEnv("TRILLOT_SCREENSHOTS", s_shots);
+    s_folder->SetEnv("QT_QPA_PLATFORM", "offscreen");
     const auto run = startuptest::RunProgram(*s_folder, {});
-    ::unsetenv("TRILLOT_SCREENSHOTS");
     s_status = run.status;
     s_err = run.err;
   }
@@ -60,11 +61,21 @@ class ScreenshotProcess : public ::testing::Test {
     delete s_folder;
     s_folder = nullptr;
   }
+  /// A report file of the run, empty when it cannot be read.
+  static QString Report(const char* file) {
+    QFile f(QString::fromStdString(s_shots + "/" + file));
+    return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
+  }
   static inline startuptest::ProgramFolder* s_folder = nullptr;
   static inline std::string s_shots;
   static inline int s_status = -1;
   static inline std::string s_err;
 };
+
+constexpr char kEnglish[] = "en";
+constexpr char kChinese[] = "zh_CN";
+using ScreenshotProcess = ScreenshotRun<kEnglish>;
+using ChineseScreenshotProcess = ScreenshotRun<kChinese>;
 
 TEST_F(ScreenshotProcess, ProgramRendersEveryPictureAndEndsWithZero) {
   ASSERT_EQ(s_status, 0) << s_err;
@@ -95,33 +106,6 @@ TEST_F(ScreenshotProcess, EveryTextFitsItsWidgetAndEveryWindowTheScreen) {
   const QString report = QString::fromUtf8(fit.readAll());
   EXPECT_TRUE(report.isEmpty()) << report.toStdString();
 }
-
-// One run of the program in the Chinese interface; the tests read what it wrote.
-class ChineseScreenshotProcess : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    s_folder = new startuptest::ProgramFolder();
-    s_folder->SetEnv("TRILLOT_LANG", "zh_CN");
-    s_shots = s_folder->RuntimeDir() + "/shots";
-    s_folder->SetEnv("TRILLOT_SCREENSHOTS", s_shots);
-    s_folder->SetEnv("QT_QPA_PLATFORM", "offscreen");
-    const auto run = startuptest::RunProgram(*s_folder, {});
-    s_status = run.status;
-    s_err = run.err;
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
-  static QString Report(const char* file) {
-    QFile f(QString::fromStdString(s_shots + "/" + file));
-    return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
-  }
-  static inline startuptest::ProgramFolder* s_folder = nullptr;
-  static inline std::string s_shots;
-  static inline int s_status = -1;
-  static inline std::string s_err;
-};
 
 // The same in the Chinese interface, whose texts and glyphs have widths of their own.
 TEST_F(ChineseScreenshotProcess, ChineseTextsFitTheirWidgetsToo) {
