@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
 #include <QPixmap>
 #include <QTimer>
+#include <QUrl>
 #include <cstring>
 #include <memory>
 
@@ -324,7 +324,6 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     std::fprintf(err, "Trillot: cannot write %s\n", qPrintable(fit.fileName()));
     return 1;
   }
-  g_fitReport = &fit;
   QFile texts(folder + "/" + kTextReportFile);
   QFile english(folder + "/" + kEnglishReportFile);
   if (!texts.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
@@ -332,6 +331,7 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     std::fprintf(err, "Trillot: cannot write the text reports in %s\n", qPrintable(folder));
     return 1;
   }
+  g_fitReport = &fit;
   g_textReport = &texts;
   // English in the English interface is what it should be.
   g_englishReport = ui::IsChineseInterface() ? &english : nullptr;
