@@ -8,15 +8,17 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "uikit/UiText.h"
+
 namespace ui {
 
 PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
     : QDialog(parent),
       m_tabs(new QTabBar(this)),
       m_stack(new QStackedWidget(this)),
-      m_ok(new QPushButton(tr("OK"), this)),
-      m_cancel(new QPushButton(tr("Cancel"), this)),
-      m_apply(new QPushButton(tr("&Apply"), this)) {
+      m_ok(new QPushButton(T("T.ok"), this)),
+      m_cancel(new QPushButton(T("T.cancel"), this)),
+      m_apply(new QPushButton(T("T.apply"), this)) {
   setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_tabs);

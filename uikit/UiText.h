@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 
 namespace ui {
 
@@ -20,6 +21,12 @@ inline QString T(std::string_view key) {
 inline QString T(int id) {
   const auto text = platform::strings().Find(id);
   return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QString();
+}
+
+/// The text of a named entry filled in printf-style ("Ch%u" with 3 gives "Ch3").
+template <typename... Args>
+QString TF(std::string_view key, Args&&... args) {
+  return QString::fromStdString(platform::Format(platform::Text(key), std::forward<Args>(args)...));
 }
 
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

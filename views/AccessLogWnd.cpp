@@ -10,6 +10,7 @@
 #include "uikit/DialogTemplate.h"
 #include "uikit/ScrollCodes.h"
 #include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/GraphFrame.h"
 
 namespace {
@@ -108,6 +109,11 @@ QImage CAccessLogWnd::Render() const {
   QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);
+  PaintLines(p, size);
+  return image;
+}
+
+void CAccessLogWnd::PaintLines(QPainter& p, const QSize& size) const {
   p.setFont(font());
   p.setPen(Qt::black);
   const int top = TopLine();
@@ -117,12 +123,12 @@ QImage CAccessLogWnd::Render() const {
     p.drawText(QRect(0, y, size.width(), m_lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                VisibleText(m_log.GetLine(line), FirstColumn()));
   }
-  return image;
 }
 
 void CAccessLogWnd::paintEvent(QPaintEvent*) {
-  const QImage image = Render();
   QPainter p(this);
+  if (ui::VisibleTexts::Records(p)) return PaintLines(p, ClientSize());
+  const QImage image = Render();
   p.drawImage(0, 0, image);
   p.fillRect(QRect(image.width(), image.height(), width() - image.width(), height() - image.height()),
              palette().window());

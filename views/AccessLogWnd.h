@@ -8,6 +8,7 @@
 #include "uikit/WheelScrollWnd.h"
 
 class AccessLog;
+class QPainter;
 class QScrollBar;
 
 class CAccessLogWnd : public CWheelScrollWnd {
@@ -40,6 +41,8 @@ class CAccessLogWnd : public CWheelScrollWnd {
   QScrollBar* HorizontalBar() const { return m_hbar; }
   /// The client area as the window paints it.
   QImage Render() const;
+  /// Draws the shown lines onto `p` over a client of `size`.
+  void PaintLines(QPainter& p, const QSize& size) const;
   /// What a line shows from character `firstColumn` on (UTF-8 characters, at most 256 bytes).
   static QString VisibleText(const std::string& line, int firstColumn);
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/strings/StringTable.h"
 #include "uikit/ScrollSteps.h"
 
 namespace {
 
 struct ColumnSpec {
-  const char* title;
+  const char* title;  // string-table key, empty for the column without a title
   int mode1;
   int mode2;
   int mode35;
@@ -15,10 +16,11 @@ struct ColumnSpec {
 
 // Modes 3/5 give "KS" 30 and "Cv" 0 here; the profile changes them below.
 constexpr ColumnSpec kColumns[ChannelGeometry::kColumnCount] = {
-    {"Ch", 20, 30, 35},   {"KS", 0, 30, 30},    {"VS", 0, 30, 30},     {"LED", 0, 0, 30},  {"CTyp", 0, 65, 65},
-    {"", 0, 0, 0},        {"AL", 0, 0, 0},      {"Mute", 30, 30, 35},  {"Vo", 25, 20, 0},  {"C", 20, 20, 20},
-    {"CR", 0, 0, 0},      {"BM", 35, 35, 40},   {"BL", 35, 35, 40},    {"Pch", 35, 35, 40}, {"Region", 60, 0, 0},
-    {"Name", 120, 100, 205}, {"Cv", 0, 0, 0},
+    {"chview.ch", 20, 30, 35},     {"chview.ks", 0, 30, 30},   {"chview.vs", 0, 30, 30},    {"chview.led", 0, 0, 30},
+    {"chview.ctyp", 0, 65, 65},    {"", 0, 0, 0},              {"chview.al", 0, 0, 0},      {"chview.mute", 30, 30, 35},
+    {"chview.vo", 25, 20, 0},      {"chview.c", 20, 20, 20},   {"chview.cr", 0, 0, 0},      {"chview.bm", 35, 35, 40},
+    {"chview.bl", 35, 35, 40},     {"chview.pch", 35, 35, 40}, {"chview.region", 60, 0, 0}, {"chview.name", 120, 100, 205},
+    {"chview.cv", 0, 0, 0},
 };
 
 }  // namespace
@@ -35,7 +37,7 @@ bool ChannelGeometry::SetChipMode(int chipMode, int outputProfile) {
       if (c == kCv && outputProfile == 4) w = 20;
     }
     m_widths[static_cast<size_t>(c)] = w;
-    m_titles[static_cast<size_t>(c)] = spec.title;
+    m_titles[static_cast<size_t>(c)] = *spec.title ? platform::Text(spec.title) : std::string();
     m_timelineLeft += w;
   }
   m_lastChannelRow = chipMode == 1 ? 4 : 16;

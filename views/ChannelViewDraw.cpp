@@ -9,6 +9,8 @@
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/PictureStore.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/ChannelView.h"
 #include "views/ChannelVoiceName.h"
 #include "views/SongWindowHost.h"
@@ -49,13 +51,13 @@ void DrawCheck(QPainter& p, const QRect& cell, bool checked, bool active) {
 }
 
 QString KindText(int kind) {
-  static const char* const kKinds[4] = {"No-C", "Melo", "No-M", "Rhy"};
-  return kind >= 0 && kind < 4 ? QString::fromLatin1(kKinds[kind]) : QString();
+  static const char* const kKinds[4] = {"chview.noCare", "chview.melody", "chview.noMelody", "chview.rhythm"};
+  return kind >= 0 && kind < 4 ? ui::T(kKinds[kind]) : QString();
 }
 
 QString StreamFormatText(int format) {
-  static const char* const kFormats[4] = {"Signed PCM", "ADPCM", "TwinVQ", "MP3"};
-  return format >= 0 && format < 4 ? QString::fromLatin1(kFormats[format]) : QString();
+  static const char* const kFormats[4] = {"chview.signedPcm", "chview.adpcm", "chview.twinVq", "chview.mp3"};
+  return format >= 0 && format < 4 ? ui::T(kFormats[format]) : QString();
 }
 
 QString KeyRangeText(int range) {
@@ -98,9 +100,9 @@ QImage CChannelView::Compose(int depth) const {
 }
 
 void CChannelView::paintEvent(QPaintEvent*) {
-  const QImage image = Compose(depth());
   QPainter p(this);
-  p.drawImage(0, 0, image);
+  if (ui::VisibleTexts::Records(p)) return Draw(p, depth());
+  p.drawImage(0, 0, Compose(depth()));
 }
 
 void CChannelView::Draw(QPainter& p, int depth) const {
@@ -151,7 +153,7 @@ void CChannelView::DrawRows(QPainter& p, const CKZ1Doc* doc) const {
     } else {
       const bool active = doc && !doc->GetMidiListPCM()->empty() && doc->GetChannelUsed(16) != 0;
       p.setPen(active ? QColor(Qt::black) : kAbsentText);
-      p.drawText(ch, Qt::AlignCenter, QStringLiteral("STM"));
+      p.drawText(ch, Qt::AlignCenter, ui::T("chview.stm"));
       DrawCheck(p, mute, doc && doc->GetStreamPcmMute() != 0, active);
     }
   }
@@ -399,7 +401,7 @@ void CChannelView::DrawStreamRow(QPainter& p, const CKZ1Doc* doc) const {
       DrawCheck(p, cell(ChannelGeometry::kLED), led, true);
       p.setPen(Qt::black);
     }
-    if (hasEvents) p.drawText(cell(ChannelGeometry::kCTyp), Qt::AlignCenter, QStringLiteral("Stream PCM"));
+    if (hasEvents) p.drawText(cell(ChannelGeometry::kCTyp), Qt::AlignCenter, ui::T("chview.streamPcm"));
   } else if (chipMode == 2 && hasEvents) {
     p.drawText(cell(ChannelGeometry::kCTyp), Qt::AlignCenter, StreamFormatText(doc->GetSongSetup().GetStreamMode()));
   }

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/host/HostServices.h"
+#include "uikit/UiText.h"
 #include "views/SongWindowHost.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr ReopenedWindow kReopened[] = {{"CPRollFrm", 1003}, {"CEListFrm", 1001}
 
 CChildFrame::CChildFrame(ISongWindowHost& host, QWidget* parent)
     : ui::MdiFrame(kClassName, kResourceId, host.FrameSlots(), parent), m_host(host) {
-  setWindowTitle(QStringLiteral("Song"));
+  setWindowTitle(ui::T("T1002.caption"));
   m_pane = new CChannelView(host, this);
   setWidget(m_pane);
   const QRect initial = CalcFrameRect();

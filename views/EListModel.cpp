@@ -1,18 +1,19 @@
 #include "views/EListModel.h"
 
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 
 namespace {
 
 struct Column {
-  const char* title;
+  const char* title;  // string-table key
   int width;
   bool right;
 };
 
-constexpr Column kColumns[kEListColumnCount] = {{"Tick", 50, true},    {"Ch", 35, true},
-                                                {"Type", 150, false},  {"Value 1", 55, false},
-                                                {"Value 2", 55, false}, {"Value 3", 55, false}};
+constexpr Column kColumns[kEListColumnCount] = {{"elist.tick", 50, true},     {"elist.ch", 35, true},
+                                                {"elist.type", 150, false},   {"elist.value1", 55, false},
+                                                {"elist.value2", 55, false},  {"elist.value3", 55, false}};
 
 }  // namespace
 
@@ -73,7 +74,7 @@ QVariant EListModel::data(const QModelIndex& index, int role) const {
 
 QVariant EListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kEListColumnCount) return {};
-  if (role == Qt::DisplayRole) return QString::fromLatin1(kColumns[section].title);
+  if (role == Qt::DisplayRole) return QString::fromStdString(ColumnTitle(section));
   if (role == Qt::TextAlignmentRole) {
     const Qt::Alignment align = kColumns[section].right ? Qt::AlignRight : Qt::AlignLeft;
     return QVariant::fromValue(align | Qt::AlignVCenter);
@@ -81,8 +82,8 @@ QVariant EListModel::headerData(int section, Qt::Orientation orientation, int ro
   return {};
 }
 
-const char* EListModel::ColumnTitle(int column) {
-  return column >= 0 && column < kEListColumnCount ? kColumns[column].title : "";
+std::string EListModel::ColumnTitle(int column) {
+  return column >= 0 && column < kEListColumnCount ? platform::Text(kColumns[column].title) : std::string();
 }
 
 int EListModel::ColumnWidth(int column) { return column >= 0 && column < kEListColumnCount ? kColumns[column].width : 0; }

@@ -31,7 +31,7 @@ class EListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   /// Header text and width in pixels of a column.
-  static const char* ColumnTitle(int column);
+  static std::string ColumnTitle(int column);
   static int ColumnWidth(int column);
 
  private:

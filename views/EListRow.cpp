@@ -2,8 +2,11 @@
 #include "views/EListRow.h"
 
 #include <cstring>
+#include <map>
+#include <string_view>
 
 #include "app/core/NoteName.h"
+#include "platform/strings/StringTable.h"
 #include "platform/text/Format.h"
 #include "song/MidiMsg.h"
 
@@ -224,13 +227,46 @@ std::string ValueText(EListValueKind kind, int32_t value, int originNote) {
   return {};
 }
 
+/// The string-table key of every type text a row can carry; marker rows ("=== Q00 ===") show
+/// their marker as it is.
+const std::map<std::string_view, const char*>& TypeKeys() {
+  static const std::map<std::string_view, const char*> keys = {
+      {"=== Intro. ===", "elist.intro"},     {"=== Ending ===", "elist.ending"},
+      {"=== A Melody ===", "elist.aMelody"}, {"=== B Melody ===", "elist.bMelody"},
+      {"=== Bridge ===", "elist.bridge"},    {"=== Interlude ===", "elist.interlude"},
+      {"=== Refrain ===", "elist.refrain"},  {"=== Start ===", "elist.start"},
+      {"=== Stop ===", "elist.stop"},        {"BkM#0", "elist.bankMsb"},
+      {"Mod#1", "elist.modulation"},         {"DataEntryMSB#6", "elist.dataEntryMsb"},
+      {"Vol#7", "elist.volume"},             {"Pan#10", "elist.pan"},
+      {"Exp#11", "elist.expression"},        {"BkL#32", "elist.bankLsb"},
+      {"DataEntryLSB#38", "elist.dataEntryLsb"}, {"Hold#64", "elist.hold"},
+      {"RPN LSB#100", "elist.rpnLsb"},       {"RPN MSB#101", "elist.rpnMsb"},
+      {"All Sound Off", "elist.allSoundOff"}, {"Reset All Ctrl", "elist.resetAllCtrl"},
+      {"All Note Off", "elist.allNoteOff"},  {"Mono Mode On", "elist.monoModeOn"},
+      {"Poly Mode On", "elist.polyModeOn"},  {"WaveID", "elist.waveId"},
+      {"Note", "elist.note"},                {"Pch", "elist.pch"},
+      {"PB", "elist.pitchBend"},             {"KZ-3 Master Vol", "elist.masterVol"},
+      {"KZ-3 StrmPCM Pair", "elist.strmPcmPair"}, {"KZ-3 StrmPCM Pan", "elist.strmPcmPan"},
+      {"KZ-3 StrmPCM Wave Pan", "elist.strmPcmWavePan"}, {"KZ-3 Interrupt", "elist.interrupt"},
+      {"KZ-3 Native Reset", "elist.nativeReset"}, {"Tick", "elist.tempo"},
+      {"FMVOL", "elist.fmVol"},              {"PB(ExMsg)", "elist.pitchBendEx"},
+  };
+  return keys;
+}
+
+/// The type text in the user-interface language.
+std::string TypeText(const char* type) {
+  const auto it = TypeKeys().find(type);
+  return it != TypeKeys().end() ? platform::Text(it->second) : std::string(type);
+}
+
 }  // namespace
 
 std::string EListRowText(const EListRow& row, int column, int originNote) {
   switch (column) {
     case kEListTick: return platform::Format("%u", row.tick);
     case kEListCh: return row.channel >= 0 ? platform::Format("%d", row.channel + 1) : std::string();
-    case kEListType: return row.type;
+    case kEListType: return TypeText(row.type);
     case kEListValue1:
     case kEListValue2:
     case kEListValue3: {

@@ -6,6 +6,7 @@
 
 #include "platform/host/HostServices.h"
 #include "uikit/DialogTemplate.h"
+#include "uikit/UiText.h"
 #include "uikit/WaitCursor.h"
 #include "views/SongViewHost.h"
 
@@ -87,7 +88,7 @@ void CEListView::UpdateList() {
 
 CEListFrm::CEListFrm(ISongViewHost& host, QWidget* parent) : ui::MdiFrame(kClassName, 0, host.FrameSlots(), parent) {
   resize(312, 400);
-  setWindowTitle(QStringLiteral("Event List"));
+  setWindowTitle(ui::T("T1001.caption"));
   m_pane = new CEListView(host, this);
   setWidget(m_pane);
   RestorePlacement(0, 0, 340, 300);

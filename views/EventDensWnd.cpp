@@ -41,7 +41,7 @@ void CEventDensWnd::Refresh() {
   BuildSamples();
 }
 
-CGraphPane::Style CEventDensWnd::GraphStyle() const { return {"EventDens.(byte/s)", kFullScale, kGridStep, false}; }
+CGraphPane::Style CEventDensWnd::GraphStyle() const { return {"T1016.title", kFullScale, kGridStep, false}; }
 
 CKZ3EventDensFrm::CKZ3EventDensFrm(ISongViewHost& host, ui::IFrameSlots* frameSlots, QWidget* parent)
     : ui::MdiFrame(kClassName, 0, frameSlots, parent) {

@@ -9,6 +9,8 @@
 #include "platform/host/HostServices.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/DialogTemplate.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/SongViewHost.h"
 
 namespace {
@@ -16,6 +18,9 @@ namespace {
 const QColor kBand(255, 225, 225);
 const QColor kGrid(0xC0, 0xC0, 0xC0);
 const QColor kMarker(0, 0, 255);
+
+/// The name of the time axis: measures when the song counts in ticks, else seconds.
+QString AxisName(bool measures) { return ui::T(measures ? "graph.measure" : "graph.time"); }
 
 int ClampToInt(uint64_t v) { return static_cast<int>(std::min<uint64_t>(v, std::numeric_limits<int>::max())); }
 
@@ -111,8 +116,9 @@ void CGraphPane::resizeEvent(QResizeEvent* event) {
 }
 
 void CGraphPane::paintEvent(QPaintEvent*) {
-  const QImage image = Render();
   QPainter p(this);
+  if (ui::VisibleTexts::Records(p)) return Paint(p, CalcLayout());
+  const QImage image = Render();
   p.drawImage(0, 0, image);
   // The corner between the two bars.
   p.fillRect(QRect(image.width(), image.height(), width() - image.width(), height() - image.height()),
@@ -135,9 +141,9 @@ void CGraphPane::Paint(QPainter& p, const GraphLayout& l) const {
   p.fillRect(QRect(0, 0, l.clientWidth, l.clientHeight), Qt::white);
   p.setPen(Qt::black);
   p.drawText(QRect(5, 0, std::max(l.clientWidth - 5, 0), GraphLayout::kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-             QString::fromLatin1(style.title));
+             ui::T(style.title));
   p.drawText(QRect(l.left, l.bottom, l.Width(), GraphLayout::kBottomHeight), Qt::AlignRight | Qt::AlignVCenter,
-             measures ? QStringLiteral("Measure") : QStringLiteral("Time(sec)"));
+             AxisName(measures));
   const int limitY = graph::ValueToY(l, m_limit, style.fullScale);
   if (m_limit != 0 && limitY > l.top) p.fillRect(QRect(l.left, l.top, l.Width(), limitY - l.top), kBand);
   PaintValueGrid(p, l, style);
@@ -171,7 +177,7 @@ void CGraphPane::PaintTimeGrid(QPainter& p, const GraphLayout& l) const {
                    : graph::TimeAxisMarks(start, end, Zoom());
   // A label stops short of the axis name at the right end of the strip, so neither is overwritten.
   const QFontMetrics fm(p.font());
-  const int nameLeft = l.left + l.Width() - fm.horizontalAdvance(tickUnit > 0 ? QStringLiteral("Measure") : QStringLiteral("Time(sec)"));
+  const int nameLeft = l.left + l.Width() - fm.horizontalAdvance(AxisName(tickUnit > 0));
   for (const AxisMark& m : marks) {
     const int x = static_cast<int>(graph::TimeToX(l, m.position, start, Zoom()));
     p.setPen(kGrid);

@@ -40,7 +40,7 @@ class CGraphPane : public QWidget {
  protected:
   /// What differs between the two graphs.
   struct Style {
-    const char* title = "";
+    const char* title = "";  // string-table key
     uint64_t fullScale = 1;
     uint32_t gridStep = 1;
     bool joined = false;  // consecutive samples joined by lines

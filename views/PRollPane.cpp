@@ -13,6 +13,8 @@
 #include "uikit/DialogTemplate.h"
 #include "uikit/PictureStore.h"
 #include "uikit/ScrollCodes.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/SongViewHost.h"
 #include "views/ViewPictures.h"
 
@@ -151,8 +153,8 @@ CPRollPane::CPRollPane(ISongViewHost& host, QWidget* parent) : QWidget(parent), 
 
   const auto makeButton = [this](QPushButton* button, int id, int picture, const char* caption) {
     button->setObjectName(ui::ControlName(id));
-    button->setWindowTitle(QString::fromLatin1(caption));
-    button->setToolTip(QString::fromLatin1(caption));
+    button->setWindowTitle(ui::T(caption));
+    button->setToolTip(ui::T(caption));
     button->setDefault(true);
     const QPixmap pixmap = ui::PictureStore::Instance().Pixmap(picture);
     button->setIcon(pixmap);
@@ -164,10 +166,10 @@ CPRollPane::CPRollPane(ISongViewHost& host, QWidget* parent) : QWidget(parent), 
   m_widen = new CZoomButton(this);
   m_zoomIn = new QPushButton(this);
   m_zoomOut = new QPushButton(this);
-  makeButton(m_narrow, kNarrowId, 1223, "N");
-  makeButton(m_widen, kWidenId, 1224, "W");
-  makeButton(m_zoomIn, kZoomInId, 1225, "ZoomIn");
-  makeButton(m_zoomOut, kZoomOutId, 1226, "ZoomOut");
+  makeButton(m_narrow, kNarrowId, 1223, "proll.narrow");
+  makeButton(m_widen, kWidenId, 1224, "proll.widen");
+  makeButton(m_zoomIn, kZoomInId, 1225, "proll.zoomIn");
+  makeButton(m_zoomOut, kZoomOutId, 1226, "proll.zoomOut");
   setFocusPolicy(Qt::StrongFocus);
   Rebuild();
 }
@@ -328,6 +330,13 @@ QImage CPRollPane::Compose() const {
 
 void CPRollPane::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  if (ui::VisibleTexts::Records(p)) {
+    // The texts of the grid: the keys' names and the ruler's numbers. The strip's boxes show
+    // letters one above the other.
+    DrawKeyRows(p);
+    DrawTimeGrid(p);
+    return;
+  }
   p.drawImage(0, 0, Compose());
 }
 
@@ -379,7 +388,7 @@ void CPRollPane::DrawKeyRows(QPainter& p) const {
     }
     const int slot = DefaultSlotOfKey()[static_cast<size_t>(key)];
     if (slot >= 1 && slot <= 32) {
-      p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ID#%1 (%2)").arg(slot).arg(text));
+      p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, ui::TF("proll.slot", slot, name));
     } else {
       p.fillRect(row, kGrey);
     }
@@ -480,7 +489,7 @@ void CPRollPane::DrawEventStrip(QImage& image) const {
 }
 
 CPRollFrm::CPRollFrm(ISongViewHost& host, QWidget* parent) : ui::MdiFrame(kClassName, 0, host.FrameSlots(), parent) {
-  setWindowTitle(QStringLiteral("Piano Roll"));
+  setWindowTitle(ui::T("T1003.caption"));
   m_pane = new CPRollPane(host, this);
   setWidget(m_pane);
   RestorePlacement(0, 0, 600, 400);

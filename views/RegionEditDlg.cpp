@@ -117,19 +117,19 @@ void CRegionEditDlg::OnInitDialog() {
     source->addItem(QString::number(k));
     target->addItem(QString::number(k));
   }
-  source->addItem(QStringLiteral("ALL"));
+  source->addItem(ui::T("T2008.all"));
   source->setCurrentIndex(source->count() - 1);
   target->setCurrentIndex(0);
   target->setEnabled(false);
   auto* option = ui::item<QCheckBox>(this, kOption);
   if (m_mode == kErase) {
-    setWindowTitle(QStringLiteral("Erase"));
-    option->setText(QStringLiteral("Snip"));
+    setWindowTitle(ui::T("T2008.erase"));
+    option->setText(ui::T("T2008.snip"));
     for (int id : kTargetPart)
       if (QWidget* w = ui::item<QWidget>(this, id)) w->setVisible(false);
   } else {
-    setWindowTitle(QStringLiteral("Duplicate"));
-    option->setText(QStringLiteral("Move"));
+    setWindowTitle(ui::T("T2008.duplicate"));
+    option->setText(ui::T("T2008.move"));
     if (auto* picture = ui::item<QLabel>(this, 1400)) picture->setPixmap(ui::PictureStore::Instance().Pixmap(2059));
   }
   m_initDone = true;

@@ -65,7 +65,7 @@ uint64_t CSTMSizeWnd::FullScale() const {
   return graph::StreamFullScale(m_limit, doc ? doc->GetStreamRate() : 0xFFFFFFFFu);
 }
 
-CGraphPane::Style CSTMSizeWnd::GraphStyle() const { return {"STMSize(byte/s)", FullScale(), kGridStep, true}; }
+CGraphPane::Style CSTMSizeWnd::GraphStyle() const { return {"T1017.title", FullScale(), kGridStep, true}; }
 
 CKZ3STMSizeFrm::CKZ3STMSizeFrm(ISongViewHost& host, ui::IFrameSlots* frameSlots, QWidget* parent)
     : ui::MdiFrame(kClassName, 0, frameSlots, parent) {

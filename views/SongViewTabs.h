@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
+
 enum class SongTabKind { Channel, StreamPcm, All };
 
 /// The tab strip as it was built for a channel count; a later count does not rebuild it.
@@ -18,8 +21,8 @@ class SongViewTabs {
   }
   /// "Ch1".."ChN", "StreamPCM", "All".
   std::string Label(int tab) const {
-    if (tab < m_channels) return "Ch" + std::to_string(tab + 1);
-    return tab == m_channels ? "StreamPCM" : "All";
+    if (tab < m_channels) return platform::Format(platform::Text("songtab.ch"), tab + 1);
+    return platform::Text(tab == m_channels ? "songtab.streamPcm" : "songtab.all");
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "song/document/KZ1Doc.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/PictureStore.h"
+#include "uikit/UiText.h"
 #include "views/SongViewHost.h"
 #include "views/TextScoreCommands.h"
 #include "views/ViewPictures.h"
@@ -38,7 +39,7 @@ CTextScorePane::CTextScorePane(ISongViewHost& host, QWidget* parent) : QWidget(p
   m_tabs->setObjectName(ui::ControlName(kTabStripId));
   m_tabs->setFont(m_host.InterfaceFont());
   m_tabs->setExpanding(false);
-  for (int i = 1; i <= 4; ++i) m_tabs->addTab(QStringLiteral("Ch%1").arg(i));
+  for (int i = 1; i <= 4; ++i) m_tabs->addTab(ui::TF("songtab.ch", i));
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { OnSelchangeTab(tab); });
 
   const auto makeButton = [this](int id, int picture, const char* caption) {
@@ -146,7 +147,7 @@ void CTextScorePane::OnFill() {
 
 CKZ1TextScoreFrm::CKZ1TextScoreFrm(ISongViewHost& host, QWidget* parent)
     : ui::MdiFrame(kClassName, 0, host.FrameSlots(), parent) {
-  setWindowTitle(QStringLiteral("Text Score"));
+  setWindowTitle(ui::T("T1004.caption"));
   m_pane = new CTextScorePane(host, this);
   setWidget(m_pane);
   RestorePlacement(0, 0, 400, 300);

@@ -8,6 +8,7 @@
 #include "song/document/KZ1Doc.h"
 #include "uikit/DataExchange.h"
 #include "uikit/TemplateBuilder.h"
+#include "uikit/UiText.h"
 #include "views/SongWindowHost.h"
 
 namespace {
@@ -16,10 +17,13 @@ using ui::ControlKind;
 
 constexpr int kMsgToAfterFrom = 7076;
 
-const char* const kShifts[29] = {"3 Octave Up", "2 Octave Up", "1 Octave Up", "+11", "+10", "+9", "+8", "+7",
-                                 "+6", "+5", "+4", "+3", "+2", "+1", "No Shift", "-1", "-2", "-3", "-4", "-5",
-                                 "-6", "-7", "-8", "-9", "-10", "-11", "1 Octave Down", "2 Octave Down",
-                                 "3 Octave Down"};
+// The shift list: the octave and no-shift entries are string-table keys, the others numbers.
+const char* const kShifts[29] = {"T2007.up3", "T2007.up2", "T2007.up1", "+11", "+10", "+9", "+8", "+7",
+                                 "+6", "+5", "+4", "+3", "+2", "+1", "T2007.noShift", "-1", "-2", "-3", "-4", "-5",
+                                 "-6", "-7", "-8", "-9", "-10", "-11", "T2007.down1", "T2007.down2",
+                                 "T2007.down3"};
+
+QString ShiftText(const char* entry) { return entry[0] == 'T' ? ui::T(entry) : QString::fromLatin1(entry); }
 constexpr int kNoShiftIndex = 14;
 
 const ui::DialogTemplate& TransposeTemplate() {
@@ -55,7 +59,7 @@ const ui::DialogTemplate& TransposeTemplate() {
 CTransposeDlg::CTransposeDlg(ISongWindowHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
   ui::TemplateBuilder::Build(this, TransposeTemplate());
   auto* shift = ui::item<QComboBox>(this, kShift);
-  for (const char* entry : kShifts) shift->addItem(QString::fromLatin1(entry));
+  for (const char* entry : kShifts) shift->addItem(ShiftText(entry));
   auto* ok = ui::item<QPushButton>(this, 1);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
@@ -78,7 +82,7 @@ void CTransposeDlg::OnInitDialog() {
   const CKZ1Doc* doc = m_host.Document();
   const int count = doc ? doc->GetChannelCount() : 0;
   for (int k = 1; k <= count; ++k) channel->addItem(QString::number(k));
-  channel->addItem(QStringLiteral("ALL"));
+  channel->addItem(ui::T("T2007.all"));
   channel->setCurrentIndex(0);
   ui::item<QComboBox>(this, kShift)->setCurrentIndex(kNoShiftIndex);
   ui::item<QPushButton>(this, 1)->setEnabled(m_host.IsDeviceIdle() == 1);
@@ -94,11 +98,11 @@ bool CTransposeDlg::DoDataExchange(bool save) {
 }
 
 int CTransposeDlg::ShiftOf(const QString& text) {
-  static const std::pair<const char*, int> kOctaves[] = {{"3 Octave Up", 36},    {"2 Octave Up", 24},
-                                                          {"1 Octave Up", 12},    {"1 Octave Down", -12},
-                                                          {"2 Octave Down", -24}, {"3 Octave Down", -36}};
-  for (auto [name, semitones] : kOctaves)
-    if (text == QLatin1String(name)) return semitones;
+  static const std::pair<const char*, int> kOctaves[] = {{"T2007.up3", 36},    {"T2007.up2", 24},
+                                                          {"T2007.up1", 12},    {"T2007.down1", -12},
+                                                          {"T2007.down2", -24}, {"T2007.down3", -36}};
+  for (auto [key, semitones] : kOctaves)
+    if (text == ui::T(key)) return semitones;
   return std::atoi(text.toLatin1().constData());
 }
 
@@ -119,7 +123,7 @@ void CTransposeDlg::OnOK() {
 
 int CTransposeDlg::ReadFields(int semitones) {
   auto* combo = ui::item<QComboBox>(this, kChannel);
-  const int channel = combo->currentText() == QLatin1String("ALL") ? -1 : combo->currentIndex();
+  const int channel = combo->currentText() == ui::T("T2007.all") ? -1 : combo->currentIndex();
   CKZ1Doc* doc = m_host.Document();
   if (!doc) return 0;
   const int result = doc->TransposeChannel(channel, semitones, m_from.Tick(), m_to.Tick());

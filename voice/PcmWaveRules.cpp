@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/strings/StringTable.h"
 #include "song/VoiceItem.h"
 #include "voice/RomWaveSource.h"
 #include "voice/WaveData.h"
@@ -144,9 +145,11 @@ PointLabels MakePointLabels(int format, bool expanded, uint16_t lp, uint16_t ep,
     if (i < 0 || i >= static_cast<int64_t>(s.size())) return std::string();
     return std::to_string(Magnitude(s, i));
   };
-  if (expanded && format == 0) return {"LP", "EP-1", value(lp), value(static_cast<int64_t>(ep) - 1)};
-  if (expanded && (format == 2 || format == 3)) return {"LP+1", "EP", value(static_cast<int64_t>(lp) + 1), value(ep)};
-  return {"LP", "EP", {}, {}};
+  const std::string lpText = platform::Text("T2015.lp");
+  const std::string epText = platform::Text("T2015.ep");
+  if (expanded && format == 0) return {lpText, epText + "-1", value(lp), value(static_cast<int64_t>(ep) - 1)};
+  if (expanded && (format == 2 || format == 3)) return {lpText + "+1", epText, value(static_cast<int64_t>(lp) + 1), value(ep)};
+  return {lpText, epText, {}, {}};
 }
 
 int CheckPcmApply(const CVoiceItem& voice, bool editable, int chipMode) {

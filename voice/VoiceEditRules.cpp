@@ -1,5 +1,7 @@
 #include "voice/VoiceEditRules.h"
 
+#include "platform/strings/StringTable.h"
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -83,8 +85,8 @@ int AlgPictureId(int alg, int tabIndex) {
 
 std::string WaveFormatText(int format, bool hasWave) {
   if (!hasWave) return {};
-  if (format == 0) return "4bit ADPCM";
-  if (format == 2 || format == 3) return "8bit PCM";
+  if (format == 0) return platform::Text("wave.adpcm4");
+  if (format == 2 || format == 3) return platform::Text("wave.pcm8");
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include "app/core/InformationRules.h"
+#include "platform/strings/StringTable.h"
 
 #include "platform/text/CodePage.h"
 #include "platform/text/Format.h"
@@ -51,7 +52,7 @@ InformationLists InformationListsFor(int profile) {
   InformationLists lists;
   switch (profile) {
     case 3:
-      lists = {{"0", "1"}, {"Melody"}, {"0x80"}};
+      lists = {{"0", "1"}, {platform::Text("T2037.melody")}, {"0x80"}};
       break;
     case 4:
       lists = {{"0x00"}, {"0xF0"}, {}};
@@ -60,10 +61,10 @@ InformationLists InformationListsFor(int profile) {
       lists = {HexEntries(), HexEntries(), HexEntries()};
       break;
     case 8:
-      lists = {{"0", "1", "2"}, {"Melody"}, {}};
+      lists = {{"0", "1", "2"}, {platform::Text("T2037.melody")}, {}};
       break;
     default:
-      lists = {{"0", "1"}, {"Melody"}, {}};
+      lists = {{"0", "1"}, {platform::Text("T2037.melody")}, {}};
       break;
   }
   if (ShortCodeList(profile)) {
@@ -210,7 +211,7 @@ std::string WithRecordLineBreaks(const std::string& typed, const std::string& fi
 }
 
 std::string MfiVersionText(int profile, int makerId) {
-  return (profile == 1 || profile == 7) && makerId == 4 ? "ver 3.1" : "ver 3.0";
+  return platform::Text((profile == 1 || profile == 7) && makerId == 4 ? "T2166.ver31" : "T2166.ver30");
 }
 
 bool MfiHasCodeType(int profile, int makerId) { return (profile == 1 || profile == 7) && makerId == 2; }

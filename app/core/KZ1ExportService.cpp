@@ -1,6 +1,7 @@
 // The application's generation-1 export conversion.
 #include "app/core/KZ1ExportService.h"
 
+#include "platform/strings/StringTable.h"
 #include "song/MemStream.h"
 #include "song/SongSetup.h"
 #include "song/VoiceLibrary.h"
@@ -22,10 +23,10 @@ CKZ1ExportService::CKZ1ExportService(std::function<void()> converted)
 std::string CKZ1ExportService::ReasonOf(int result) {
   switch (result) {
     case 0: return {};
-    case -8: return "Note Range Error( Over 3 Octave )";
-    case -1: return "Convert Error";
-    case 1: return "There are some notes exist out of range.";
-    default: return "File Format Error";
+    case -8: return platform::Text("kz1.rangeError");
+    case -1: return platform::Text("kz1.convertError");
+    case 1: return platform::Text("kz1.outOfRange");
+    default: return platform::Text("kz1.formatError");
   }
 }
 

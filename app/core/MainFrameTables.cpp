@@ -201,9 +201,13 @@ const std::vector<Section>& Sections() {
   return table;
 }
 
+std::string SectionText(const Section& section) {
+  return platform::Text("T2006.section" + std::to_string(section.code));
+}
+
 int SectionCodeOf(std::string_view text) {
   for (const Section& s : Sections())
-    if (text == s.name) return s.code;
+    if (text == SectionText(s)) return s.code;
   return 0;
 }
 
@@ -221,11 +225,15 @@ std::vector<std::string> TempoChangeTexts() {
 
 std::vector<std::string> VolumePresetNames() { return {"Default", "A", "B", "C", "D", "E"}; }
 
+std::string VolumePresetText(const std::string& name) {
+  return name == "Default" ? platform::Text("T2554.default") : name;
+}
+
 std::string VoiceModeText(int modeSetting) {
   switch (modeSetting) {
-    case 0: return "FM16";
-    case 1: return "FM32";
-    case 2: return "ALL64";
+    case 0: return platform::Text("T2022.fm16");
+    case 1: return platform::Text("T2022.fm32");
+    case 2: return platform::Text("T2022.all64");
     default: return {};
   }
 }

@@ -78,15 +78,19 @@ struct Section {
 };
 /// The section table of the control bar's section combo, in table order.
 const std::vector<Section>& Sections();
-/// The section code of a combo text; 0 for a text not in the table.
+/// The name a section shows in the user-interface language.
+std::string SectionText(const Section& section);
+/// The section code of a combo text (a SectionText); 0 for a text not in the table.
 int SectionCodeOf(std::string_view text);
 
 /// The key-change texts "+12" .. "0" .. "-12"; the value of entry i is 24 - i.
 std::vector<std::string> KeyChangeTexts();
 /// The tempo-change texts "70" .. "130"; the value of entry i is 70 + i.
 std::vector<std::string> TempoChangeTexts();
-/// The preset names of the volume bar.
+/// The preset names of the volume bar, as the profile stores them.
 std::vector<std::string> VolumePresetNames();
+/// The name the preset list shows for a stored preset name.
+std::string VolumePresetText(const std::string& name);
 
 /// The voice-mode text of "KZ-3_ModeSetting": "FM16", "FM32", "ALL64", else empty.
 std::string VoiceModeText(int modeSetting);

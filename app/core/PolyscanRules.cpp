@@ -2,6 +2,7 @@
 
 #include "app/CnvParam.h"
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/MemStream.h"
 #include "song/document/KZ1Doc.h"
 
@@ -26,11 +27,11 @@ PolyscanResult DecodePolyscanResult(uint32_t result, uint32_t flags, int mode,
                                     const std::function<uint32_t(uint32_t)>& tickToMs) {
   PolyscanResult shown;
   if (result >= CNVERR_FAILED) {
-    shown.result = "Error";
+    shown.result = platform::Text("T2176.error");
     return shown;
   }
   const bool over = (flags & kOverBit) != 0;
-  shown.result = over ? "Over" : "OK";
+  shown.result = platform::Text(over ? "T2176.over" : "T2176.ok");
   if (over || mode == 1) {
     shown.time = Number(tickToMs ? tickToMs(result) : result);
     shown.fm = Number(flags >> 24 & 0xFF);
@@ -58,7 +59,7 @@ PolyscanResult RunPolyscanCheck(CKZ1Doc* document, int modeSetting, int mode, bo
   // A binder that could not call the plug-in answers 0; for the checker 0 is also "no point
   // reported", so only a missing plug-in or one that threw makes it a failure.
   if (threw || (result == 0 && !binder.IsAvailable(kPolyscanKind, kPolyscanDirection))) {
-    return {"Error", "", "", ""};
+    return {platform::Text("T2176.error"), "", "", ""};
   }
   return DecodePolyscanResult(result, param.flags, mode,
                               [document](uint32_t tick) { return document->TickToMsByMap(tick, 2); });

@@ -17,7 +17,7 @@ inline constexpr int kPolyscanDirection = 1;
 
 /// The four result fields of the check dialog.
 struct PolyscanResult {
-  std::string result;  // "OK", "Over", "Error" or empty
+  std::string result;  // "OK", "Over", "Error" (in the interface's language) or empty
   std::string time;    // milliseconds of the reported point
   std::string fm;      // FM voice count
   std::string pcm;     // PCM voice count

@@ -6,6 +6,7 @@
 #include "app/core/TrillotApp.h"
 #include "device/SoundDeviceSetup.h"
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/MemStream.h"
 #include "song/VoiceBank.h"
 #include "song/document/KZ1Doc.h"
@@ -116,9 +117,9 @@ int DensWidthIndex(int ms) {
 int DensWidthMs(int index) { return index >= 0 && index < 6 ? kWidths[index] : kWidths[kDefaultWidthIndex]; }
 
 std::vector<std::string> ModeSettingEntries(int chipMode, int profile) {
-  std::vector<std::string> entries = {"FM16", "FM32"};
+  std::vector<std::string> entries = {platform::Text("T2022.fm16"), platform::Text("T2022.fm32")};
   const bool all64 = profile == 2 || profile == 3 || profile == 5 || profile == 7 || profile == 8;
-  if (chipMode == 5 && all64) entries.push_back("ALL64");
+  if (chipMode == 5 && all64) entries.push_back(platform::Text("T2022.all64"));
   return entries;
 }
 
@@ -126,9 +127,9 @@ std::string OutputFormatEntry(int profile) {
   switch (profile) {
     case 1:
     case 6:
-    case 7: return "MFi";
-    case 4: return "VELK/Phrase";
-    default: return "VELK";
+    case 7: return platform::Text("T2022.mfi");
+    case 4: return platform::Text("T2022.velkPhrase");
+    default: return platform::Text("T2022.velk");
   }
 }
 

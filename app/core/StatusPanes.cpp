@@ -24,7 +24,7 @@ bool BlinkingProfile(int profile) { return profile == 1 || profile == 2 || profi
 /// computation, else the label and the value.
 std::string DensityText(int paneId, const SongFigures& f, uint32_t value) {
   if (!f.hasSong) return Label(paneId);
-  if (f.densityError) return "Error";
+  if (f.densityError) return Key("mainframe.error");
   if (!f.densityValid) return Label(paneId);
   return Label(paneId) + std::to_string(static_cast<int>(value));
 }

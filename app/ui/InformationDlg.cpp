@@ -242,7 +242,9 @@ void CInformationDlg::OnInitDialog() {
   }
   FillCombo(type, lists.types);
   FillCombo(code, lists.codeTypes);
-  FillCombo(channel, {"Type 0", "Type 1", "Type 2", "Type 3", "Type 4"});
+  std::vector<std::string> channelTypes;
+  for (int t = 0; t <= 4; ++t) channelTypes.push_back(platform::Format(platform::Text("T2037.channelType"), t));
+  FillCombo(channel, channelTypes);
   const CContentsInfo empty;
   const InformationOpening open = OpenInformation(m_info ? *m_info : empty, m_profile, m_remembered);
   {
@@ -300,7 +302,7 @@ int CMFiInfoDlg::DoModal() { return exec(); }
 
 void CMFiInfoDlg::OnInitDialog() {
   auto* distribution = ui::item<QComboBox>(this, kDistribution);
-  FillCombo(distribution, {"allow", "prohibit"});
+  FillCombo(distribution, {platform::Text("T2166.allow"), platform::Text("T2166.prohibit")});
   distribution->setCurrentIndex(m_fields.distribution);
   auto* version = ui::item<QComboBox>(this, kMfiVersion);
   FillCombo(version, {MfiVersionText(m_profile, m_makerId)});

@@ -499,7 +499,7 @@ bool CMainFrame::BuildControlBar() {
   tb->setValue(0);
   ApplyChipMode(m_app.GetChipMode());
   auto* section = ui::item<QComboBox>(body, 1377);
-  section->addItem(QString::fromUtf8(Sections()[0].name));
+  section->addItem(ui::Q(SectionText(Sections()[0])));
   section->setCurrentIndex(0);
   section->setMinimumWidth(90);
   // Sizing it builds its list's popup: a window not shown yet does that when it is.
@@ -522,7 +522,7 @@ void CMainFrame::SizeSectionCombo() {
   if (!section) return;
   // As wide as the longest section name whatever the song holds, so the bar keeps its width.
   size_t longest = 0;
-  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(s.name).size()));
+  for (const Section& s : Sections()) longest = std::max(longest, static_cast<size_t>(ui::Q(SectionText(s)).size()));
   section->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   section->setMinimumContentsLength(static_cast<int>(longest));
 }
@@ -551,7 +551,7 @@ bool CMainFrame::BuildVolumeBar() {
   ui::item<ui::UpDownControl>(body, 1385)->setRange(0, 127);
   ApplyChipMode(m_app.GetChipMode());
   auto* presets = ui::item<QComboBox>(body, 5001);
-  for (const std::string& name : VolumePresetNames()) presets->addItem(ui::Q(name));
+  for (const std::string& name : VolumePresetNames()) presets->addItem(ui::Q(VolumePresetText(name)));
   m_mvEdit->SetRange(0, 127);
   m_spEdit->SetRange(m_spLimits[0], m_spLimits[1]);
   m_hpEdit->SetRange(m_hpLimits[0], m_hpLimits[1]);
@@ -802,8 +802,8 @@ bool CMainFrame::OnClose() {
   SaveWindowPlacement("CMainFrame", GetPlacement());
   DockFloatingBarsAtTop();
   SaveToolBarState();
-  if (auto* presets = ui::item<QComboBox>(m_volumeBar, 5001))
-    WriteProfileSetting(profile_keys::kVolumePreset, presets->currentText().toStdString());
+  if (ui::item<QComboBox>(m_volumeBar, 5001))
+    WriteProfileSetting(profile_keys::kVolumePreset, GetVolumePresetName());
   return m_app.SaveAllModified() != 0;
 }
 

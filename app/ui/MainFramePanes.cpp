@@ -285,9 +285,9 @@ void CMainFrame::FillSectionCombo() {
     if (!combo || !doc) return;
     const QString kept = combo->currentText();
     combo->clear();
-    combo->addItem(ui::Q(Sections()[0].name));
+    combo->addItem(ui::Q(SectionText(Sections()[0])));
     for (size_t i = 1; i < Sections().size(); ++i)
-      if (doc->GetCuePoint(Sections()[i].code) != CKZ1Doc::kNoCue) combo->addItem(ui::Q(Sections()[i].name));
+      if (doc->GetCuePoint(Sections()[i].code) != CKZ1Doc::kNoCue) combo->addItem(ui::Q(SectionText(Sections()[i])));
     const int index = combo->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
     combo->setCurrentIndex(index < 0 ? 0 : index);
     return;

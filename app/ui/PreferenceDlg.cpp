@@ -55,7 +55,7 @@ void Fill(QComboBox* combo, const QStringList& entries, int selection) {
 
 QStringList Names(const std::vector<std::string>& names, bool withNone) {
   QStringList out;
-  if (withNone) out << QStringLiteral("(none)");
+  if (withNone) out << ui::T("T2021.none");
   for (const std::string& n : names) out << ui::Q(n);
   return out;
 }
@@ -81,22 +81,23 @@ void CPreferenceDlg::OnInitDialog() {
   auto* mode = Combo(this, kModeSetting);
   if (chipMode == 1) {
     CMainFrame* frame = Frame(m_app);
-    Fill(mode, {"Normal", "FMM"}, frame && frame->GetFMMMode() ? 1 : 0);
+    Fill(mode, {ui::T("T2021.normal"), ui::T("T2021.fmm")}, frame && frame->GetFMMMode() ? 1 : 0);
     mode->setEnabled(true);
   } else {
     Fill(mode, {}, -1);
     mode->setEnabled(false);
   }
-  Fill(Combo(this, kChipMode), {"KZ1-VELK", "KZ2-VELK", "KZ3-VELK"}, chipMode - 1);
+  Fill(Combo(this, kChipMode), {ui::T("T2021.kz1"), ui::T("T2021.kz2"), ui::T("T2021.kz3")}, chipMode - 1);
   Combo(this, kChipMode)->setEnabled(false);
-  Fill(Combo(this, kForm), {"RS232C", "MIDI"}, ReadProfileSetting(profile_keys::kOutputType));
-  Fill(Combo(this, kOutputFormat), {"Hardware Format", "KZ3 Native Format", "SMF(Format 0)"},
+  Fill(Combo(this, kForm), {ui::T("T2021.serial"), ui::T("T2021.midi")}, ReadProfileSetting(profile_keys::kOutputType));
+  Fill(Combo(this, kOutputFormat), {ui::T("T2021.hardware"), ui::T("T2021.native"), ui::T("T2021.smf")},
        ReadProfileSetting(profile_keys::kOutputFormatKZ12));
   if (chipMode == 1 || chipMode == 2) {
     Combo(this, kForm)->setEnabled(true);
     Combo(this, kOutputFormat)->setEnabled(false);
   }
-  Fill(Combo(this, kPort), {"COM 1", "COM 2", "COM 3", "COM 4"}, ReadProfileSetting(profile_keys::kCOMPortInDialogs));
+  Fill(Combo(this, kPort), {ui::TF("T2021.com", 1), ui::TF("T2021.com", 2), ui::TF("T2021.com", 3), ui::TF("T2021.com", 4)},
+       ReadProfileSetting(profile_keys::kCOMPortInDialogs));
   {
     // A temporary engine names the devices; it goes at the end of the set-up.
     const std::unique_ptr<IOutputEngine> engine = m_engines();
@@ -110,16 +111,16 @@ void CPreferenceDlg::OnInitDialog() {
 }
 
 void CPreferenceDlg::OnSelchangeForm() {
-  const bool serial = Combo(this, kForm)->currentText() == QStringLiteral("RS232C");
+  const bool serial = Combo(this, kForm)->currentIndex() == 0;
   Combo(this, kPort)->setEnabled(serial);
   Combo(this, kDevice)->setEnabled(!serial);
 }
 
 void CPreferenceDlg::OnOK() {
   PreferenceValuesKZ12 v;
-  v.modeSetting = Combo(this, kModeSetting)->currentText() == QStringLiteral("FMM") ? 1 : 0;
+  v.modeSetting = Combo(this, kModeSetting)->currentText() == ui::T("T2021.fmm") ? 1 : 0;
   v.chipModeIndex = std::max(0, Combo(this, kChipMode)->currentIndex());
-  v.outputType = Combo(this, kForm)->currentText() == QStringLiteral("RS232C") ? 0 : 1;
+  v.outputType = Combo(this, kForm)->currentIndex() == 0 ? 0 : 1;
   v.outputFormat = std::max(0, Combo(this, kOutputFormat)->currentIndex());
   v.comPort = std::max(0, Combo(this, kPort)->currentIndex());
   v.midiOut = std::max(0, Combo(this, kDevice)->currentIndex());

@@ -21,8 +21,8 @@ namespace {
 using ui::ControlKind;
 using D = CPreferenceDlgKZ3;
 
-const char* const kBrowseTitles[4] = {"Default Input Directory.", "Default Output Directory.",
-                                      "Default Sound Directory.", "Default Voice Directory."};
+const char* const kBrowseTitles[4] = {"T2022.browseInput", "T2022.browseOutput", "T2022.browseSound",
+                                      "T2022.browseVoice"};
 
 const ui::DialogTemplate& Template2022() {
   static const ui::DialogTemplate t{
@@ -83,6 +83,13 @@ const ui::DialogTemplate& Template2022() {
 
 QComboBox* Combo(QWidget* d, int id) { return ui::item<QComboBox>(d, id); }
 
+/// A blink list: "Default(No Blink)", then the rates in hertz.
+QStringList BlinkRates(std::initializer_list<const char*> rates) {
+  QStringList out{ui::T("T2022.noBlink")};
+  for (const char* rate : rates) out << ui::TF("T2022.hertz", rate);
+  return out;
+}
+
 void Fill(QComboBox* combo, const QStringList& entries, int selection) {
   const QSignalBlocker block(combo);
   combo->clear();
@@ -133,12 +140,15 @@ void CPreferenceDlgKZ3::OnInitDialog() {
   Fill(Combo(this, kModeSetting), Entries(ModeSettingEntries(chipMode, profile)), v.modeSetting);
   Fill(Combo(this, kOutputFormat), {ui::Q(OutputFormatEntry(profile))}, 0);
   Fill(Combo(this, kReserve), {ui::T("T2022.reserve0"), ui::T("T2022.reserve1"), ui::T("T2022.reserve2")}, v.reserve);
-  Fill(Combo(this, kWidth), {"0.1s", "0.2s", "0.5s", "1.0s", "1.5s", "2.0s"}, v.densIndex);
-  Fill(Combo(this, kForm), {"RS232C", "MIDI"}, v.outputType);
-  Fill(Combo(this, kPort), {"COM 1", "COM 2", "COM 3", "COM 4"}, v.comPort);
-  Fill(Combo(this, kBlinkLed), {"Default(No Blink)", "18 Hz", "16 Hz", "12 Hz", "8 Hz", "4 Hz"}, v.blinkLed);
-  Fill(Combo(this, kBlinkMtr), {"Default(No Blink)", "2.25 Hz", "2.0 Hz", "1.5 Hz", "1.0 Hz", "0.5 Hz"}, v.blinkMtr);
-  Fill(Combo(this, kChipMode), {"KZ1-VELK", "KZ2-VELK", "KZ3-VELK"}, chipMode - 1);
+  QStringList widths;
+  for (const char* w : {"0.1", "0.2", "0.5", "1.0", "1.5", "2.0"}) widths << ui::TF("T2022.seconds", w);
+  Fill(Combo(this, kWidth), widths, v.densIndex);
+  Fill(Combo(this, kForm), {ui::T("T2021.serial"), ui::T("T2021.midi")}, v.outputType);
+  Fill(Combo(this, kPort), {ui::TF("T2021.com", 1), ui::TF("T2021.com", 2), ui::TF("T2021.com", 3), ui::TF("T2021.com", 4)},
+       v.comPort);
+  Fill(Combo(this, kBlinkLed), BlinkRates({"18", "16", "12", "8", "4"}), v.blinkLed);
+  Fill(Combo(this, kBlinkMtr), BlinkRates({"2.25", "2.0", "1.5", "1.0", "0.5"}), v.blinkMtr);
+  Fill(Combo(this, kChipMode), {ui::T("T2021.kz1"), ui::T("T2021.kz2"), ui::T("T2021.kz3")}, chipMode - 1);
   Combo(this, kChipMode)->setEnabled(false);
   const int copyIds[3] = {kCopyCopy, kCopySave, kCopyEdit};
   const int editIds[3] = {kEditCopy, kEditSave, kEditEdit};
@@ -187,7 +197,7 @@ void CPreferenceDlgKZ3::OnBrowse(int i) {
   if (!m_chooser) return;
   FileRequest request;
   request.kind = FileDialogKind::Folder;
-  request.title = kBrowseTitles[i];
+  request.title = platform::Text(kBrowseTitles[i]);
   request.folder = ui::S(ui::item<QLineEdit>(this, kFolderEdits[i])->text());
   request.owner = this;
   const FileAnswer answer = m_chooser->Choose(request);

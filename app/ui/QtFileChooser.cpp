@@ -10,6 +10,12 @@
 
 namespace {
 
+/// A numbered text of the string table; the file commands take their filters from there too.
+std::string Text(int id) {
+  const auto text = platform::strings().Find(id);
+  return text ? std::string(*text) : std::string();
+}
+
 QWidget* OwnerOf(const FileRequest& r, QWidget* fallback) {
   return r.owner ? static_cast<QWidget*>(const_cast<void*>(r.owner)) : fallback;
 }
@@ -109,31 +115,31 @@ void QtFileChooser::RunSample(FileDialogKind kind) {
   r.flags = fileflags::kLongNames | fileflags::kHideReadOnly | fileflags::kPathMustExist;
   switch (kind) {
     case FileDialogKind::SmfLoad:
-      r.defaultExtension = "mid";
-      r.filter = "Standard MIDI File (*.mid)|*.mid||";
+      r.defaultExtension = Text(2073);
+      r.filter = Text(2087);
       r.chipMode = 1;
       break;
     case FileDialogKind::Comment:
       r.open = false;
-      r.defaultExtension = "kz1";
-      r.filter = "KZ-1 file (*.kz1)|*.kz1|All files (*.*)|*.*||";
+      r.defaultExtension = Text(2069);
+      r.filter = Text(2083);
       r.option = 1;
-      r.comment = "Step Size: 120 [step]";
+      r.comment = platform::Format(Text(2081), 120);
       break;
     case FileDialogKind::Kz1Load:
-      r.defaultExtension = "kz1";
-      r.filter = "KZ-1 file (*.kz1)|*.kz1|All files (*.*)|*.*||";
+      r.defaultExtension = Text(2069);
+      r.filter = Text(2083);
       break;
     case FileDialogKind::VelkLoad:
     case FileDialogKind::SaveVelk:
       r.open = kind == FileDialogKind::VelkLoad;
-      r.defaultExtension = "mmf";
-      r.filter = "Score file (*.mmf)|*.mmf||";
+      r.defaultExtension = Text(2072);
+      r.filter = Text(2086);
       r.dvxShow = 8;
       break;
     case FileDialogKind::SoundFile:
-      r.defaultExtension = "wav;aif";
-      r.filter = "Sound File (*.wav *.aif)|*.wav;*.aif||";
+      r.defaultExtension = Text(2077);
+      r.filter = Text(2091);
       break;
     case FileDialogKind::BankImport: {
       CKZ3ImportVKZFileDlg dialog(ui::Q(r.folder), platform::settings().GetOutputProfile());

@@ -5,9 +5,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
+#include <QUrl>
+#include <cstring>
 #include <memory>
 
 #include "app/core/MessageStyle.h"
@@ -24,9 +27,21 @@
 #include "app/ui/SplashWnd.h"
 #include "platform/host/HostServices.h"
 #include "platform/strings/StringTable.h"
+#include "song/GMNames.h"
+#include "song/Voice2.h"
+#include "song/Voice2List.h"
+#include "song/VoiceBank.h"
+#include "song/VoiceItem.h"
+#include "song/VoiceLibrary.h"
+#include "song/VoiceTable1.h"
+#include "song/document/KZ1Doc.h"
 #include "uikit/DialogTemplate.h"
+#include "uikit/EnglishWords.h"
+#include "uikit/InterfaceLanguage.h"
 #include "uikit/QtMessagePresenter.h"
 #include "uikit/TextFitCheck.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/ViewScreenshots.h"
 #include "voice/ui/KZxVoiceEditDlg.h"
 #include "voice/ui/VoiceScreenshots.h"
@@ -63,9 +78,9 @@ QWidget* ShowVoiceEditor(bool pcm) {
   voice.SetBankLsb(1);
   voice.SetProgram(pcm ? 1 : 0);
   voice.SetAlgorithm(pcm ? 0 : 4);
-  voice.SetName(pcm ? "PCM Voice" : "FM Voice");
+  voice.SetName(pcm ? "PCM-001" : "FM-001");
   voice.SetPcmFlag(pcm ? 1 : 0);
-  CKZxVoiceEditDlg sheet(QStringLiteral("Voice Edit"), nullptr, 0, VoiceEditShell{});
+  CKZxVoiceEditDlg sheet(ui::T("vedit.caption"), nullptr, 0, VoiceEditShell{});
   sheet.Init(voice, 1);
   sheet.DoModal();
   return nullptr;
@@ -132,8 +147,79 @@ void CheckFit(QWidget* w, const QString& path) {
   g_fitReport->write(lines.toUtf8());
 }
 
+/// Where the run lists every text each window shows, and, in the Chinese interface, every text
+/// that still reads as English.
+QFile* g_textReport = nullptr;
+QFile* g_englishReport = nullptr;
+
+QString FixedName(const char* bytes, size_t size) {
+  return QString::fromLocal8Bit(bytes, static_cast<qsizetype>(strnlen(bytes, size))).trimmed();
+}
+
+/// The names the program holds as data, which read the same in every language: the voices of
+/// the library and of the song, and the General MIDI names.
+QSet<QString> DataNames() {
+  QSet<QString> names;
+  for (int lsb = 0; lsb < 128; ++lsb) {
+    for (int program = 0; program < 128; ++program) {
+      if (const char* n = GetGMProgramName(0, static_cast<uint8_t>(lsb), static_cast<uint8_t>(program))) names << n;
+    }
+  }
+  for (int key = 0; key < 128; ++key) {
+    if (const char* n = GetGMDrumName(0, 0, 0, static_cast<uint8_t>(key))) names << n;
+  }
+  if (CVoiceLibrary* library = platform::registry().voiceLibrary) {
+    CVoiceBankIter items(library->GetVoiceBank());
+    while (const CVoiceItem* item = items.NextItem()) names << FixedName(item->GetName(), 16);
+    CVoice2ListIter voices(library->GetVoice2List());
+    while (const CVoice2* voice = voices.NextVoice())
+      names << FixedName(reinterpret_cast<const char*>(voice->GetName()), CVoice2::kNameSize);
+    for (int flag : {0, 1}) {
+      for (int i = 0; i < CVoiceTable1::kEntryCount; ++i)
+        names << FixedName(reinterpret_cast<const char*>(library->GetVoiceTableEntry(flag, i)), 16);
+    }
+  }
+  if (CKZ1Doc* doc = platform::registry().document) {
+    for (int i = 0; i < doc->GetVoiceItemCount(); ++i) {
+      if (const CVoiceItem* item = doc->GetVoiceItem(i)) names << FixedName(item->GetName(), 16);
+    }
+  }
+  names.remove(QString());
+  return names;
+}
+
+/// What a file dialog lists: the entries of its folder and the places of its side bar.
+QSet<QString> FileNamesOf(QWidget* w) {
+  QSet<QString> names;
+  auto* dialog = qobject_cast<QFileDialog*>(w);
+  if (!dialog) return names;
+  for (const QString& entry : dialog->directory().entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) names << entry;
+  for (const QUrl& place : dialog->sidebarUrls()) names << QFileInfo(place.toLocalFile()).fileName();
+  names << QDir::home().dirName();
+  return names;
+}
+
+void CheckTexts(QWidget* w, const QString& path) {
+  if (!g_textReport) return;
+  static const QSet<QString> kept = ui::EnglishWords::KeptAbbreviations();
+  const QString file = QFileInfo(path).fileName();
+  // Voice and file names are data; the library and the song are read anew for each window.
+  const QSet<QString> data = g_englishReport ? DataNames() + FileNamesOf(w) : QSet<QString>();
+  QString shown;
+  QString english;
+  for (const QString& text : ui::VisibleTexts::Window(w)) {
+    shown += file + ": " + text + "\n";
+    if (!g_englishReport || data.contains(text.trimmed())) continue;
+    const QStringList words = ui::EnglishWords::In(text, kept);
+    if (!words.isEmpty()) english += QStringLiteral("%1: \"%2\" (%3)\n").arg(file, text, words.join(QLatin1Char(' ')));
+  }
+  g_textReport->write(shown.toUtf8());
+  if (g_englishReport) g_englishReport->write(english.toUtf8());
+}
+
 bool Save(QWidget* w, const QString& path) {
   CheckFit(w, path);
+  CheckTexts(w, path);
   return w->grab().save(path, "PNG");
 }
 
@@ -238,7 +324,17 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     std::fprintf(err, "Trillot: cannot write %s\n", qPrintable(fit.fileName()));
     return 1;
   }
+  QFile texts(folder + "/" + kTextReportFile);
+  QFile english(folder + "/" + kEnglishReportFile);
+  if (!texts.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+      !english.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    std::fprintf(err, "Trillot: cannot write the text reports in %s\n", qPrintable(folder));
+    return 1;
+  }
   g_fitReport = &fit;
+  g_textReport = &texts;
+  // English in the English interface is what it should be.
+  g_englishReport = ui::IsChineseInterface() ? &english : nullptr;
   int status = 0;
   for (const ScreenshotRow& row : ScreenshotRows()) {
     const QString path = folder + "/" + row.file;
@@ -266,5 +362,7 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     }
   }
   g_fitReport = nullptr;
+  g_textReport = nullptr;
+  g_englishReport = nullptr;
   return status;
 }

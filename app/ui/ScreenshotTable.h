@@ -26,6 +26,14 @@ const std::vector<ScreenshotRow>& ScreenshotRows();
 /// window larger than 1280 x 720; empty when everything fits.
 inline constexpr const char* kFitReportFile = "fit.txt";
 
+/// The file of a run that lists, one line each, every text every window shows.
+inline constexpr const char* kTextReportFile = "texts.txt";
+
+/// The file of a run in the Chinese interface that lists every shown text still reading as
+/// English (numbers, note names, file names and data such as voice names aside); empty in
+/// English and when everything is Chinese.
+inline constexpr const char* kEnglishReportFile = "english.txt";
+
 /// Renders every row into `folder` (made when missing) with an "index.txt" listing the files and
 /// the fit report; 0 when every picture was written, else 1 (each failure said on `err`).
 int RenderScreenshots(const QString& folder, std::FILE* err = stderr);

@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include "uikit/PictureStore.h"
+#include "uikit/UiText.h"
 
 namespace shellpictures {
 
@@ -152,7 +153,7 @@ void Mark(QPainter& p, int command) {
 // The busy pictures: a framed panel with a sign of the work and its name.
 struct Busy {
   int id;
-  const char* text;
+  const char* text;  // string-table key
   int sign;  // 0 converting, 1 importing, 2 exporting, 3 checking, 4 sending
   bool lowColour;
 };
@@ -204,7 +205,7 @@ void PaintBusy(QPainter& p, const QSize& s, const Busy& b) {
   f.setBold(true);
   p.setFont(f);
   p.setPen(Qt::black);
-  p.drawText(QRect(54, 0, s.width() - 58, s.height()), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(b.text));
+  p.drawText(QRect(54, 0, s.width() - 58, s.height()), Qt::AlignLeft | Qt::AlignVCenter, ui::T(b.text));
 }
 
 }  // namespace
@@ -218,9 +219,9 @@ void PaintToolbarButton(QPainter& p, int left, int command) {
 
 void RegisterBusyPictures() {
   static const Busy kBusy[] = {
-      {1206, "Converting...", 0, false}, {1207, "Converting...", 0, true}, {1216, "Importing...", 1, false},
-      {1217, "Importing...", 1, true},   {1214, "Exporting...", 2, false}, {1215, "Exporting...", 2, true},
-      {2527, "Checking...", 3, false},   {1228, "Sending...", 4, false},   {1227, "Sending...", 4, true},
+      {1206, "busy.converting", 0, false}, {1207, "busy.converting", 0, true}, {1216, "busy.importing", 1, false},
+      {1217, "busy.importing", 1, true},   {1214, "busy.exporting", 2, false}, {1215, "busy.exporting", 2, true},
+      {2527, "busy.checking", 3, false},   {1228, "busy.sending", 4, false},   {1227, "busy.sending", 4, true},
   };
   auto& store = ui::PictureStore::Instance();
   for (const Busy& b : kBusy) {

@@ -9,6 +9,7 @@
 #include "song/VoiceItem.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/ToolWindow.h"
+#include "uikit/UiText.h"
 #include "views/ChannelStatusDlg.h"
 #include "views/ChildFrame.h"
 #include "views/EListView.h"
@@ -70,7 +71,7 @@ bool RunRegionEdit(int mode, CTrillotApp::RegionEditAnswer& answer) {
 
 /// The song window's voice editor of chip modes 3 and 5.
 int EditVoice(CTrillotApp& app, CVoiceItem& voice) {
-  CKZxVoiceEditDlg sheet(QStringLiteral("Voice Edit"), g_host->Frame(), 0, VoiceEditShell{&app, app.GetMainFrame()});
+  CKZxVoiceEditDlg sheet(ui::T("vedit.caption"), g_host->Frame(), 0, VoiceEditShell{&app, app.GetMainFrame()});
   sheet.Init(voice, 2);
   if (sheet.DoModal() != 1) return 0;
   voice = sheet.GetVoice();

@@ -12,6 +12,7 @@
 #include "app/core/AboutBoxRows.h"
 #include "uikit/PictureStore.h"
 #include "uikit/StartupPicture.h"
+#include "uikit/UiText.h"
 
 namespace {
 
@@ -49,15 +50,15 @@ void CSplashWnd::RegisterPictures() {
   ui::PictureStore& store = ui::PictureStore::Instance();
   const struct {
     int id;
-    const char* line;
+    const char* line;  // string-table key
     QColor accent;
-  } pictures[] = {{1229, "KZ-1 / KZ-2 authoring", QColor(40, 90, 140)},
-                  {2127, "KZ-3 authoring", QColor(40, 120, 100)},
-                  {2128, "KZ-3 for developers", QColor(110, 80, 140)},
-                  {2543, "KZ-3 authoring", QColor(30, 110, 150)},
-                  {2544, "Ring tones and music content", QColor(150, 90, 40)}};
+  } pictures[] = {{1229, "splash.kz12", QColor(40, 90, 140)},
+                  {2127, "splash.kz3", QColor(40, 120, 100)},
+                  {2128, "splash.developers", QColor(110, 80, 140)},
+                  {2543, "splash.kz3", QColor(30, 110, 150)},
+                  {2544, "splash.content", QColor(150, 90, 40)}};
   for (const auto& pic : pictures) {
-    const QString line = QString::fromLatin1(pic.line);
+    const QString line = ui::T(pic.line);
     const QColor accent = pic.accent;
     store.Register(pic.id, kPictureSize, [line, accent](QPainter& p, const QSize& s) { PaintSplash(p, s, line, accent); });
   }

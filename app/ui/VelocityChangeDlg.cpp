@@ -80,10 +80,10 @@ void CVelocityChangeDlg::SetChannelMode(int mode) {
   m_stmIndex = -1;
   if (m_listMode != 2) {
     m_stmIndex = m_channelList->count();
-    m_channelList->addItem(QStringLiteral("STM"));
+    m_channelList->addItem(ui::T("T2493.stm"));
   }
   m_allIndex = m_channelList->count();
-  m_channelList->addItem(QStringLiteral("ALL"));
+  m_channelList->addItem(ui::T("T2493.all"));
   // A choice the new list cannot show falls back to the whole song.
   if (IndexOfChannel(m_channel) < 0) m_channel = kAll;
   m_channelList->setCurrentIndex(IndexOfChannel(m_channel));

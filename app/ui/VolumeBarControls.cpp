@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QToolBar>
 
+#include "app/core/MainFrameTables.h"
 #include "app/ui/ValueEdit.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/UpDownControl.h"
@@ -42,7 +43,10 @@ void QtVolumeBarControls::SetMasterSpin(int value) {
 std::optional<std::string> QtVolumeBarControls::PresetName() const {
   auto* presets = ui::item<QComboBox>(m_bar, kPresets);
   if (!presets) return std::nullopt;
-  return presets->currentText().toStdString();
+  // The list shows the names in the interface's language; the profile keeps the stored ones.
+  const std::vector<std::string> names = mainframe::VolumePresetNames();
+  const int i = presets->currentIndex();
+  return i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : presets->currentText().toStdString();
 }
 
 int QtVolumeBarControls::PresetIndex() const {

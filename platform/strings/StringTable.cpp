@@ -89,4 +89,9 @@ const StringTable& strings() {
   return table;
 }
 
+std::string Text(std::string_view key) {
+  const auto text = strings().Find(key);
+  return std::string(text ? *text : key);
+}
+
 }  // namespace platform

@@ -39,4 +39,8 @@ std::string UiLanguage();
 /// The table of the user-interface language, chosen on first use.
 const StringTable& strings();
 
+/// The text of a named entry in the user-interface language; the key itself when the table has
+/// none, so that a missing text shows up rather than leaving a cell empty.
+std::string Text(std::string_view key);
+
 }  // namespace platform

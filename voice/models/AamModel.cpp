@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "song/SongSetup.h"
 #include "song/StreamPCMSlot.h"
 #include "song/document/KZ1Doc.h"
@@ -10,8 +12,9 @@ namespace {
 
 constexpr std::array<int, CAamModel::kColumnCount> kLayoutKZ3 = {0, 0, 75, 50, 125, 45, 100, 0};
 constexpr std::array<int, CAamModel::kColumnCount> kLayoutKZ5 = {0, 180, 75, 50, 125, 45, 100, 45};
-constexpr const char* kTitles[CAamModel::kColumnCount] = {"CM",  "Wave Name", "Fs",   "Note",
-                                                          "Wave Type", "Pan", "Size", "S/M"};
+// The string-table keys of the column titles.
+constexpr const char* kTitles[CAamModel::kColumnCount] = {"aam.cm",       "aam.waveName", "aam.fs",   "aam.note",
+                                                          "aam.waveType", "aam.pan",      "aam.size", "aam.stereo"};
 
 }  // namespace
 
@@ -27,8 +30,8 @@ int CAamModel::ColumnWidth(int column) const {
   return column >= 0 && column < kColumnCount ? m_widths[column] : 0;
 }
 
-const char* CAamModel::ColumnTitle(int column) {
-  return column >= 0 && column < kColumnCount ? kTitles[column] : "";
+std::string CAamModel::ColumnTitle(int column) {
+  return column >= 0 && column < kColumnCount ? platform::Text(kTitles[column]) : std::string();
 }
 
 int CAamModel::HitTest(int x, int y, int clientWidth, int clientHeight, int hScroll, int vScroll, int* row) const {
@@ -75,21 +78,21 @@ std::string CAamModel::CellText(const CKZ1Doc& doc, int id, int column) const {
   if (!slot || !HasWave(doc, id)) return {};
   switch (column) {
     case kColWaveName: return slot->GetName();
-    case kColFs: return std::to_string(slot->GetRate()) + "Hz";
+    case kColFs: return platform::Format(platform::Text("aam.hz"), slot->GetRate());
     case kColNote: return std::to_string(doc.GetStreamPcmSlotNote(id));
     case kColWaveType:
-      if (slot->GetFormat() == 0) return "4bit ADPCM";
-      if (slot->GetFormat() == 2 || slot->GetFormat() == 3) return "8bit PCM";
+      if (slot->GetFormat() == 0) return platform::Text("wave.adpcm4");
+      if (slot->GetFormat() == 2 || slot->GetFormat() == 3) return platform::Text("wave.pcm8");
       return {};
     case kColPan: {
       const CSongSetup& setup = doc.GetSongSetup();
       const int mode = setup.GetSlotSettingFirst(id - 1);
       const int pan = setup.GetSlotSettingSecond(id - 1);
       if (mode == 0) return pan >= 128 ? std::string() : std::to_string(pan);
-      return mode == 2 ? "OFF" : std::string();
+      return mode == 2 ? platform::Text("aam.panOff") : std::string();
     }
-    case kColSize: return std::to_string(slot->GetDataSize()) + " Byte";
-    case kColStereo: return slot->GetFlag() ? "S" : "M";
+    case kColSize: return platform::Format(platform::Text("aam.bytes"), slot->GetDataSize());
+    case kColStereo: return platform::Text(slot->GetFlag() ? "aam.s" : "aam.m");
     default: return {};
   }
 }

@@ -25,7 +25,8 @@ class CAamModel {
   int GetFirstColumn() const { return m_firstColumn; }
   int GetRowCount() const { return m_rowCount; }
   int ColumnWidth(int column) const;
-  static const char* ColumnTitle(int column);
+  /// The title of a column in the user-interface language.
+  static std::string ColumnTitle(int column);
   /// The column under the point and the wave id of its row, or -1.
   int HitTest(int x, int y, int clientWidth, int clientHeight, int hScroll, int vScroll, int* row) const;
   int ColumnLeft(int column, int hScroll) const;

@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/strings/StringTable.h"
 #include "song/VoiceLibrary.h"
 #include "song/document/KZ1Doc.h"
 
 namespace {
 
 constexpr const char* kLfo[4] = {"1.9", "4.2", "6.1", "7.2"};
-constexpr const char* kFeedback[8] = {"0", "(pi)/16", "(pi)/8", "(pi)/4", "(pi)/2", "pi", "2*(pi)", "4*(pi)"};
+// String-table keys: the texts name pi, which the Chinese interface writes as the letter.
+constexpr const char* kFeedback[8] = {"T2031.fb0", "T2031.fb1", "T2031.fb2", "T2031.fb3",
+                                      "T2031.fb4", "T2031.fb5", "T2031.fb6", "T2031.fb7"};
 constexpr const char* kMultiple[16] = {"1/2", "1", "2", "3", "4", "5", "6", "7",
                                        "8",   "9", "10", "10", "12", "12", "15", "15"};
 constexpr const char* kKeyScale[4] = {"0", "3.0", "1.5", "6.0"};
@@ -183,7 +186,7 @@ int AlgorithmPictureId(int operatorCount, int alg) {
 namespace gen2text {
 
 std::string Lfo(int v) { return Pick(kLfo, 4, v); }
-std::string Feedback(int v) { return Pick(kFeedback, 8, v); }
+std::string Feedback(int v) { return v >= 0 && v < 8 ? platform::Text(kFeedback[v]) : std::string(); }
 std::string Multiple(int v) { return Pick(kMultiple, 16, v); }
 std::string KeyScaleLevel(int v) { return Pick(kKeyScale, 4, v); }
 std::string VibratoDepth(int v) { return Pick(kVibrato, 4, v); }

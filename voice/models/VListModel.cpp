@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "song/Voice2.h"
 #include "song/VoiceLibrary.h"
 #include "song/VoiceTable1.h"
@@ -37,21 +39,21 @@ void CVListModel::SetMode(int mode) {
   ClearSelection();
 }
 
-const char* CVListModel::TabLabel(int tab) const {
-  if (tab == 0) return "Normal";
-  return tab == 1 && m_mode == 2 ? "Drum" : "";
+std::string CVListModel::TabLabel(int tab) const {
+  if (tab == 0) return platform::Text("vlist.normal");
+  return tab == 1 && m_mode == 2 ? platform::Text("vlist.drum") : std::string();
 }
 
 void CVListModel::SetTab(int tab) {
   if (tab >= 0 && tab < GetTabCount()) m_tab = tab;
 }
 
+std::string CVListModel::CornerText() { return platform::Text("vlist.no"); }
+
 std::string CVListModel::ColumnHeader(int column) const {
   if (column < 0 || column > GetLastColumn()) return {};
-  if (m_mode == 1) return column == 0 ? "Default" : "Extended";
-  char text[32];
-  std::snprintf(text, sizeof text, column < 2 ? "Bank %d (default)" : "Bank %d (user)", BankOf(column));
-  return text;
+  if (m_mode == 1) return platform::Text(column == 0 ? "vlist.default" : "vlist.extended");
+  return platform::Format(platform::Text(column < 2 ? "vlist.bankDefault" : "vlist.bankUser"), BankOf(column));
 }
 
 int CVListModel::HitTest(int x, int y, int hPos, int vPos, int* row) const {
@@ -120,12 +122,12 @@ bool CVListModel::Paste(CVoiceLibrary& library, IVoiceWindowShell& shell) const 
 }
 
 VListMenu CVListModel::CellMenu(CVoiceLibrary& library, const IVoiceWindowShell& shell) const {
-  return {{"&Undo\tCtrl+Z", kUndo, false},
-          {"&Redo\tCtrl+Y", kRedo, false},
+  return {{platform::Text("cmd.57643"), kUndo, false},
+          {platform::Text("cmd.57644"), kRedo, false},
           {"", 0, true},
-          {"Cu&t", kCut, false},
-          {"&Copy\tCtrl+C", kCopy, CanCopy(library, shell)},
-          {"&Paste\tCtrl+V", kPaste, CanPaste(shell)}};
+          {platform::Text("cmd.57635"), kCut, false},
+          {platform::Text("cmd.57634"), kCopy, CanCopy(library, shell)},
+          {platform::Text("cmd.57637"), kPaste, CanPaste(shell)}};
 }
 
 int CVListModel::ScrollColumn(int code, int pos, int thumb, int columnsPerPage) const {

@@ -28,7 +28,7 @@ class CVListModel {
   void SetMode(int mode);
   int GetMode() const { return m_mode; }
   int GetTabCount() const { return m_mode == 1 ? 1 : 2; }
-  const char* TabLabel(int tab) const;
+  std::string TabLabel(int tab) const;
   int GetTab() const { return m_tab; }
   void SetTab(int tab);
   /// The tab bar's height: none in mode 1.
@@ -41,7 +41,7 @@ class CVListModel {
   static bool IsEditableBank(int bank) { return bank != 0 && bank != 1 && bank != 128 && bank != 129; }
 
   std::string ColumnHeader(int column) const;
-  static const char* CornerText() { return "No."; }
+  static std::string CornerText();
   static std::string RowLabel(int row) { return std::to_string(row); }
   /// The column under a client point (-1 outside the grid or on a horizontal grid line) and
   /// its row.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/NamedBlock.h"
 #include "song/VoiceItem.h"
 #include "song/VoiceLibrary.h"
@@ -30,11 +31,11 @@ CVoiceItem Addressed(const CVListModelKZ3::Address& at) {
 
 }  // namespace
 
-const char* CVListModelKZ3::TabLabel(int tab) {
+std::string CVListModelKZ3::TabLabel(int tab) {
   switch (tab) {
-    case kNormal: return "Normal";
-    case kDrum: return "Drum";
-    default: return "";
+    case kNormal: return platform::Text("vlist.normal");
+    case kDrum: return platform::Text("vlist.drum");
+    default: return {};
   }
 }
 
@@ -72,11 +73,11 @@ std::string CVListModelKZ3::HeaderText(int headerRow, int column, int originPch)
   }
 }
 
-const char* CVListModelKZ3::CornerText(int headerRow) const {
-  static const char* const kNormalRows[] = {"Bank M", "Bank L", "Pch#"};
-  static const char* const kDrumRows[] = {"Bank M", "Pch#", "Note#"};
-  if (headerRow < 0 || headerRow > 2) return "";
-  return IsDrum() ? kDrumRows[headerRow] : kNormalRows[headerRow];
+std::string CVListModelKZ3::CornerText(int headerRow) const {
+  static const char* const kNormalRows[] = {"vlist.bankM", "vlist.bankL", "vlist.pch"};
+  static const char* const kDrumRows[] = {"vlist.bankM", "vlist.pch", "vlist.note"};
+  if (headerRow < 0 || headerRow > 2) return {};
+  return platform::Text(IsDrum() ? kDrumRows[headerRow] : kNormalRows[headerRow]);
 }
 
 std::string CVListModelKZ3::RowLabel(int row, int originPch) const {
@@ -152,11 +153,12 @@ bool CVListModelKZ3::IsBankEditable() const {
 }
 
 VListMenu CVListModelKZ3::BankMenu() const {
-  return {{"&Import from Bank Voice...", kImport, IsBankEditable()}, {"&Export to Bank Voice...", kExport, true}};
+  return {{platform::Text("cmd.32789"), kImport, IsBankEditable()}, {platform::Text("cmd.32790"), kExport, true}};
 }
 
 VListMenu CVListModelKZ3::CellMenu(CVoiceLibrary& library, const IVoiceWindowShell& shell) const {
-  return {{"&Copy\tCtrl+C", kCopyAlt, CanCopy(shell)}, {"&Paste\tCtrl+V", kPasteAlt, CanPaste(library, shell)}};
+  return {{platform::Text("cmd.32786"), kCopyAlt, CanCopy(shell)},
+          {platform::Text("cmd.32787"), kPasteAlt, CanPaste(library, shell)}};
 }
 
 bool CVListModelKZ3::CanCopy(const IVoiceWindowShell& shell) const {

@@ -56,7 +56,7 @@ class CVListModelKZ3 {
   /// Whatever the chip mode, the one layout of the Normal and Drum tabs.
   void SetMode(int /*chipMode*/) { m_mode = 3; }
   int GetMode() const { return m_mode; }
-  static const char* TabLabel(int tab);
+  static std::string TabLabel(int tab);
   int GetTab() const { return m_tab; }
   void SetTab(int tab);
   bool IsDrum() const { return m_tab == kDrum; }
@@ -72,7 +72,7 @@ class CVListModelKZ3 {
   /// Header row 0 or 1 over a column ("124", the column, ...); row 2 is "Instrument" and "Type".
   std::string HeaderText(int headerRow, int column, int originPch) const;
   /// The corner's label of a header row.
-  const char* CornerText(int headerRow) const;
+  std::string CornerText(int headerRow) const;
   std::string RowLabel(int row, int originPch) const;
   Cell CellOf(CVoiceLibrary& library, int column, int row, int chipMode, int outputProfile) const;
   static std::string TypeText(const CVoiceItem& voice);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/GMNames.h"
 #include "song/SongPrimitives.h"
 #include "song/Voice2.h"
@@ -25,9 +26,11 @@ constexpr Widths kLayoutKZ3 = {20, 45, 45, 40, 40, 0, 205, 0, 40, 0, 0, 0, 0, 0,
 constexpr Widths kLayoutPhrase = {20, 45, 45, 40, 40, 0, 205, 0, 40, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20,
                                   20, 20, 20, 20, 20, 20, 0, 0, 0, 0, 0};
 
+// The string-table keys of the column titles; the channel columns are titled by their numbers.
 constexpr const char* kTitles[CVamModel::kColumnCount] = {
-    "C", "Bank M", "Bank L", "Pch", "Note", "Region", "Name", "Kind", "Type", "1", "2", "3", "4", "5",
-    "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "WS15", "WS23", "WS31", "WaveID", "TS[B]"};
+    "vam.c", "vam.bankM", "vam.bankL", "vam.pch", "vam.note", "vam.region", "vam.name", "vam.kind", "vam.type",
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+    "vam.ws15", "vam.ws23", "vam.ws31", "vam.waveId", "vam.totalSize"};
 
 constexpr int kUserWaveShapes[3] = {15, 23, 31};
 constexpr int kPictureChanged = 1203;
@@ -98,8 +101,9 @@ int CVamModel::ColumnWidth(int column) const {
   return column >= 0 && column < kColumnCount ? m_widths[column] : 0;
 }
 
-const char* CVamModel::ColumnTitle(int column) {
-  return column >= 0 && column < kColumnCount ? kTitles[column] : "";
+std::string CVamModel::ColumnTitle(int column) {
+  if (column < 0 || column >= kColumnCount) return {};
+  return column >= kColCh1 && column <= kColCh16 ? kTitles[column] : platform::Text(kTitles[column]);
 }
 
 int CVamModel::HitTest(int x, int y, int clientWidth, int clientHeight, int hScroll, int vScroll, int* row) const {
@@ -260,15 +264,15 @@ CVamModel::Cell CVamModel::CellOf(CKZ1Doc& doc, int slot, int column) const {
       const int shape = kUserWaveShapes[column - kColWS15];
       const bool used = gen3 && item && !item->IsPcm() && !item->IsFixedBank() && UsesShape(*item, shape) &&
                         HasSongWave(doc, shape);
-      cell.text = used ? "used" : "----";
+      cell.text = used ? platform::Text("vam.used") : "----";
       break;
     }
     case kColWaveId:
       if (!gen3 || !item) break;
       if (item->IsFixedBank()) {
-        cell.text = "ROM";
+        cell.text = platform::Text("vam.rom");
       } else if (item->IsPcm() && item->GetRM()) {
-        cell.text = "RM " + Number(item->GetWaveId());
+        cell.text = platform::Text("vam.rm") + " " + Number(item->GetWaveId());
       } else if (item->IsPcm() && item->GetWaveSampleSize() > 0) {
         cell.text = Number(item->GetWaveId());
       } else {

@@ -38,7 +38,8 @@ class CVamModel {
   int GetFirstRow() const { return m_firstRow; }
   int GetLastRow() const { return m_lastRow; }
   int ColumnWidth(int column) const;
-  static const char* ColumnTitle(int column);
+  /// The title of a column in the user-interface language.
+  static std::string ColumnTitle(int column);
   /// The tab strip's height: 25 in chip modes 3 and 5 outside output profile 4, else 0.
   int GetHeaderHeight() const { return m_tabHeight; }
 

@@ -15,6 +15,8 @@
 #include "song/SongSetup.h"
 #include "song/document/KZ1Doc.h"
 #include "uikit/ScrollCodes.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "voice/ui/VoiceWindowHost.h"
 
 namespace {
@@ -118,20 +120,25 @@ void CAAMView::ScrollVert(int code, int position, QScrollBar*) {
 }
 
 QPixmap CAAMView::Render() const {
-  const QSize client = ClientSize().expandedTo(QSize(1, 1));
-  QPixmap pixmap(client);
+  QPixmap pixmap(ClientSize().expandedTo(QSize(1, 1)));
   pixmap.fill(Qt::white);
   QPainter p(&pixmap);
+  Paint(p);
+  return pixmap;
+}
+
+void CAAMView::Paint(QPainter& p) const {
+  const QSize client = ClientSize().expandedTo(QSize(1, 1));
   p.setFont(VoiceWindowHost::Font());
   p.fillRect(QRect(0, 0, client.width(), kRowHeight), kBand);
   p.fillRect(QRect(0, 0, kHeaderWidth, client.height()), kBand);
   p.setPen(Qt::black);
-  p.drawText(QRect(0, 0, kHeaderWidth, kRowHeight), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("WaveID"));
+  p.drawText(QRect(0, 0, kHeaderWidth, kRowHeight), Qt::AlignCenter | Qt::TextSingleLine, ui::T("aam.waveId"));
   for (int c = m_hPos; c < CAamModel::kColumnCount; ++c) {
     const int left = m_model.ColumnLeft(c, m_hPos);
     if (left < 0) continue;
     p.drawText(QRect(left, 0, m_model.ColumnWidth(c), kRowHeight), Qt::AlignCenter | Qt::TextSingleLine,
-               QString::fromLatin1(CAamModel::ColumnTitle(c)));
+               QString::fromStdString(CAamModel::ColumnTitle(c)));
   }
   const CKZ1Doc* doc = Doc();
   const std::vector<bool> played = doc ? CAamModel::PlayedWaves(*doc) : std::vector<bool>();
@@ -158,11 +165,11 @@ QPixmap CAAMView::Render() const {
     x += m_model.ColumnWidth(c);
     p.drawLine(x, 0, x, client.height());
   }
-  return pixmap;
 }
 
 void CAAMView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (ui::VisibleTexts::Records(painter)) return Paint(painter);
   painter.drawPixmap(0, 0, Render());
 }
 
@@ -247,17 +254,17 @@ void CAAMView::mouseReleaseEvent(QMouseEvent* event) {
   if (popup.kind == CAamModel::Popup::kNone) return;
   QMenu menu(this);
   auto add = [&menu, this](const char* label, int id, bool enabled) {
-    QAction* action = menu.addAction(QString::fromLatin1(label));
+    QAction* action = menu.addAction(ui::T(label));
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
-  add("&New", kNew, popup.newEnabled);
-  add("&Delete", kDelete, popup.deleteEnabled);
+  add("cmd.32794", kNew, popup.newEnabled);
+  add("cmd.32793", kDelete, popup.deleteEnabled);
   if (popup.kind == CAamModel::Popup::kHeader) {
     menu.addSeparator();
-    add("&Import from StreamPCM File...", kImport, true);
-    if (popup.olderImportShown) add("Import from StreamPCM File (Lower Version 1.1.1)...", kImportOlder, true);
-    add("&Export to StreamPCM File...", kExport, popup.exportEnabled);
+    add("cmd.32826", kImport, true);
+    if (popup.olderImportShown) add("cmd.32828", kImportOlder, true);
+    add("cmd.32827", kExport, popup.exportEnabled);
   }
   menu.exec(event->globalPosition().toPoint());
 }
@@ -270,7 +277,7 @@ void CAAMView::keyPressEvent(QKeyEvent* event) {
 
 CAAMFrm::CAAMFrm(ui::IFrameSlots* frameSlots, QWidget* parent)
     : ui::MdiFrame(kClassName, kMenuResource, frameSlots, parent) {
-  setWindowTitle(QStringLiteral("Stream PCM Assign Map"));
+  setWindowTitle(ui::T("T1014.caption"));
   m_view = new CAAMView(this);
   setWidget(m_view);
   RestorePlacement(0, 0, 302, 212);

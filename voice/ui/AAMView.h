@@ -11,6 +11,7 @@
 #include "voice/models/AamCommands.h"
 
 class CKZ1Doc;
+class QPainter;
 class QScrollBar;
 
 class CAAMView : public CWheelScrollWnd, public ui::ICommandTarget {
@@ -30,6 +31,8 @@ class CAAMView : public CWheelScrollWnd, public ui::ICommandTarget {
   void ScrollVert(int code, int position, QScrollBar* bar) override;
   void ScrollHorz(int code, int position);
   QPixmap Render() const;
+  /// Paints the table onto `p`; Render and the paint event go through it.
+  void Paint(QPainter& p) const;
   CAamModel& Model() { return m_model; }
   QSize ClientSize() const;
   /// The Pan cell's double-click: the panpot dialog on the wave's pan; 1 when stored.

@@ -27,7 +27,7 @@ CKZxDirectPlayFrm::CKZxDirectPlayFrm(ui::IFrameSlots* frameSlots, LinkReset rese
     : ui::MdiFrame(kClassName, 0, frameSlots, parent), m_resetLink(std::move(resetLink)) {
   // No sizing border: the frame fits its picture.
   setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowMinimizeButtonHint);
-  setWindowTitle(QStringLiteral("Direct Play"));
+  setWindowTitle(ui::T("directPlay.title"));
   m_pane = new CDirectPlayPane(this);
   setWidget(m_pane);
   if (QLayout* l = layout()) l->setSizeConstraint(QLayout::SetFixedSize);

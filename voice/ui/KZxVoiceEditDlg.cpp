@@ -7,6 +7,7 @@
 #include "platform/host/HostServices.h"
 #include "song/MemStream.h"
 #include "song/document/KZ1Doc.h"
+#include "uikit/UiText.h"
 #include "voice/VoiceEditRules.h"
 #include "voice/ui/KZxVoiceEditPropertyPageFM.h"
 #include "voice/ui/KZxVoiceEditPropertyPagePCM.h"
@@ -25,8 +26,8 @@ CKZxVoiceEditDlg::CKZxVoiceEditDlg(const QString& caption, QWidget* parent, int,
   m_pcm = new CKZxVoiceEdit_PropertyPagePCM(this);
   const int profile = platform::settings().GetOutputProfile();
   if (platform::settings().GetChipMode() == 3) {
-    AddPage(m_fm, QStringLiteral("FM Voice Edit"));
-    if (!IsPhraseProfile(profile)) AddPage(m_pcm, QStringLiteral("PCM Voice Edit"));
+    AddPage(m_fm, ui::T("T2014.caption"));
+    if (!IsPhraseProfile(profile)) AddPage(m_pcm, ui::T("T2015.caption"));
   }
   // A page the sheet does not show stays a hidden child, so that it still goes with the sheet.
   if (IndexOf(m_fm) < 0) m_fm->hide();

@@ -64,51 +64,53 @@ constexpr int kShapes[3] = {15, 23, 31};
 ui::DialogTemplate FmTemplate() {
   std::vector<ControlSpec> c = Page::HeadControls(Page::kSongVoiceNo);
   int row = 3;
-  Page::AppendRow(c, "LFO", 0, Page::kLFO, row++, 0);
-  Page::AppendRow(c, "PANPOT", 0, Page::kPANPOT, row++, 0);
+  Page::AppendRow(c, "voice.LFO", 0, Page::kLFO, row++, 0);
+  Page::AppendRow(c, "voice.PANPOT", 0, Page::kPANPOT, row++, 0);
   c.push_back({Page::kPanLeft, ControlKind::Edit, nullptr, row, 2});
   c.push_back({Page::kPanRight, ControlKind::Edit, nullptr, row++, 4});
-  Page::AppendRow(c, "DrumKey", 0, Page::kDrumKey, row++, 0);
-  Page::AppendRow(c, "ALG", 0, Page::kALG, row++, 0);
-  c.push_back({Page::kPE, ControlKind::Check, "PE", row, 0});
+  Page::AppendRow(c, "voice.DrumKey", 0, Page::kDrumKey, row++, 0);
+  Page::AppendRow(c, "voice.ALG", 0, Page::kALG, row++, 0);
+  c.push_back({Page::kPE, ControlKind::Check, "voice.PE", row, 0});
   c.push_back({Page::kAlgPicture, ControlKind::Picture, nullptr, row++, 2, false, 3, 3});
   for (int k = 0; k < 4; ++k) {
     static const char* const kRanges[4] = {"C#1-C4", "C#2-C5", "C#3-C6", "C#4-C7"};
     c.push_back({Page::kRange1 + k, ControlKind::Radio, kRanges[k], row + 1 + (k / 2), k % 2});
   }
   row += 3;
-  Page::AppendRow(c, "MV", Page::kMvLabel, Page::kMV, row++, 0);
-  Page::AppendRow(c, "Velocity", Page::kVelocityLabel, Page::kVelocity, row++, 0);
-  Page::AppendRow(c, "GT[sec]", 0, Page::kGT, row++, 0);
+  Page::AppendRow(c, "voice.MV", Page::kMvLabel, Page::kMV, row++, 0);
+  Page::AppendRow(c, "voice.Velocity", Page::kVelocityLabel, Page::kVelocity, row++, 0);
+  Page::AppendRow(c, "voice.GT", 0, Page::kGT, row++, 0);
   int r = 3;
   c.push_back({Page::kTabs, ControlKind::Custom, nullptr, r++, 5, false, 1, 5});
-  for (auto [label, spec] : {std::pair{"MULTI", Page::kMULTI}, {"DT", Page::kDT}, {"AR", Page::kAR}, {"DR", Page::kDR},
-                             {"SR", Page::kSR}, {"RR", Page::kRR}, {"SL", Page::kSL}, {"TL", Page::kTL},
-                             {"KSL", Page::kKSL}, {"DAM", Page::kDAM}, {"DVB", Page::kDVB}, {"FB", Page::kFB},
-                             {"WS", Page::kWS}}) {
+  for (auto [label, spec] : {std::pair{"voice.MULTI", Page::kMULTI}, {"voice.DT", Page::kDT}, {"voice.AR", Page::kAR},
+                             {"voice.DR", Page::kDR}, {"voice.SR", Page::kSR}, {"voice.RR", Page::kRR},
+                             {"voice.SL", Page::kSL}, {"voice.TL", Page::kTL}, {"voice.KSL", Page::kKSL},
+                             {"voice.DAM", Page::kDAM}, {"voice.DVB", Page::kDVB}, {"voice.FB", Page::kFB},
+                             {"voice.WS", Page::kWS}}) {
     Page::AppendRow(c, label, 0, spec, r++, 5);
   }
   // A third column beside the operators keeps the page low enough for a small screen.
   constexpr int kThird = 10;
   r = 3;
-  const std::pair<int, const char*> checks[] = {{Page::kXOF, "XOF"}, {Page::kSUS, "SUS"}, {Page::kKSR, "KSR"},
-                                                {Page::kEAM, "EAM"}, {Page::kEVB, "EVB"}, {Page::kERB, "ERB"}};
+  const std::pair<int, const char*> checks[] = {{Page::kXOF, "voice.XOF"}, {Page::kSUS, "voice.SUS"},
+                                                {Page::kKSR, "voice.KSR"}, {Page::kEAM, "voice.EAM"},
+                                                {Page::kEVB, "voice.EVB"}, {Page::kERB, "voice.ERB"}};
   for (int k = 0; k < 6; ++k) c.push_back({checks[k].first, ControlKind::Check, checks[k].second, r + k / 3, kThird + k % 3});
   r += 2;
   c.push_back({Page::kWavePicture, ControlKind::Picture, nullptr, r, kThird, false, 2, 3});
   r += 2;
   const int waveButtons[3][2] = {{Page::kLoad15, Page::kClear15}, {Page::kLoad23, Page::kClear23}, {Page::kLoad31, Page::kClear31}};
-  static const char* const kShapeLabels[3] = {"WS15", "WS23", "WS31"};
+  static const char* const kShapeLabels[3] = {"T2014.ws15", "T2014.ws23", "T2014.ws31"};
   for (int k = 0; k < 3; ++k) {
     c.push_back({0, ControlKind::Label, kShapeLabels[k], r, kThird + k});
-    c.push_back({waveButtons[k][0], ControlKind::Button, "Load...", r + 1, kThird + k});
-    c.push_back({waveButtons[k][1], ControlKind::Button, "Clear", r + 2, kThird + k});
+    c.push_back({waveButtons[k][0], ControlKind::Button, "T2014.load", r + 1, kThird + k});
+    c.push_back({waveButtons[k][1], ControlKind::Button, "T2014.clear", r + 2, kThird + k});
   }
   r += 3;
-  for (int k = 0; k < 4; ++k) c.push_back({Page::kOpOff1 + k, ControlKind::Check, "Op. OFF", r + k / 2, kThird + k % 2});
+  for (int k = 0; k < 4; ++k) c.push_back({Page::kOpOff1 + k, ControlKind::Check, "T2014.opOff", r + k / 2, kThird + k % 2});
   r += 2;
-  c.push_back({Page::kBeforeChange, ControlKind::Check, "before the change", r++, kThird, false, 1, 3});
-  c.push_back({Page::kDrumKeyAssign, ControlKind::Check, "DrumKey Assign", r, kThird, false, 1, 3});
+  c.push_back({Page::kBeforeChange, ControlKind::Check, "T2014.beforeChange", r++, kThird, false, 1, 3});
+  c.push_back({Page::kDrumKeyAssign, ControlKind::Check, "vedit.drumKeyAssign", r, kThird, false, 1, 3});
   return {2014, nullptr, c};
 }
 
@@ -119,7 +121,7 @@ Page::CKZxVoiceEdit_PropertyPageFM(CKZxVoiceEditDlg* sheet) : CVoiceEditPageBase
                                kDVB, kFB, kWS, kMV, kVelocity, kGT});
   QTabBar* tabs = Tabs();
   // Room for all four operator tabs, which a 4-operator voice shows once the sheet is open.
-  for (int k = 1; k <= 4; ++k) tabs->addTab(QStringLiteral("Operator%1").arg(k));
+  for (int k = 1; k <= 4; ++k) tabs->addTab(ui::TF("voice.operator", k));
   tabs->setMinimumWidth(tabs->sizeHint().width());
   tabs->removeTab(3);
   tabs->removeTab(2);
@@ -182,8 +184,8 @@ void Page::Open() {
     const QSignalBlocker block(tabs);
     while (tabs->count() > 2) tabs->removeTab(tabs->count() - 1);
     if (m_working->GetOperatorCount() == 4) {
-      tabs->addTab(QStringLiteral("Operator3"));
-      tabs->addTab(QStringLiteral("Operator4"));
+      tabs->addTab(ui::TF("voice.operator", 3));
+      tabs->addTab(ui::TF("voice.operator", 4));
     }
     tabs->setCurrentIndex(0);
   }
@@ -383,8 +385,8 @@ void Page::FollowAlgorithm() {
     m_opExists[2] = m_opExists[3] = false;
   } else if (alg >= 2 && tabs->count() == 2) {
     const QSignalBlocker block(tabs);
-    tabs->addTab(QStringLiteral("Operator3"));
-    tabs->addTab(QStringLiteral("Operator4"));
+    tabs->addTab(ui::TF("voice.operator", 3));
+    tabs->addTab(ui::TF("voice.operator", 4));
     m_opExists[2] = m_opExists[3] = true;
   }
   m_algGuard = false;
@@ -587,8 +589,8 @@ void Page::ShowTabMenu(const QPoint& at) {
   QTabBar* tabs = Tabs();
   if (tabs->tabAt(at) != tabs->currentIndex()) return;
   QMenu menu(this);
-  QAction* copy = menu.addAction(QStringLiteral("&Copy\tCtrl+C"));
-  QAction* paste = menu.addAction(QStringLiteral("&Paste\tCtrl+V"));
+  QAction* copy = menu.addAction(ui::T("cmd.32786"));
+  QAction* paste = menu.addAction(ui::T("cmd.32787"));
   paste->setEnabled(CanPasteOperator());
   QAction* chosen = menu.exec(tabs->mapToGlobal(at));
   if (chosen == copy) CopyOperator();

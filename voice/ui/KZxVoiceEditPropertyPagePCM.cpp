@@ -54,53 +54,55 @@ using ui::ControlSpec;
 constexpr uint32_t kWavePen = 0xFFFF00;
 constexpr uint32_t kLoopPen = 0x00FFFF;
 constexpr uint32_t kEndPen = 0x80FF80;
-const char* const kLoadText = "Load Wave File...";
-const char* const kDetachText = "Detach Wave File...";
+const char* const kLoadText = "T2015.loadWave";
+const char* const kDetachText = "T2015.detachWave";
 
 /// Template 2015 "PCM Voice Edit".
 ui::DialogTemplate PcmTemplate() {
   std::vector<ControlSpec> c = Page::HeadControls(Page::kSongVoiceNo);
   int row = 3;
-  Page::AppendRow(c, "LFO", 0, Page::kLFO, row++, 0);
-  Page::AppendRow(c, "PANPOT", 0, Page::kPANPOT, row++, 0);
+  Page::AppendRow(c, "voice.LFO", 0, Page::kLFO, row++, 0);
+  Page::AppendRow(c, "voice.PANPOT", 0, Page::kPANPOT, row++, 0);
   c.push_back({Page::kPanLeft, ControlKind::Edit, nullptr, row, 2});
   c.push_back({Page::kPanRight, ControlKind::Edit, nullptr, row++, 4});
-  for (auto [label, spec] : {std::pair{"AR", Page::kAR}, {"DR", Page::kDR}, {"SR", Page::kSR}, {"RR", Page::kRR},
-                             {"SL", Page::kSL}, {"TL", Page::kTL}, {"KSL", Page::kKSL}, {"DAM", Page::kDAM}}) {
+  for (auto [label, spec] : {std::pair{"voice.AR", Page::kAR}, {"voice.DR", Page::kDR}, {"voice.SR", Page::kSR},
+                             {"voice.RR", Page::kRR}, {"voice.SL", Page::kSL}, {"voice.TL", Page::kTL},
+                             {"voice.KSL", Page::kKSL}, {"voice.DAM", Page::kDAM}}) {
     Page::AppendRow(c, label, 0, spec, row++, 0);
   }
-  Page::AppendRow(c, "DVB", Page::kDvbLabel, Page::kDVB, row++, 0);
-  const std::pair<int, const char*> checks[] = {{Page::kXOF, "XOF"}, {Page::kERB, "ERB"}, {Page::kSUS, "SUS"},
-                                                {Page::kKSR, "KSR"}, {Page::kEAM, "EAM"}, {Page::kEVB, "EVB"},
-                                                {Page::kPE, "PE"},   {Page::kRM, "RM"}};
+  Page::AppendRow(c, "voice.DVB", Page::kDvbLabel, Page::kDVB, row++, 0);
+  const std::pair<int, const char*> checks[] = {{Page::kXOF, "voice.XOF"}, {Page::kERB, "voice.ERB"},
+                                                {Page::kSUS, "voice.SUS"}, {Page::kKSR, "voice.KSR"},
+                                                {Page::kEAM, "voice.EAM"}, {Page::kEVB, "voice.EVB"},
+                                                {Page::kPE, "voice.PE"},   {Page::kRM, "voice.RM"}};
   for (int k = 0; k < 8; ++k) c.push_back({checks[k].first, ControlKind::Check, checks[k].second, row + k / 4, k % 4});
   int r = 3;
-  c.push_back({0, ControlKind::Label, "Wave ID", r, 5});
+  c.push_back({0, ControlKind::Label, "T2015.waveId", r, 5});
   c.push_back({Page::kWaveList, ControlKind::Combo, nullptr, r, 6, false, 1, 3});
   c.push_back({Page::kFormatEdit, ControlKind::Edit, nullptr, r++, 9});
-  c.push_back({0, ControlKind::Label, "Wave Name", r, 5});
+  c.push_back({0, ControlKind::Label, "T2015.waveName", r, 5});
   c.push_back({Page::kWaveName, ControlKind::Edit, nullptr, r++, 6, false, 1, 3});
-  const std::tuple<const char*, int, int> points[] = {{"Fs", Page::kFsEdit, Page::kFsSpin},
-                                                      {"Start Offset", Page::kStartEdit, Page::kStartSpin},
-                                                      {"LP", Page::kLpEdit, Page::kLpSpin},
-                                                      {"EP", Page::kEpEdit, Page::kEpSpin}};
+  const std::tuple<const char*, int, int> points[] = {{"T2015.fs", Page::kFsEdit, Page::kFsSpin},
+                                                      {"T2015.startOffset", Page::kStartEdit, Page::kStartSpin},
+                                                      {"T2015.lp", Page::kLpEdit, Page::kLpSpin},
+                                                      {"T2015.ep", Page::kEpEdit, Page::kEpSpin}};
   for (const auto& [label, edit, spin] : points) {
     c.push_back({0, ControlKind::Label, label, r, 5});
     c.push_back({edit, ControlKind::Edit, nullptr, r, 6});
     c.push_back({spin, ControlKind::UpDown, nullptr, r++, 7});
   }
-  c.push_back({Page::kLoopLabel, ControlKind::Label, "LP", r, 5});
+  c.push_back({Page::kLoopLabel, ControlKind::Label, "T2015.lp", r, 5});
   c.push_back({Page::kLoopValue, ControlKind::Edit, nullptr, r, 6});
-  c.push_back({Page::kEndLabel, ControlKind::Label, "EP", r, 7});
+  c.push_back({Page::kEndLabel, ControlKind::Label, "T2015.ep", r, 7});
   c.push_back({Page::kEndValue, ControlKind::Edit, nullptr, r++, 8});
   c.push_back({Page::kPicture, ControlKind::Picture, nullptr, r, 5, false, 2, 5});
   r += 2;
   c.push_back({Page::kWaveButton, ControlKind::Button, kLoadText, r++, 5, false, 1, 3});
   // The audition rows under the wave keep the page as low as the FM page.
-  Page::AppendRow(c, "MV", Page::kMvLabel, Page::kMV, r++, 5);
-  Page::AppendRow(c, "Velocity", Page::kVelocityLabel, Page::kVelocity, r++, 5);
-  Page::AppendRow(c, "GT[sec]", 0, Page::kGT, r++, 5);
-  c.push_back({Page::kDrumKeyAssign, ControlKind::Check, "DrumKey Assign", r, 5, false, 1, 3});
+  Page::AppendRow(c, "voice.MV", Page::kMvLabel, Page::kMV, r++, 5);
+  Page::AppendRow(c, "voice.Velocity", Page::kVelocityLabel, Page::kVelocity, r++, 5);
+  Page::AppendRow(c, "voice.GT", 0, Page::kGT, r++, 5);
+  c.push_back({Page::kDrumKeyAssign, ControlKind::Check, "vedit.drumKeyAssign", r, 5, false, 1, 3});
   return {2015, nullptr, c};
 }
 
@@ -327,7 +329,7 @@ void Page::Enable() {
   EnableControl(kEpEdit, e);
   EnableControl(kEpSpin, e);
   auto* button = Item<QPushButton>(kWaveButton);
-  button->setText(HasWave() ? kDetachText : kLoadText);
+  button->setText(ui::T(HasWave() ? kDetachText : kLoadText));
   button->setEnabled(e && !IsChecked(kRM));
   EnableControl(kStartEdit, false);
   EnableControl(kStartSpin, false);
@@ -570,7 +572,7 @@ void Page::FillWaveList() {
       if (!ownListed) selection = 0;
     } else {
       for (int id = 0; id < RomWaveSource::kCount; ++id) {
-        list->AddRow({QStringLiteral("RM %1").arg(id), RomWaveSource::Info(id)->name});
+        list->AddRow({ui::TF("T2015.rm", id), ui::T("T2015.rom" + std::to_string(id))});
       }
       selection = std::min<int>(w.GetWaveId(), RomWaveSource::kCount - 1);
     }

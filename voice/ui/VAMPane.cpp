@@ -14,6 +14,8 @@
 #include "uikit/DialogTemplate.h"
 #include "uikit/PictureStore.h"
 #include "uikit/ScrollCodes.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "views/SongViewHost.h"
 #include "views/VoiceDialogs.h"
 #include "voice/VoiceWindowHooks.h"
@@ -43,8 +45,8 @@ CVAMPane::CVAMPane(QWidget* parent) : CWheelScrollWnd(parent) {
   m_tabs->setFont(VoiceWindowHost::Font());
   m_tabs->setExpanding(false);
   m_tabs->setUsesScrollButtons(true);
-  m_tabs->addTab(QStringLiteral("ALL"));
-  for (unsigned n = 1; n <= 16; ++n) m_tabs->addTab(QStringLiteral("Ch%1").arg(n));
+  m_tabs->addTab(ui::T("vam.all"));
+  for (unsigned n = 1; n <= 16; ++n) m_tabs->addTab(ui::TF("vam.ch", n));
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
     m_model.SetChannelFilter(index - 1);
     Refresh(this);
@@ -169,6 +171,7 @@ QPixmap CVAMPane::Render() const {
 
 void CVAMPane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (ui::VisibleTexts::Records(painter)) return PaintGrid(painter);
   const int tab = GetHeaderHeight();
   const QPixmap grid = Render();
   painter.drawPixmap(QPoint(0, tab), grid, QRect(0, tab, grid.width(), grid.height() - tab));
@@ -189,7 +192,7 @@ void CVAMPane::PaintGrid(QPainter& painter) const {
     if (left < 0) continue;
     if (left >= client.width()) break;
     painter.drawText(QRect(left, tab, m_model.ColumnWidth(c), kRowHeight), Qt::AlignCenter | Qt::TextSingleLine,
-                     QString::fromLatin1(CVamModel::ColumnTitle(c)));
+                     QString::fromStdString(CVamModel::ColumnTitle(c)));
   }
   CKZ1Doc* doc = Doc();
   const int lastRow = m_model.GetLastRow();
@@ -295,7 +298,7 @@ void CVAMPane::OpenSlotEditor(int row) {
   const CVoiceItem* item = doc ? doc->GetVoiceItem(row) : nullptr;
   if (!item || item->IsFixedBank()) return;
   const CVoiceItem copy(*item);
-  CKZxVoiceEditDlg sheet(QStringLiteral("Voice Edit"), this, 0, VoiceWindowHost::EditShell());
+  CKZxVoiceEditDlg sheet(ui::T("vedit.caption"), this, 0, VoiceWindowHost::EditShell());
   sheet.Init(copy, 2, 0);
   if (sheet.DoModal() != 1) return;
   doc->SetVoiceItem(row, sheet.GetVoice(), 1);
@@ -337,29 +340,27 @@ void CVAMPane::RightUp(const QPoint& p, const QPoint& global) {
   };
   if (chip == 1 || chip == 2) {
     if (column == CVamModel::kColName) {
-      for (const char* label : {"&Undo", "&Redo", "Cu&t"}) menu.addAction(QString::fromLatin1(label))->setEnabled(false);
-      add(QStringLiteral("&Copy"), kCopy, m_model.GetSelected() >= 0);
-      add(QStringLiteral("&Paste"), kPaste, m_model.CanPaste(doc, shell));
-      for (const char* label : {"&Transpose...", "&Duplicate/Move...", "&Erase..."}) {
-        menu.addAction(QString::fromLatin1(label))->setEnabled(false);
-      }
+      for (const char* label : {"cmd.57643", "cmd.57644", "cmd.57635"}) menu.addAction(ui::T(label))->setEnabled(false);
+      add(ui::T("cmd.57634"), kCopy, m_model.GetSelected() >= 0);
+      add(ui::T("cmd.57637"), kPaste, m_model.CanPaste(doc, shell));
+      for (const char* label : {"cmd.32770", "cmd.32768", "cmd.32769"}) menu.addAction(ui::T(label))->setEnabled(false);
     } else {
       const int r = m_model.RightClickRow(p.y(), m_vPos);
       if (!doc->CountChannelVoices(r)) return;
       m_model.SetSelected(r >= m_model.GetFirstRow() && r <= m_model.GetLastRow() ? r : -1);
       const CVamModel::SlotPopup states = m_model.SlotPopupStates(*doc);
-      add(QStringLiteral("&New"), kNew, states.newEnabled);
-      add(QStringLiteral("&Delete"), kDelete, states.deleteEnabled);
+      add(ui::T("cmd.32794"), kNew, states.newEnabled);
+      add(ui::T("cmd.32793"), kDelete, states.deleteEnabled);
       update();
     }
   } else if (column == CVamModel::kColName && row < m_model.GetLastRow() + 1) {
     if (!m_model.ShowsCopyPastePopup(*doc)) return;
-    add(QStringLiteral("&Copy"), kCopyAlt, m_model.GetSelected() >= 0);
-    add(QStringLiteral("&Paste"), kPasteAlt, m_model.CanPaste(doc, shell));
+    add(ui::T("cmd.32786"), kCopyAlt, m_model.GetSelected() >= 0);
+    add(ui::T("cmd.32787"), kPasteAlt, m_model.CanPaste(doc, shell));
   } else if (column < 0 && p.y() < GetHeaderHeight() + kRowHeight) {
     const bool enabled = m_model.VoiceListCommandsEnabled(*doc);
-    add(QStringLiteral("Import from Voice List..."), kImportFromList, enabled);
-    add(QStringLiteral("Export to Voice List..."), kExportToList, enabled);
+    add(ui::T("cmd.40981"), kImportFromList, enabled);
+    add(ui::T("cmd.40982"), kExportToList, enabled);
   } else {
     return;
   }
@@ -447,7 +448,7 @@ void CVAMPane::DeleteSlot() {
 // --- Frame -----------------------------------------------------------------------------------
 
 CVAMFrm::CVAMFrm(ui::IFrameSlots* frameSlots, QWidget* parent) : ui::MdiFrame(kClassName, kMenuResource, frameSlots, parent) {
-  setWindowTitle(QStringLiteral("Voice Assign Map"));
+  setWindowTitle(ui::T("T1013.caption"));
   m_pane = new CVAMPane(this);
   setWidget(m_pane);
   RestorePlacement(0, 0, 310, 212);

@@ -1,5 +1,7 @@
 #include "voice/ui/VListFrm.h"
 
+#include "uikit/UiText.h"
+
 namespace {
 
 constexpr int kDefaultWidth = 320;
@@ -11,7 +13,7 @@ CVListFrm::CVListFrm(ui::IFrameSlots* frameSlots, QWidget* parent) : CVListFrm(k
 
 CVListFrm::CVListFrm(const char* className, int mode, ui::IFrameSlots* frameSlots, QWidget* parent)
     : ui::MdiFrame(className, kMenuResource, frameSlots, parent) {
-  setWindowTitle(QStringLiteral("Voice List"));
+  setWindowTitle(ui::T("T1008.caption"));
   m_pane = new CVListPane(this);
   setWidget(m_pane);
   m_pane->SetMode(mode);
@@ -29,7 +31,7 @@ CVListFrmKZ2::CVListFrmKZ2(ui::IFrameSlots* frameSlots, QWidget* parent)
 
 CVListFrmKZ3::CVListFrmKZ3(ui::IFrameSlots* frameSlots, QWidget* parent)
     : ui::MdiFrame(kClassName, kMenuResource, frameSlots, parent) {
-  setWindowTitle(QStringLiteral("Voice List"));
+  setWindowTitle(ui::T("T1008.caption"));
   m_pane = new CVListPaneKZ3(this);
   setWidget(m_pane);
   m_pane->SetMode(3);

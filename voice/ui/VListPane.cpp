@@ -11,6 +11,8 @@
 #include "song/VoiceLibrary.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/ScrollCodes.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "voice/ui/VListHooks.h"
 #include "voice/ui/VListPaint.h"
 #include "voice/ui/VoiceEditDlg.h"
@@ -57,7 +59,7 @@ void CVListPane::SetMode(int mode) {
 void CVListPane::RebuildTabs() {
   const QSignalBlocker block(m_tabs);
   while (m_tabs->count() > 0) m_tabs->removeTab(0);
-  for (int t = 0; t < m_model.GetTabCount(); ++t) m_tabs->addTab(QString::fromLatin1(m_model.TabLabel(t)));
+  for (int t = 0; t < m_model.GetTabCount(); ++t) m_tabs->addTab(QString::fromStdString(m_model.TabLabel(t)));
   m_tabs->setCurrentIndex(m_model.GetTab());
 }
 
@@ -112,17 +114,22 @@ QRect CVListPane::CellRect(int column, int row) const {
 
 void CVListPane::PaintHeader(QPainter& p, const QSize& client) const {
   const int top = m_model.GetTabHeight();
-  vlistpaint::HeaderCell(p, QRect(0, top, kLabelWidth, kRowHeight), QString::fromLatin1(CVListModel::CornerText()));
+  vlistpaint::HeaderCell(p, QRect(0, top, kLabelWidth, kRowHeight), QString::fromStdString(CVListModel::CornerText()));
   for (int c = m_hPos, x = kLabelWidth; c <= m_model.GetLastColumn() && x < client.width(); ++c, x += kColumnWidth) {
     vlistpaint::HeaderCell(p, QRect(x, top, kColumnWidth, kRowHeight), QString::fromStdString(m_model.ColumnHeader(c)));
   }
 }
 
 QPixmap CVListPane::Render() const {
-  const QSize client = ClientSize().expandedTo(QSize(1, 1));
-  QPixmap pixmap(client);
+  QPixmap pixmap(ClientSize().expandedTo(QSize(1, 1)));
   pixmap.fill(Qt::white);
   QPainter p(&pixmap);
+  Paint(p);
+  return pixmap;
+}
+
+void CVListPane::Paint(QPainter& p) const {
+  const QSize client = ClientSize().expandedTo(QSize(1, 1));
   p.setFont(VoiceWindowHost::Font());
   const int gridTop = m_model.GetGridTop();
   p.fillRect(QRect(0, m_model.GetTabHeight(), client.width(), kRowHeight), vlistpaint::Colour(CVListModel::kBand));
@@ -144,11 +151,11 @@ QPixmap CVListPane::Render() const {
   for (int c = m_hPos, x = kLabelWidth; c <= m_model.GetLastColumn() + 1 && x < client.width(); ++c, x += kColumnWidth) {
     p.drawLine(x, gridTop, x, client.height());
   }
-  return pixmap;
 }
 
 void CVListPane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (ui::VisibleTexts::Records(painter)) return Paint(painter);
   const int tab = m_model.GetTabHeight();
   const QPixmap grid = Render();
   painter.drawPixmap(QPoint(0, tab), grid, QRect(0, tab, grid.width(), grid.height() - tab));

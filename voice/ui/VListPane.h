@@ -37,6 +37,8 @@ class CVListPane : public QWidget, public ui::ICommandTarget {
   QSize ClientSize() const;
   /// The client area as painted now (the tab bar's strip left blank).
   QPixmap Render() const;
+  /// Paints the grid onto `p`; Render and the paint event go through it.
+  void Paint(QPainter& p) const;
   /// A visible cell in client coordinates; empty when not shown.
   QRect CellRect(int column, int row) const;
   /// The context menu a right button release at the point shows; empty for none.

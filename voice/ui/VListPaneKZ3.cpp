@@ -16,6 +16,8 @@
 #include "song/VoiceLibrary.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/ScrollCodes.h"
+#include "uikit/UiText.h"
+#include "uikit/VisibleTexts.h"
 #include "voice/models/VListBankTransfer.h"
 #include "voice/ui/KZxVoiceEditDlg.h"
 #include "voice/ui/VListHooks.h"
@@ -59,8 +61,8 @@ CVListPaneKZ3::CVListPaneKZ3(QWidget* parent) : CWheelScrollWnd(parent) {
   m_tabs->setObjectName(ui::ControlName(kTabControlId));
   m_tabs->setFont(VoiceWindowHost::Font());
   m_tabs->setExpanding(false);
-  m_tabs->addTab(QString::fromLatin1(Model::TabLabel(Model::kNormal)));
-  m_tabs->addTab(QString::fromLatin1(Model::TabLabel(Model::kDrum)));
+  m_tabs->addTab(QString::fromStdString(Model::TabLabel(Model::kNormal)));
+  m_tabs->addTab(QString::fromStdString(Model::TabLabel(Model::kDrum)));
   connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
     m_model.SetTab(index);
     update();
@@ -133,25 +135,30 @@ void CVListPaneKZ3::PaintHeader(QPainter& p, const QSize& client) const {
   const int originPch = platform::settings().GetOriginPch();
   for (int r = 0; r < 3; ++r) {
     const int top = Model::kTabHeight + r * kRowHeight;
-    vlistpaint::HeaderCell(p, QRect(0, top, kLabelWidth, kRowHeight), QString::fromLatin1(m_model.CornerText(r)));
+    vlistpaint::HeaderCell(p, QRect(0, top, kLabelWidth, kRowHeight), QString::fromStdString(m_model.CornerText(r)));
     for (int c = m_hPos, x = kLabelWidth; c <= Model::kLastColumn && x < client.width(); ++c, x += kColumnWidth) {
       if (r < 2) {
         vlistpaint::HeaderCell(p, QRect(x, top, kColumnWidth, kRowHeight),
                                QString::fromStdString(m_model.HeaderText(r, c, originPch)));
       } else {
-        vlistpaint::HeaderCell(p, QRect(x, top, Model::kNameWidth, kRowHeight), QStringLiteral("Instrument"));
+        vlistpaint::HeaderCell(p, QRect(x, top, Model::kNameWidth, kRowHeight), ui::T("vlist.instrument"));
         vlistpaint::HeaderCell(p, QRect(x + Model::kNameWidth, top, Model::kTypeWidth, kRowHeight),
-                               QStringLiteral("Type"));
+                               ui::T("vlist.type"));
       }
     }
   }
 }
 
 QPixmap CVListPaneKZ3::Render() const {
-  const QSize client = ClientSize().expandedTo(QSize(1, 1));
-  QPixmap pixmap(client);
+  QPixmap pixmap(ClientSize().expandedTo(QSize(1, 1)));
   pixmap.fill(Qt::white);
   QPainter p(&pixmap);
+  Paint(p);
+  return pixmap;
+}
+
+void CVListPaneKZ3::Paint(QPainter& p) const {
+  const QSize client = ClientSize().expandedTo(QSize(1, 1));
   p.setFont(VoiceWindowHost::Font());
   p.fillRect(QRect(0, Model::kTabHeight, client.width(), Model::kHeaderHeight), vlistpaint::Colour(Model::kBand));
   PaintHeader(p, client);
@@ -183,11 +190,11 @@ QPixmap CVListPaneKZ3::Render() const {
     p.drawLine(x, gridTop, x, client.height());
     if (c <= Model::kLastColumn) p.drawLine(x + Model::kNameWidth, gridTop, x + Model::kNameWidth, client.height());
   }
-  return pixmap;
 }
 
 void CVListPaneKZ3::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (ui::VisibleTexts::Records(painter)) return Paint(painter);
   const QPixmap grid = Render();
   painter.drawPixmap(QPoint(0, Model::kTabHeight), grid,
                      QRect(0, Model::kTabHeight, grid.width(), grid.height() - Model::kTabHeight));
@@ -221,7 +228,7 @@ void CVListPaneKZ3::LeftDoubleClick(const QPoint& p) {
 
 void CVListPaneKZ3::EditVoice(const Model::Address& at) {
   CVoiceLibrary& library = *Library();
-  CKZxVoiceEditDlg sheet(QStringLiteral("Voice Edit"), this, 0, VoiceWindowHost::EditShell());
+  CKZxVoiceEditDlg sheet(ui::T("vedit.caption"), this, 0, VoiceWindowHost::EditShell());
   sheet.Init(Model::VoiceAt(library, at), 1, 0);
   if (sheet.DoModal() != 1) return;
   const CVoiceItem* stored = Model::StoreEditedVoice(library, at, sheet.GetVoice());

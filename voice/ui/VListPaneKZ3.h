@@ -38,6 +38,8 @@ class CVListPaneKZ3 : public CWheelScrollWnd, public ui::ICommandTarget {
   QSize ClientSize() const;
   /// The client area as painted now (the tab bar's strip left blank).
   QPixmap Render() const;
+  /// Paints the grid onto `p`; Render and the paint event go through it.
+  void Paint(QPainter& p) const;
   /// A visible cell (name and type) in client coordinates; empty when not shown.
   QRect CellRect(int column, int row) const;
   /// The context menu a right button release at the point shows (choosing the bank of the

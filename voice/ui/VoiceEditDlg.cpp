@@ -48,7 +48,7 @@ T* Named(T* w, int id) {
 
 CVoiceEditDlg::CVoiceEditDlg(CTrillotApp* app, QWidget* parent) : QDialog(parent), m_app(app) {
   setObjectName(QStringLiteral("CVoiceEditDlg"));
-  setWindowTitle(QStringLiteral("Voice Edit"));
+  setWindowTitle(ui::T("T2029.caption"));
   Build();
 }
 
@@ -72,7 +72,7 @@ QSlider* CVoiceEditDlg::AddSlider(QGridLayout* grid, int row, int column, int id
 void CVoiceEditDlg::Build() {
   auto* top = new QGridLayout(this);
   // Voice choice.
-  top->addWidget(new QLabel(QStringLiteral("Voice No."), this), 0, 0);
+  top->addWidget(new QLabel(ui::T("T2029.voiceNo"), this), 0, 0);
   auto* numberBox = new QHBoxLayout();
   auto* number = Named(new QLineEdit(this), kVoiceNo);
   number->setMaximumWidth(48);
@@ -84,7 +84,7 @@ void CVoiceEditDlg::Build() {
   numberBox->addWidget(spin);
   top->addLayout(numberBox, 0, 1);
   auto* bank = Named(new QComboBox(this), kBank);
-  bank->addItems({QStringLiteral("Default"), QStringLiteral("Extended")});
+  bank->addItems({ui::T("T2029.default"), ui::T("T2029.extended")});
   top->addWidget(bank, 0, 2);
   auto* list = Named(new COwnerDrawCombo(this), kProgramList);
   list->SetColumns(2, 0, 1);
@@ -95,47 +95,47 @@ void CVoiceEditDlg::Build() {
   slotNo->setReadOnly(true);
   slotNo->setVisible(false);
   top->addWidget(slotNo, 0, 4);
-  top->addWidget(new QLabel(QStringLiteral("Voice Name"), this), 1, 0);
+  top->addWidget(new QLabel(ui::T("T2029.name"), this), 1, 0);
   top->addWidget(Named(new QLineEdit(this), kName), 1, 1, 1, 3);
 
   // The two operators.
-  const char* checkLabels[4] = {"Vibrato", "EG Type", "Sustain", "Wave"};
-  const char* sliderLabels[6] = {"AR", "DR", "RR", "SL", "TL", "FL"};
+  const char* checkLabels[4] = {"T2029.vibrato", "T2029.egType", "T2029.sustain", "T2029.wave"};
+  const char* sliderLabels[6] = {"voice.AR", "voice.DR", "voice.RR", "voice.SL", "voice.TL", "voice.FL"};
   const int textsMod[6] = {2047, 2048, 2054, 2055, 2056, 2049};
   const int textsCar[5] = {2038, 2039, 2044, 2045, 2046};
   const int ranges[6][2] = {{1, 15}, {0, 15}, {0, 15}, {0, 15}, {0, 63}, {0, 7}};
   for (int which = 0; which < 2; ++which) {
-    auto* group = new QGroupBox(which == 0 ? QStringLiteral("Modulator") : QStringLiteral("Carrier"), this);
+    auto* group = new QGroupBox(ui::T(which == 0 ? "T2029.modulator" : "T2029.carrier"), this);
     auto* grid = new QGridLayout(group);
     for (int i = 0; i < 4; ++i) {
-      auto* box = Named(new QCheckBox(QString::fromLatin1(checkLabels[i]), group), (which ? kCarChecks : kModChecks)[i]);
+      auto* box = Named(new QCheckBox(ui::T(checkLabels[i]), group), (which ? kCarChecks : kModChecks)[i]);
       grid->addWidget(box, 0 + i / 2, (i % 2) * 3, 1, 3);
     }
     const int count = which == 0 ? 6 : 5;
     for (int i = 0; i < count; ++i) {
       auto* slider = AddSlider(grid, 2 + i, 0, (which ? kCarSliders : kModSliders)[i], (which ? textsCar : textsMod)[i],
-                               QString::fromLatin1(sliderLabels[i]), ranges[i][0], ranges[i][1]);
+                               ui::T(sliderLabels[i]), ranges[i][0], ranges[i][1]);
       slider->setParent(group);
     }
     top->addWidget(group, 2, which * 2, 1, 2);
   }
 
   // Key ranges with their multiples and the Basic range.
-  auto* rangeGroup = new QGroupBox(QStringLiteral("Range"), this);
+  auto* rangeGroup = new QGroupBox(ui::T("T2029.range"), this);
   auto* rangeGrid = new QGridLayout(rangeGroup);
   for (int r = 0; r < 4; ++r) {
     auto* on = Named(new QCheckBox(QString::fromLatin1(kRangeNames[r]), rangeGroup), kFirstRangeBox + r);
     rangeGrid->addWidget(on, r, 0);
     connect(on, &QCheckBox::clicked, this, [this] { UpdateKeys(); });
-    AddSlider(rangeGrid, r, 1, kFirstMSlider + r, 2050 + r, QStringLiteral("M"), 0, 7);
-    AddSlider(rangeGrid, r, 4, kFirstCSlider + r, 2040 + r, QStringLiteral("C"), 0, 7);
+    AddSlider(rangeGrid, r, 1, kFirstMSlider + r, 2050 + r, ui::T("T2029.m"), 0, 7);
+    AddSlider(rangeGrid, r, 4, kFirstCSlider + r, 2040 + r, ui::T("T2029.c"), 0, 7);
     rangeGrid->addWidget(Named(new QRadioButton(QString::fromLatin1(kRangeNames[r]), rangeGroup), kFirstBasicRadio + r),
                          r, 7);
   }
   top->addWidget(rangeGroup, 3, 0, 1, 4);
 
   // Test keys, note length and the computer keyboard.
-  auto* keyGroup = new QGroupBox(QStringLiteral("Test"), this);
+  auto* keyGroup = new QGroupBox(ui::T("T2029.test"), this);
   auto* keyGrid = new QGridLayout(keyGroup);
   for (int k = 0; k < 36; ++k) {
     auto* key = Named(new QPushButton(QString::fromLatin1(kKeyNames[k % 12]), keyGroup), gen1keys::ButtonOfKey(k));
@@ -154,18 +154,18 @@ void CVoiceEditDlg::Build() {
     auto* radio = Named(new QRadioButton(keyGroup), kFirstLengthRadio + n);
     radio->setIcon(QIcon(pictures.Pixmap(voiceedit::kNoteLengthPictures[n])));
     radio->setIconSize(QSize(voiceedit::kNoteLengthPictureWidth, voiceedit::kNoteLengthPictureHeight));
-    radio->setToolTip(QStringLiteral("Length %1").arg(n));
+    radio->setToolTip(ui::TF("T2029.length", n));
     keyGrid->addWidget(radio, 3, 1 + n * 2, 1, 2);
   }
-  auto* kb = Named(new QPushButton(QStringLiteral("KB"), keyGroup), kKeyboard);
+  auto* kb = Named(new QPushButton(ui::T("T2029.kb"), keyGroup), kKeyboard);
   kb->setCheckable(true);
   kb->setFocusPolicy(Qt::NoFocus);
   keyGrid->addWidget(kb, 3, 10, 1, 2);
   top->addWidget(keyGroup, 4, 0, 1, 4);
 
   auto* buttons = new QDialogButtonBox(this);
-  Named(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
-  Named(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+  Named(buttons->addButton(ui::T("T2029.ok"), QDialogButtonBox::AcceptRole), 1);
+  Named(buttons->addButton(ui::T("T2029.cancel"), QDialogButtonBox::RejectRole), 2);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   top->addWidget(buttons, 5, 0, 1, 4);

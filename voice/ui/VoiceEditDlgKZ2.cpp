@@ -21,6 +21,7 @@
 #include "uikit/DataExchange.h"
 #include "uikit/DialogUnits.h"
 #include "uikit/PictureStore.h"
+#include "uikit/UiText.h"
 #include "uikit/UpDownControl.h"
 #include "voice/ui/VoiceEditPictures.h"
 
@@ -145,13 +146,16 @@ constexpr int kAllControls[] = {
     CVoiceEditDlgKZ2::kAm,      1,
 };
 
-QString OperatorTabText(int index) { return QStringLiteral("Operator%1").arg(index + 1); }
+QString OperatorTabText(int index) { return ui::TF("voice.operator", index + 1); }
+
+/// The label of a register row or check box ("MULTI", "VIB") from the string table.
+QString RegisterLabel(const char* name) { return ui::T(std::string("voice.") + name); }
 
 }  // namespace
 
 CVoiceEditDlgKZ2::CVoiceEditDlgKZ2(QWidget* parent, CVoiceLibrary* library) : QDialog(parent), m_library(library) {
   setObjectName(QStringLiteral("CVoiceEditDlgKZ2"));
-  setWindowTitle(QStringLiteral("Voice Edit"));
+  setWindowTitle(ui::T("T2031.caption"));
   RegisterPictures();
   Build();
   // The template is 335 x 231 dialog units of the dialog's font, or more when its texts need it.
@@ -165,7 +169,7 @@ CKZ1Doc* CVoiceEditDlgKZ2::Document() { return platform::registry().document; }
 
 QSlider* CVoiceEditDlgKZ2::AddSlider(QGridLayout* grid, int row, int column, int id, int textId, const char* label,
                                      int hi) {
-  grid->addWidget(new QLabel(QString::fromLatin1(label), grid->parentWidget()), row, column);
+  grid->addWidget(new QLabel(RegisterLabel(label), grid->parentWidget()), row, column);
   auto* slider = Named(new QSlider(Qt::Horizontal, grid->parentWidget()), id);
   slider->setRange(0, hi);
   slider->setMinimumWidth(90);
@@ -184,11 +188,11 @@ void CVoiceEditDlgKZ2::Build() {
 
   // The voice's address, number and name.
   auto* head = new QGridLayout();
-  head->addWidget(new QLabel(QStringLiteral("Bank Select No."), this), 0, 0);
+  head->addWidget(new QLabel(ui::T("T2031.bank"), this), 0, 0);
   head->addWidget(Named(new QLineEdit(this), kBank), 0, 1);
-  head->addWidget(new QLabel(QStringLiteral("Program Change No."), this), 0, 2);
+  head->addWidget(new QLabel(ui::T("T2031.program"), this), 0, 2);
   head->addWidget(Named(new QLineEdit(this), kProgram), 0, 3);
-  head->addWidget(new QLabel(QStringLiteral("Voice No."), this), 0, 4);
+  head->addWidget(new QLabel(ui::T("T2031.voiceNo"), this), 0, 4);
   auto* number = Named(new QLineEdit(this), kVoiceNo);
   head->addWidget(number, 0, 5);
   auto* spin = Named(new ui::UpDownControl(this), kVoiceNoSpin);
@@ -203,7 +207,7 @@ void CVoiceEditDlgKZ2::Build() {
     const QSignalBlocker block(spin);
     if (ok) spin->setValue(v);
   });
-  head->addWidget(new QLabel(QStringLiteral("Voice Name"), this), 1, 0);
+  head->addWidget(new QLabel(ui::T("T2031.name"), this), 1, 0);
   auto* name = Named(new QLineEdit(this), kName);
   name->setMaxLength(CVoice2::kNameSize);
   head->addWidget(name, 1, 1, 1, 6);
@@ -216,7 +220,7 @@ void CVoiceEditDlgKZ2::Build() {
   AddSlider(commonGrid, 1, 0, kFb, kFbText, "FB", 7);
   top->addWidget(common, 1, 0);
 
-  auto* bo = new QGroupBox(QStringLiteral("BO"), this);
+  auto* bo = new QGroupBox(RegisterLabel("BO"), this);
   auto* boGrid = new QGridLayout(bo);
   auto* boGroup = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
@@ -226,11 +230,11 @@ void CVoiceEditDlgKZ2::Build() {
   }
   top->addWidget(bo, 1, 1);
 
-  auto* alg = new QGroupBox(QStringLiteral("ALG"), this);
+  auto* alg = new QGroupBox(RegisterLabel("ALG"), this);
   auto* algGrid = new QGridLayout(alg);
   auto* countGroup = new QButtonGroup(this);
-  auto* two = Named(new QRadioButton(QStringLiteral("2-Op"), alg), kTwoOp);
-  auto* four = Named(new QRadioButton(QStringLiteral("4-Op"), alg), kFourOp);
+  auto* two = Named(new QRadioButton(ui::T("T2031.twoOp"), alg), kTwoOp);
+  auto* four = Named(new QRadioButton(ui::T("T2031.fourOp"), alg), kFourOp);
   countGroup->addButton(two, 2);
   countGroup->addButton(four, 4);
   algGrid->addWidget(two, 0, 0);
@@ -254,9 +258,9 @@ void CVoiceEditDlgKZ2::Build() {
   top->addWidget(BuildOperator(), 3, 0, 1, 3);
 
   auto* buttons = new QDialogButtonBox(this);
-  auto* ok = Named(buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole), 1);
+  auto* ok = Named(buttons->addButton(ui::T("T2031.ok"), QDialogButtonBox::AcceptRole), 1);
   ok->setDefault(true);
-  Named(buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+  Named(buttons->addButton(ui::T("T2031.cancel"), QDialogButtonBox::RejectRole), 2);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   top->addWidget(buttons, 4, 0, 1, 3);
@@ -273,7 +277,7 @@ QWidget* CVoiceEditDlgKZ2::BuildOperator() {
   wave->setFixedSize(kPictureWidth, kPictureHeight);
   grid->addWidget(wave, 0, 6, 2, 1);
   for (int i = 0; i < 5; ++i) {
-    grid->addWidget(Named(new QCheckBox(QString::fromLatin1(kOperatorChecks[i].label), box), kOperatorChecks[i].id),
+    grid->addWidget(Named(new QCheckBox(RegisterLabel(kOperatorChecks[i].label), box), kOperatorChecks[i].id),
                     2 + i % 3, 6 + i / 3);
   }
   return box;

@@ -19,6 +19,7 @@
 #include "uikit/DialogUnits.h"
 #include "uikit/OwnerDrawCombo.h"
 #include "uikit/TemplateBuilder.h"
+#include "uikit/UiText.h"
 #include "voice/VoiceEditRules.h"
 #include "voice/ui/KZxVoiceEditDlg.h"
 #include "voice/ui/PianoImageCtrl.h"
@@ -35,6 +36,9 @@ bool IsListId(int id) {
 QString KindText(const CVoiceItem& v) {
   return v.IsPcm() ? QStringLiteral("P") : QStringLiteral("F%1").arg(v.GetOperatorCount());
 }
+
+/// "user" for a bank the user may edit, else "preset".
+QString BankKindText(bool editable) { return ui::T(editable ? "vedit.user" : "vedit.preset"); }
 
 bool EditableAddress(int msb, int lsb, int program) {
   CVoiceItem probe;
@@ -84,17 +88,17 @@ bool CVoiceEditPageBase::OnKillActive() { return !m_opened || Deactivate(); }
 std::vector<ui::ControlSpec> CVoiceEditPageBase::HeadControls(int songVoiceNo) {
   using ui::ControlKind;
   return {
-      {0, ControlKind::Label, "Bank MSB", 0, 0},   {kBankMsbList, ControlKind::Combo, nullptr, 0, 1, false, 1, 3},
+      {0, ControlKind::Label, "vedit.bankMsb", 0, 0},   {kBankMsbList, ControlKind::Combo, nullptr, 0, 1, false, 1, 3},
       {kBankMsbEdit, ControlKind::Edit, nullptr, 0, 4},
-      {0, ControlKind::Label, "Bank LSB", 0, 5},   {kBankLsbList, ControlKind::Combo, nullptr, 0, 6, false, 1, 3},
+      {0, ControlKind::Label, "vedit.bankLsb", 0, 5},   {kBankLsbList, ControlKind::Combo, nullptr, 0, 6, false, 1, 3},
       {kBankLsbEdit, ControlKind::Edit, nullptr, 0, 9},
-      {0, ControlKind::Label, "Pch", 1, 0},        {kPchList, ControlKind::Combo, nullptr, 1, 1, false, 1, 3},
+      {0, ControlKind::Label, "vedit.pch", 1, 0},        {kPchList, ControlKind::Combo, nullptr, 1, 1, false, 1, 3},
       {kPchEdit, ControlKind::Edit, nullptr, 1, 4},
-      {0, ControlKind::Label, "Voice No", 1, 5},   {kVoiceNoList, ControlKind::Combo, nullptr, 1, 6, false, 1, 3},
+      {0, ControlKind::Label, "vedit.voiceNo", 1, 5},   {kVoiceNoList, ControlKind::Combo, nullptr, 1, 6, false, 1, 3},
       {kVoiceNoEdit, ControlKind::Edit, nullptr, 1, 9},
-      {0, ControlKind::Label, "Note", 2, 0},       {kNoteList, ControlKind::Combo, nullptr, 2, 1, false, 1, 3},
+      {0, ControlKind::Label, "vedit.note", 2, 0},       {kNoteList, ControlKind::Combo, nullptr, 2, 1, false, 1, 3},
       {kNoteEdit, ControlKind::Edit, nullptr, 2, 4},
-      {0, ControlKind::Label, "Voice Name", 2, 5}, {kNameEdit, ControlKind::Edit, nullptr, 2, 6, false, 1, 3},
+      {0, ControlKind::Label, "vedit.name", 2, 5}, {kNameEdit, ControlKind::Edit, nullptr, 2, 6, false, 1, 3},
       {songVoiceNo, ControlKind::Edit, nullptr, 2, 9},
   };
 }
@@ -321,18 +325,18 @@ void CVoiceEditPageBase::FillVoiceLists(const CVoiceItem& auditionVoice) {
     if (!library) return nullptr;
     return note >= 0 ? library->GetVoiceBank().FindVoice(m, l, p, note) : library->GetVoiceBank().FindByProgram(m, l, p);
   };
-  SetList(List(kBankMsbList), {{"124", "Normal"}, {"125", "Drum"}}, msb - 124);
+  SetList(List(kBankMsbList), {{"124", ui::T("vedit.normal")}, {"125", ui::T("vedit.drum")}}, msb - 124);
   std::vector<std::vector<QString>> rows;
   if (drum) {
-    rows.push_back({"0", "default"});
+    rows.push_back({"0", ui::T("vedit.default")});
   } else {
-    for (int l = 0; l < 10; ++l) rows.push_back({QString::number(l), EditableAddress(msb, l, 0) ? "user" : "preset"});
+    for (int l = 0; l < 10; ++l) rows.push_back({QString::number(l), BankKindText(EditableAddress(msb, l, 0))});
   }
   SetList(List(kBankLsbList), rows, lsb);
   rows.clear();
   const int origin = platform::settings().GetOriginPch();
   if (drum) {
-    for (int p = 0; p < 10; ++p) rows.push_back({QString::number(p + origin), EditableAddress(msb, lsb, p) ? "user" : "preset", {}});
+    for (int p = 0; p < 10; ++p) rows.push_back({QString::number(p + origin), BankKindText(EditableAddress(msb, lsb, p)), {}});
   } else {
     for (int p = 0; p < 128; ++p) {
       const CVoiceItem* lv = libraryVoice(msb, lsb, p, -1);
@@ -346,7 +350,7 @@ void CVoiceEditPageBase::FillVoiceLists(const CVoiceItem& auditionVoice) {
     for (int i = 0; i < doc->GetVoiceItemCount(); ++i) {
       if (doc->GetVoiceBankMsb(i) == 255) break;
       const CVoiceItem& item = *doc->GetVoiceItem(i);
-      if (item.IsFixedBank()) rows.push_back({QString::number(i + 1), "[ ROM ]", {}});
+      if (item.IsFixedBank()) rows.push_back({QString::number(i + 1), ui::T("vedit.rom"), {}});
       else rows.push_back({QString::number(i + 1), KindText(item), QString::fromLocal8Bit(item.GetName())});
     }
   } else {

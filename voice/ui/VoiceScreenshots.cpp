@@ -85,7 +85,7 @@ QWidget* RunGen2VoiceEditForScreenshot() {
   RegisterVoiceWindows();
   CVoiceLibrary library;
   CVoice2 voice;
-  voice.SetNameText("Brass 4Op");
+  voice.SetNameText("FM4-001");
   voice.SetLFO(1);
   voice.SetFB(3);
   voice.SetBO(1);

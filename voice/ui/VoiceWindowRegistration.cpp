@@ -7,6 +7,7 @@
 #include "uikit/PictureStore.h"
 #include "platform/host/HostServices.h"
 #include "uikit/ToolWindow.h"
+#include "uikit/UiText.h"
 #include "views/SongWindowHost.h"
 #include "voice/VoiceWindowHooks.h"
 #include "voice/ui/AAMView.h"
@@ -35,7 +36,7 @@ void PaintDirectPlay(QPainter& p, const QSize& size) {
   font.setBold(true);
   p.setFont(font);
   p.drawText(QRect(70, 0, size.width() - 76, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
-             QStringLiteral("Direct Play"));
+             ui::T("directPlay.title"));
 }
 
 /// The "changed" mark of a slot whose voice differs from the library's.
@@ -120,7 +121,7 @@ void RegisterVoiceWindows() {
   song.voiceEdit2Op = OpenGen1SlotDialog;
   song.voiceEditKZ2 = [](int slot) { return OpenGen2SlotVoiceDialog(QApplication::activeWindow(), slot); };
   song.voiceEditKZx = [](CVoiceItem& voice) {
-    CKZxVoiceEditDlg sheet(QStringLiteral("Voice Edit"), QApplication::activeWindow(), 0, VoiceWindowHost::EditShell());
+    CKZxVoiceEditDlg sheet(ui::T("vedit.caption"), QApplication::activeWindow(), 0, VoiceWindowHost::EditShell());
     sheet.Init(voice, 2, 0);
     if (sheet.DoModal() != 1) return 0;
     voice = sheet.GetVoice();

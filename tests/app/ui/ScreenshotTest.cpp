@@ -43,16 +43,17 @@ TEST(DemoSong, IsAFormat0FileWithOneTrack) {
   EXPECT_EQ(std::vector<uint8_t>(song.end() - 3, song.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
 }
 
-// One run of the program renders every picture; the tests read what it wrote.
-class ScreenshotProcess : public ::testing::Test {
+// One run of the program renders every picture in a language; the tests read what it wrote.
+template <const char* kLanguage>
+class ScreenshotRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_folder = new startuptest::ProgramFolder();
+    s_folder->SetEnv("TRILLOT_LANG", kLanguage);
     s_shots = s_folder->RuntimeDir() + "/shots";
-    ::setenv("TRILLOT_SCREENSHOTS", s_shots.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    s_folder->SetEnv("TRILLOT_SCREENSHOTS", s_shots);
+    s_folder->SetEnv("QT_QPA_PLATFORM", "offscreen");
     const auto run = startuptest::RunProgram(*s_folder, {});
-    ::unsetenv("TRILLOT_SCREENSHOTS");
     s_status = run.status;
     s_err = run.err;
   }
@@ -60,11 +61,21 @@ class ScreenshotProcess : public ::testing::Test {
     delete s_folder;
     s_folder = nullptr;
   }
+  /// A report file of the run, empty when it cannot be read.
+  static QString Report(const char* file) {
+    QFile f(QString::fromStdString(s_shots + "/" + file));
+    return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
+  }
   static inline startuptest::ProgramFolder* s_folder = nullptr;
   static inline std::string s_shots;
   static inline int s_status = -1;
   static inline std::string s_err;
 };
+
+constexpr char kEnglish[] = "en";
+constexpr char kChinese[] = "zh_CN";
+using ScreenshotProcess = ScreenshotRun<kEnglish>;
+using ChineseScreenshotProcess = ScreenshotRun<kChinese>;
 
 TEST_F(ScreenshotProcess, ProgramRendersEveryPictureAndEndsWithZero) {
   ASSERT_EQ(s_status, 0) << s_err;
@@ -97,17 +108,30 @@ TEST_F(ScreenshotProcess, EveryTextFitsItsWidgetAndEveryWindowTheScreen) {
 }
 
 // The same in the Chinese interface, whose texts and glyphs have widths of their own.
-TEST_F(ScreenshotProcess, ChineseTextsFitTheirWidgetsToo) {
-  startuptest::ProgramFolder folder;
-  folder.SetEnv("TRILLOT_LANG", "zh_CN");
-  const std::string shots = folder.RuntimeDir() + "/shots";
-  folder.SetEnv("TRILLOT_SCREENSHOTS", shots);
-  folder.SetEnv("QT_QPA_PLATFORM", "offscreen");
-  const auto run = startuptest::RunProgram(folder, {});
-  ASSERT_EQ(run.status, 0) << run.err;
-  QFile fit(QString::fromStdString(shots + "/" + kFitReportFile));
+TEST_F(ChineseScreenshotProcess, ChineseTextsFitTheirWidgetsToo) {
+  ASSERT_EQ(s_status, 0) << s_err;
+  QFile fit(QString::fromStdString(s_shots + "/" + kFitReportFile));
   ASSERT_TRUE(fit.open(QIODevice::ReadOnly | QIODevice::Text));
   const QString report = QString::fromUtf8(fit.readAll());
+  EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+}
+
+// Every window of the run shows its captions, labels, buttons, tabs, headers and painted texts
+// in Chinese: no shown text reads as English (numbers, note names, file names and the names of
+// voices aside).
+TEST_F(ChineseScreenshotProcess, EveryShownTextIsChinese) {
+  ASSERT_EQ(s_status, 0) << s_err;
+  // The texts were read: the tool windows' captions and grid headers are among them.
+  const QString shown = Report(kTextReportFile);
+  for (const char* text : {"voice-list-3.png: 音色表", "voice-assign-map.png: 音色分配图", "song-window.png: 乐曲",
+                           "event-list.png: 事件列表", "piano-roll.png: 钢琴卷帘", "voice-edit-fm.png: 音色编辑",
+                           "voice-list-3.png: 普通", "voice-list-3.png: 乐器", "voice-assign-map.png: 波形 ID",
+                           "voice-edit-fm.png: 算子1", "voice-edit-fm.png: 取消"}) {
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+  }
+  QFile english(QString::fromStdString(s_shots + "/" + kEnglishReportFile));
+  ASSERT_TRUE(english.exists());
+  const QString report = Report(kEnglishReportFile);
   EXPECT_TRUE(report.isEmpty()) << report.toStdString();
 }
 

@@ -63,14 +63,14 @@ TEST_F(VListModelKZ3Test, HeadersAndLabelsPerTab) {
   const CVListModelKZ3 normal = Tab(0);
   EXPECT_EQ(normal.HeaderText(0, 3, 1), "124");
   EXPECT_EQ(normal.HeaderText(1, 3, 1), "3");
-  EXPECT_STREQ(normal.CornerText(1), "Bank L");
-  EXPECT_STREQ(normal.CornerText(2), "Pch#");
+  EXPECT_EQ(normal.CornerText(1), "Bank L");
+  EXPECT_EQ(normal.CornerText(2), "Pch#");
   EXPECT_EQ(normal.RowLabel(0, 1), "1");
   const CVListModelKZ3 drum = Tab(1);
   EXPECT_EQ(drum.HeaderText(0, 3, 1), "125");
   EXPECT_EQ(drum.HeaderText(1, 3, 1), "4");
-  EXPECT_STREQ(drum.CornerText(1), "Pch#");
-  EXPECT_STREQ(drum.CornerText(2), "Note#");
+  EXPECT_EQ(drum.CornerText(1), "Pch#");
+  EXPECT_EQ(drum.CornerText(2), "Note#");
   EXPECT_EQ(drum.RowLabel(0, 1), "0");
 }
 

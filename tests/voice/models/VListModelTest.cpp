@@ -39,7 +39,7 @@ TEST_F(VListModelTest, LayoutByMode) {
 
   CVListModel two = Mode(2);
   EXPECT_EQ(two.GetTabCount(), 2);
-  EXPECT_STREQ(two.TabLabel(1), "Drum");
+  EXPECT_EQ(two.TabLabel(1), "Drum");
   EXPECT_EQ(two.GetTabHeight(), 25);
   EXPECT_EQ(two.GetLastColumn(), 9);
   EXPECT_EQ(two.ColumnHeader(1), "Bank 1 (default)");

@@ -1,0 +1,73 @@
+// Tests of finding what reads as English in a text of the Chinese interface.
+#include "uikit/EnglishWords.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/strings/StringTable.h"
+
+namespace {
+
+TEST(EnglishWords, FindsEnglishWordsAndPassesNumbersNamesAndKeptAbbreviations) {
+  const QSet<QString> kept = {QStringLiteral("FM"), QStringLiteral("PCM"), QStringLiteral("TL"), QStringLiteral("MSB")};
+  struct Case {
+    const char* text;
+    const char* english;  // the words found, one blank apart
+  };
+  const Case cases[] = {
+      {"Voice List", "Voice List"},
+      {"音色表", ""},
+      {"Operator1", "Operator"},
+      {"算子1", ""},
+      {"Ch16", "Ch"},
+      {"ALL", "ALL"},              // capitals the Chinese table does not keep
+      {"FM 音色编辑", ""},         // capitals it keeps
+      {"音色库 MSB", ""},
+      {"TL", ""},
+      {"C#4", ""},                 // note names
+      {"C#1-C4", ""},
+      {"F4", ""},                  // one letter is no word
+      {"-25.624", ""},
+      {"demo.mid", ""},            // file names, patterns and paths
+      {"声音文件 (*.wav *.aif)", ""},
+      {"    /tmp/run/demo.mid", ""},
+      {"Shift-JIS", ""},           // character sets
+      {"8000Hz", ""},              // units and names every language keeps
+      {"关于 Trillot", ""},
+      {"GT[sec]", "GT sec"},
+      {"4bit ADPCM", "bit ADPCM"},
+      {"EventDens.(byte/s)", "EventDens byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ui::EnglishWords::In(QString::fromUtf8(c.text), kept).join(QLatin1Char(' ')), QString::fromUtf8(c.english));
+  }
+}
+
+TEST(EnglishWords, KeptAbbreviationsAreTheCapitalsOfTheChineseTable) {
+  const QSet<QString> kept = ui::EnglishWords::KeptAbbreviations();
+  for (const char* word : {"FM", "PCM", "MSB", "VELK", "LED"}) EXPECT_TRUE(kept.contains(QString::fromLatin1(word))) << word;
+  EXPECT_FALSE(kept.contains(QStringLiteral("ALL")));
+  EXPECT_FALSE(kept.contains(QStringLiteral("OK")));
+}
+
+// Every text of the Chinese table reads as Chinese, messages and menus included: what it keeps
+// in Latin letters are names, units and the chip's abbreviations. Default extensions and the
+// web host are no texts to read.
+TEST(EnglishWords, NoTextOfTheChineseTableIsEnglish) {
+  const platform::StringTable& chinese = platform::StringTable::ForLanguage("zh_CN");
+  const QSet<QString> kept = ui::EnglishWords::KeptAbbreviations();
+  const std::set<int> notTexts = {2068, 2069, 2070, 2071, 2072, 2073, 2075, 2077, 2138, 2187};
+  auto check = [&kept](const std::string& key, std::string_view text) {
+    const QStringList english = ui::EnglishWords::In(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), kept);
+    EXPECT_TRUE(english.isEmpty()) << key << ": " << english.join(QLatin1Char(' ')).toStdString();
+  };
+  for (int id : chinese.Ids())
+    if (!notTexts.count(id)) check(std::to_string(id), *chinese.Find(id));
+  for (const std::string& key : chinese.Keys())
+    if (key != "web.host") check(key, *chinese.Find(key));
+}
+
+}  // namespace

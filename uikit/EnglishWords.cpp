@@ -1,0 +1,71 @@
+#include "uikit/EnglishWords.h"
+
+#include <QRegularExpression>
+
+#include "platform/strings/StringTable.h"
+
+namespace ui {
+
+namespace {
+
+const QRegularExpression& LatinWord() {
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+  return word;
+}
+
+/// Names that are the same in every language: the program's, the formats', the units' and the
+/// keys' own.
+bool IsKeptName(const QString& word) {
+  static const QSet<QString> names = {
+      QStringLiteral("Trillot"), QStringLiteral("Polyscan"), QStringLiteral("MFi"), QStringLiteral("StreamPCM"),
+      QStringLiteral("TrSig"),   QStringLiteral("TwinVQ"),   QStringLiteral("Java"), QStringLiteral("Fs"),
+      QStringLiteral("Hz"),      QStringLiteral("ms"),       QStringLiteral("dB"),   QStringLiteral("Ctrl"),
+  };
+  return names.contains(word);
+}
+
+/// A name that is no word: a file name with its extension, a file pattern, a path ("demo.mid",
+/// "*.wav", "/tmp/a") or a character set ("Shift-JIS", "Big5").
+bool IsName(const QString& token) {
+  static const QRegularExpression file(QStringLiteral(R"(^[\w~\-]+\.[A-Za-z0-9]{1,4}$)"));
+  static const QRegularExpression charset(
+      QStringLiteral(R"(^(Shift-JIS|Latin-1|EUC-KR|ISO-2022-KR|HZ-GB-2312|Big5|KOI8-R|TCVN-5773:1993|UCS-2|UTF-8)$)"));
+  return token.startsWith(QLatin1Char('/')) || token.contains(QStringLiteral("*.")) || file.match(token).hasMatch() ||
+         charset.match(token).hasMatch();
+}
+
+}  // namespace
+
+QSet<QString> EnglishWords::KeptAbbreviations() {
+  QSet<QString> kept;
+  const platform::StringTable& chinese = platform::StringTable::ForLanguage("zh_CN");
+  auto take = [&](std::string_view text) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (auto it = LatinWord().globalMatch(s); it.hasNext();) {
+      const QString word = it.next().captured();
+      if (word == word.toUpper()) kept.insert(word);
+    }
+  };
+  for (int id : chinese.Ids()) take(*chinese.Find(id));
+  for (const std::string& key : chinese.Keys()) take(*chinese.Find(key));
+  return kept;
+}
+
+QStringList EnglishWords::In(const QString& text, const QSet<QString>& kept) {
+  // A file name inside a longer token ("Trillot.ini（初始）") is a name too.
+  static const QRegularExpression fileInside(QStringLiteral(R"([\w~\-]+\.[A-Za-z][A-Za-z0-9]{0,3}(?![A-Za-z0-9]))"));
+  QStringList english;
+  for (QString token : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    if (IsName(token)) continue;
+    token.replace(fileInside, QStringLiteral(" "));
+    for (auto it = LatinWord().globalMatch(token); it.hasNext();) {
+      const QString word = it.next().captured();
+      if (IsKeptName(word)) continue;
+      if (word == word.toUpper() && kept.contains(word)) continue;
+      english << word;
+    }
+  }
+  return english;
+}
+
+}  // namespace ui
