@@ -31,10 +31,6 @@ struct RestCode {
 constexpr RestCode kRests[] = {{48, 10}, {36, 14}, {24, 9}, {18, 8}, {16, 12}, {12, 7}, {9, 6},
                                {8, 5},   {6, 4},   {4, 3},  {3, 0},  {2, 1},   {1, 11}};
 constexpr uint16_t kRestWord = 0x3000;
-// The carrier keeps no feedback level: in a part record its two low bits hold the part's key
-// range as (range - 1) mod 4, so that the KZ-1 reader can put notes of a range other than 1
-// back at their keys.
-constexpr uint32_t kCarrierFeedback = 7;
 
 int OctaveIndex(int note) { return (note - 13) / 12; }
 
@@ -179,8 +175,9 @@ int CVelkConvEngine::ChooseRanges(CStreamIO& io, const Options& options) {
     if ((!options.tolerateRange && !inChip) || OctaveIndex(high) - OctaveIndex(low) > 3) {
       return kErrNoteRange;
     }
-    // Range 1 first: its note words are the keys themselves; the other ranges move them by
-    // whole octaves, which the part record's range undoes.
+    // Range 1 first: its note words are the keys themselves. The other ranges move them by
+    // whole octaves; the part record carries that range's multiples but nothing else says the
+    // range, so a KZ-1 reader reads such a part moved.
     int chosen = -1;
     for (int s : {1, 0, 2, 3}) {
       const int bottom = kWindowLow + 12 * s;
@@ -224,9 +221,11 @@ int CVelkConvEngine::WriteOutput(CStreamIO& io) {
     modulator = (modulator & 0x1FFFFFFFu) | (uint32_t{(multiples >> 4) & 7u} << 29);
     carrier = (carrier & 0x1FFFFFFFu) | (uint32_t{multiples & 7u} << 29);
     if (part.volume >= 0) {
-      carrier = (carrier & ~(0x3Fu << 4)) | (uint32_t{VolumeCode(part.volume)} << 4);
+      // The part's volume lowers the voice's own level, so at full volume the voice keeps its
+      // total level, and a KZ-1 file read back (at full volume) writes its voices unchanged.
+      const uint32_t level = std::min(63u, ((carrier >> 4) & 63u) + VolumeCode(part.volume));
+      carrier = (carrier & ~(0x3Fu << 4)) | (level << 4);
     }
-    carrier = (carrier & ~kCarrierFeedback) | (static_cast<uint32_t>(part.shift - 1) & 3u);
     PutLE32(&out[2 + 8 * p], modulator);
     PutLE32(&out[6 + 8 * p], carrier);
   }

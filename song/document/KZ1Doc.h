@@ -720,10 +720,8 @@ class CKZ1Doc {
   void TakeSetupVoicesKZ2(const CVelkFileChunk& file);
   void TakeAudioWaves(const TChunkList<CChunkInfo>& waves);
   void TakeAudioChannelRecord(uint16_t word);
-  /// Reads the header: octaves[i] (8 voices) the octaves voice i's key range moves its notes
-  /// by, slots[k] (4 channels) the voice slot of channel k.
-  void ReadKZ1Header(CMemStream& in, int octaves[], int slots[]);
-  void ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[]);
+  void ReadKZ1Header(CMemStream& in);
+  void ReadKZ1Words(CMemStream& in);
   /// Sets the LED flag of every channel that plays notes and clears it elsewhere.
   void RefreshChannelIndicators();
   /// SetChannelPart without marking the song modified.

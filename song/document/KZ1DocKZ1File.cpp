@@ -26,13 +26,6 @@ constexpr int kBaseNote = 37;
 // Twelve length units make a quarter note (480 ticks) at the tempo read with divisor 2; the
 // divisor scales the tempo and the ticks alike, so a unit lasts as long at either.
 constexpr uint32_t kUnitTicks = 2 * 480 / 12;
-// A part record's carrier keeps no feedback level: its two low bits hold the key range the
-// part's notes were written in, as (range - 1) mod 4. Range 1 writes notes at their keys;
-// every other range moves them by whole octaves, which the reader adds back.
-constexpr uint32_t kRangeBits = 3;
-
-int OctavesOf(uint32_t carrier) { return static_cast<int>(((carrier & kRangeBits) + 1) & 3) - 1; }
-
 constexpr int kRestStep[16] = {3, 2, 3, 4, 6, 8, 9, 12, 18, 24, 48, 1, 16, 24, 36, 48};
 constexpr int kNoteStep[16] = {0, 2, 3, 4, 6, 8, 9, 12, 18, 24, 48, 0, 16, 24, 36, 48};
 constexpr int kShortGate[8] = {1, 2, 3, 5, 7, 8, 11, 17};
@@ -64,8 +57,6 @@ struct WordState {
   int divisor = 1;
   int voice[kChannels] = {0, 1, 2, 3};
   int vibrato[kChannels] = {};
-  // Octaves the channel's current voice moves its notes by.
-  int octave[kChannels] = {};
 };
 
 void Append(CKZ1Doc::EventList& list, uint32_t tick, uint32_t end,
@@ -85,10 +76,8 @@ int CKZ1Doc::ReadKZ1File(const std::string& path) {
     std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
     if (!bytes) return 0;
     CMemStream in(bytes->data(), static_cast<int32_t>(bytes->size()), false);
-    int octaves[kVoices] = {};
-    int slots[kChannels] = {};
-    ReadKZ1Header(in, octaves, slots);
-    ReadKZ1Words(in, octaves, slots);
+    ReadKZ1Header(in);
+    ReadKZ1Words(in);
     TieKZ1Notes();
     RefreshChannelVoices(0);
     for (int k = 0; k < 16; ++k) SetChannelVolume(k, 127);
@@ -99,7 +88,7 @@ int CKZ1Doc::ReadKZ1File(const std::string& path) {
   }
 }
 
-void CKZ1Doc::ReadKZ1Header(CMemStream& in, int octaves[], int slots[]) {
+void CKZ1Doc::ReadKZ1Header(CMemStream& in) {
   uint16_t word = 0;
   in.ReadBE16(word);
   CVoiceLibrary* library = platform::registry().voiceLibrary;
@@ -108,17 +97,12 @@ void CKZ1Doc::ReadKZ1Header(CMemStream& in, int octaves[], int slots[]) {
     if (library) std::memcpy(record, library->GetVoiceTableEntry(0, 0), sizeof record);
     // The file keeps each operator word least significant byte first; the table big-endian.
     PutBE32(record + 20, ReadLE32(in));
-    const uint32_t carrier = ReadLE32(in);
-    PutBE32(record + 24, carrier);
-    octaves[i] = OctavesOf(carrier);
+    PutBE32(record + 24, ReadLE32(in));
     SetVoiceSlotBytes(i, 0, 0, i, 0);
     SetKZ1Voice(i, record);
   }
   in.ReadBE16(word);
-  for (int k = 0; k < kChannels; ++k) {
-    slots[k] = (word >> (4 * k)) & 7;
-    SetChannelVoiceSlot(k, slots[k]);
-  }
+  for (int k = 0; k < kChannels; ++k) SetChannelVoiceSlot(k, (word >> (4 * k)) & 7);
   uint16_t t = 0;
   in.ReadBE16(t);
   const int divisor = m_exportOption2 > 0 ? m_exportOption2 : 1;
@@ -127,9 +111,8 @@ void CKZ1Doc::ReadKZ1Header(CMemStream& in, int octaves[], int slots[]) {
   for (int i = 0; i < kSpareWords; ++i) in.ReadBE16(word);
 }
 
-void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[]) {
+void CKZ1Doc::ReadKZ1Words(CMemStream& in) {
   WordState s;
-  for (int k = 0; k < kChannels; ++k) s.octave[k] = octaves[slots[k]];
   // A divisor of 0 would divide by zero: it reads as 1.
   s.divisor = m_exportOption2 > 0 ? m_exportOption2 : 1;
   while (in.RemainingBytes() >= 2) {
@@ -145,7 +128,6 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[
         const auto program = static_cast<uint8_t>(GetVoiceProgram(low) & 0x7F);
         Append(m_midlist, s.tick, 0, {static_cast<uint8_t>(0xC0 + channel), program}, 0);
         s.voice[channel] = low;
-        s.octave[channel] = octaves[low];
       }
       s.tick += Ticks(kRestStep[d], s.divisor);
       continue;
@@ -160,7 +142,7 @@ void CKZ1Doc::ReadKZ1Words(CMemStream& in, const int octaves[], const int slots[
     const int c = (w >> 10) & 15;
     const int octave = (w >> 14) & 3;
     if (c != 8 && c != 12) {
-      const auto note = static_cast<uint8_t>(kNoteOffset[c] + kBaseNote + 12 * (octave + s.octave[channel]));
+      const auto note = static_cast<uint8_t>(kNoteOffset[c] + kBaseNote + 12 * octave);
       const uint8_t velocity = c == 0 ? kContinuationVelocity : kNoteVelocity;
       const uint32_t extra = (d >= kFirstLongCode && low == 7) ? kTieMark : 0;
       Append(m_midlist, s.tick, end, {static_cast<uint8_t>(0x90 + channel), note, velocity}, extra);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/host/HostServices.h"
@@ -13,61 +14,109 @@ using Event = std::unique_ptr<CMidiMsg>;
 
 bool IsNoteOnEvent(const CMidiMsg& m) { return m.GetLength() >= 2 && (m.GetByte(0) & 0xF0) == 0x90; }
 
-/// True when some note of the group still sounds 20 ticks after the tick.
-bool Overlaps(const std::vector<Event>& group, uint32_t tick) {
-  for (const Event& n : group) {
-    const uint32_t end = n->GetEndTick() < 20 ? 0 : n->GetEndTick() - 20;
-    if (end >= tick) return true;
-  }
-  return false;
-}
-
-/// Index of the earliest start in the group other than `skip` (the first found on ties).
-size_t Earliest(const std::vector<Event>& group, size_t skip) {
-  size_t best = group.size();
-  for (size_t i = 0; i < group.size(); ++i) {
-    if (i == skip) continue;
-    if (best == group.size() || group[i]->GetTick() < group[best]->GetTick()) best = i;
-  }
-  return best;
-}
-
 void Shortened(Event note, std::vector<Event>& out) {
   if (note->GetEndTick() > note->GetTick() && note->GetEndTick() - note->GetTick() > 20) out.push_back(std::move(note));
 }
 
-/// Empties the group into the output, each note cut where the next begins. Every note ends at
-/// or after its start, so the rest of a held note starts at or after every other note's end and
-/// ends last: no other rest is made while it waits, and once it is the earliest it leaves for a
-/// later rest or for good. Each note of the group thus leaves within two passes.
-void Rework(std::vector<Event>& group, std::vector<Event>& out) {
-  while (!group.empty()) {
-    const size_t a = Earliest(group, group.size());
-    const size_t b = Earliest(group, a);
-    if (b == group.size()) {
-      out.push_back(std::move(group[a]));
-      group.clear();
-      return;
+/// The latest end of the notes in waiting: the notes leave at the front and join at the back,
+/// and the kept notes' ends fall from the front on, so the front one is the latest.
+class LatestEnd {
+ public:
+  void Join(size_t note, uint32_t end) {
+    while (m_kept.size() > m_head && m_kept.back().end <= end) m_kept.pop_back();
+    m_kept.push_back({note, end});
+  }
+  void Leave(size_t note) {
+    if (m_kept[m_head].note == note) ++m_head;
+  }
+  uint32_t Get() const { return m_kept[m_head].end; }
+  void Clear() {
+    m_kept.clear();
+    m_head = 0;
+  }
+
+ private:
+  struct Kept {
+    size_t note;
+    uint32_t end;
+  };
+  std::vector<Kept> m_kept;
+  size_t m_head = 0;
+};
+
+/// The notes of one channel while any of them sounds. A note held over many short ones keeps
+/// them all here at once, so no step may scan the group: the notes wait in order of their start
+/// (of equal starts the one that joined first), and the latest end among them is kept at hand.
+class NoteGroup {
+ public:
+  bool Empty() const { return m_notes.empty(); }
+
+  /// Takes the note; when memory runs out it throws and the note stays with the caller.
+  void Add(Event& note) {
+    m_notes.push_back(std::move(note));
+    m_latestEnd = std::max(m_latestEnd, m_notes.back()->GetEndTick());
+  }
+
+  /// True when some note of the group still sounds 20 ticks after the tick.
+  bool Overlaps(uint32_t tick) const { return (m_latestEnd < 20 ? 0 : m_latestEnd - 20) >= tick; }
+
+  /// Empties the group into the output, each note cut where the next begins. Every note ends
+  /// at or after its start, so the rest of a held note starts at or after every other note's
+  /// end and ends last: it joins behind every note in waiting, no other rest is made while it
+  /// waits, and once it is the earliest it leaves for a later rest or for good.
+  void Rework(std::vector<Event>& out);
+
+  /// Hands every note still waiting back, for a list to be refilled after a failure.
+  void Release(std::vector<Event>& out) {
+    for (Event& note : m_notes) {
+      if (note) out.push_back(std::move(note));
     }
-    const uint32_t aEnd = group[a]->GetEndTick();
-    const uint32_t bStart = group[b]->GetTick();
-    const bool holdsOn = aEnd > group[b]->GetEndTick();
+    m_notes.clear();
+  }
+
+ private:
+  std::vector<Event> m_notes;
+  uint32_t m_latestEnd = 0;
+  // Kept from one rework to the next, with their room.
+  std::vector<uint32_t> m_ends;
+  LatestEnd m_latest;
+};
+
+void NoteGroup::Rework(std::vector<Event>& out) {
+  const auto earlier = [](const Event& x, const Event& y) { return x->GetTick() < y->GetTick(); };
+  if (!std::is_sorted(m_notes.begin(), m_notes.end(), earlier)) std::stable_sort(m_notes.begin(), m_notes.end(), earlier);
+  m_ends.clear();
+  m_latest.Clear();
+  for (size_t i = 0; i < m_notes.size(); ++i) {
+    m_ends.push_back(m_notes[i]->GetEndTick());
+    m_latest.Join(i, m_ends[i]);
+  }
+  for (size_t a = 0; a < m_notes.size(); ++a) {
+    const size_t b = a + 1;
+    if (b == m_notes.size()) {
+      out.push_back(std::move(m_notes[a]));
+      break;
+    }
+    const uint32_t aEnd = m_ends[a];
+    const uint32_t bStart = m_notes[b]->GetTick();
     Event rest;
-    if (holdsOn) {
-      rest.reset(new (std::nothrow) CMidiMsg(*group[a]));
+    if (aEnd > m_ends[b]) {
+      rest.reset(new (std::nothrow) CMidiMsg(*m_notes[a]));
       if (!rest) throw -108;
     }
-    Event note = std::move(group[a]);
-    group.erase(group.begin() + static_cast<std::ptrdiff_t>(a));
+    Event note = std::move(m_notes[a]);
+    m_latest.Leave(a);
     note->SetEndTick(bStart + 20);
     Shortened(std::move(note), out);
-    if (rest) {
-      uint32_t latest = 0;
-      for (const Event& n : group) latest = std::max(latest, n->GetEndTick());
-      rest->SetTick(latest);
-      if (aEnd > latest) group.push_back(std::move(rest));
+    if (rest && aEnd > m_latest.Get()) {
+      rest->SetTick(m_latest.Get());
+      m_notes.push_back(std::move(rest));
+      m_ends.push_back(aEnd);
+      m_latest.Join(m_notes.size() - 1, aEnd);
     }
   }
+  m_notes.clear();
+  m_latestEnd = 0;
 }
 
 }  // namespace
@@ -106,28 +155,24 @@ void CKZ1Doc::FixNoteOverlaps() {
   }
 
   std::vector<Event> out;
-  std::array<std::vector<Event>, 16> groups;
+  std::array<NoteGroup, 16> groups;
   try {
     for (Event& e : m_midlist) {
       if (!IsNoteOnEvent(*e)) {
         out.push_back(std::move(e));
         continue;
       }
-      std::vector<Event>& group = groups[e->GetByte(0) & 0x0F];
-      if (!group.empty() && !Overlaps(group, e->GetTick())) Rework(group, out);
-      group.push_back(std::move(e));
+      NoteGroup& group = groups[e->GetByte(0) & 0x0F];
+      if (!group.Empty() && !group.Overlaps(e->GetTick())) group.Rework(out);
+      group.Add(e);
     }
-    for (auto& group : groups) Rework(group, out);
+    for (NoteGroup& group : groups) group.Rework(out);
   } catch (...) {
     // Nothing is lost: every event, reworked or not, goes back into the list.
     for (Event& e : m_midlist) {
       if (e) out.push_back(std::move(e));
     }
-    for (auto& group : groups) {
-      for (Event& e : group) {
-        if (e) out.push_back(std::move(e));
-      }
-    }
+    for (NoteGroup& group : groups) group.Release(out);
     Refill(out);
     throw;
   }

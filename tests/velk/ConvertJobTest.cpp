@@ -175,18 +175,28 @@ TEST_F(ConvertJobTest, NotesComeOutScaledOnTheirPartsInOrder) {
 }
 
 TEST_F(ConvertJobTest, PartRecordCarriesRangeMultiplesAndVolume) {
-  Seq seq(30);
-  // Notes 61..90 need range 2 (61..96); the volume 10 gives volume code 58.
-  seq.Control(0, 0, 0x37, 10).Control(0, 0, 0x32, 2).Raw({0, 0x01, 5}).Raw({5, 0x26, 5});
-  ASSERT_EQ(Run(OneTrack(seq), true), 0);
-  const uint32_t modulator = output[2] | (output[3] << 8) | (output[4] << 16) | (uint32_t{output[5]} << 24);
-  const uint32_t carrier = output[6] | (output[7] << 8) | (output[8] << 16) | (uint32_t{output[9]} << 24);
-  EXPECT_EQ(modulator >> 29, 3u);
-  EXPECT_EQ(carrier >> 29, 4u);
-  EXPECT_EQ((carrier >> 4) & 63, 58u);
-  // The carrier's feedback bits hold the range as (range - 1) mod 4.
-  EXPECT_EQ(carrier & 7, 1u);
-  EXPECT_EQ(modulator & 0x1FFFFFFF, 0x11223344u & 0x1FFFFFFF);
+  // The carrier word 0x55667788 of the fixture, with total level 3 and feedback level 5.
+  first.SetOpWord(0, 1, (0x55667788u & ~0x3F7u) | (3u << 4) | 5u);
+  struct Case {
+    int volume;
+    uint32_t level;
+  };
+  // Volume 10 gives volume code 58, which lowers the voice's level 3 to 61; volume 127 gives 0.
+  for (const Case& c : {Case{10, 61}, Case{127, 3}, Case{1, 63}}) {
+    SCOPED_TRACE(c.volume);
+    Seq seq(30);
+    // Notes 61..90 need range 2 (61..96).
+    seq.Control(0, 0, 0x37, static_cast<uint8_t>(c.volume)).Control(0, 0, 0x32, 2).Raw({0, 0x01, 5}).Raw({5, 0x26, 5});
+    ASSERT_EQ(Run(OneTrack(seq), true), 0);
+    const uint32_t modulator = output[2] | (output[3] << 8) | (output[4] << 16) | (uint32_t{output[5]} << 24);
+    const uint32_t carrier = output[6] | (output[7] << 8) | (output[8] << 16) | (uint32_t{output[9]} << 24);
+    EXPECT_EQ(modulator >> 29, 3u);
+    EXPECT_EQ(carrier >> 29, 4u);
+    EXPECT_EQ((carrier >> 4) & 63, c.level);
+    // Every other field of both operators as the voice has it: the feedback levels too.
+    EXPECT_EQ(carrier & 0x1FFFFC0Fu, first.GetOpWord(0, 1) & 0x1FFFFC0Fu);
+    EXPECT_EQ(modulator & 0x1FFFFFFF, first.GetOpWord(0, 0) & 0x1FFFFFFF);
+  }
 }
 
 TEST_F(ConvertJobTest, LongNoteBecomesTiedWordsOfTheSamePitch) {

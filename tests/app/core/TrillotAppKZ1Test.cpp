@@ -401,32 +401,36 @@ TEST_F(KZ1ExportServiceTest, AFailedVelkImageBeepsWithoutAReason) {
 
 namespace {
 
-TEST_F(KZ1ExportServiceTest, EveryKeyOfTheChipReadsBackFromKZ1Data) {
-  // A part is written in the first key range (1, 0, 2, 3) that holds all its notes; ranges
-  // other than 1 move the note words by octaves, which the reader takes back from the part
-  // record. Single keys cover every key a range holds; the runs fill ranges 0, 2 and 3 end
-  // to end. Engine A (QX cue on) also refuses keys above 107, engine B leaves out the notes
-  // no range holds.
+TEST_F(KZ1ExportServiceTest, KZ1DataKeepsTheKeysOfItsOctaves) {
+  // A part is written in the first key range (1, 0, 2, 3) that holds all its notes. Range 1's
+  // note words are the keys 49..84 themselves; the others move them by whole octaves, and the
+  // file says nothing of the range, so the reader reads such a part moved into 49..84. Single
+  // keys cover every key a range holds; the runs fill ranges 0, 2 and 3 end to end. Engine A
+  // (QX cue on) also refuses keys above 107, engine B leaves out the notes no range holds.
   struct Case {
     std::vector<int> keys;
+    int moved;            // semitones the reader moves the part by
     std::string reasonB;  // empty: converted
     std::string reasonA;
   };
   const std::string outOfRange = "There are some notes exist out of range.";
   const std::string overOctaves = "Note Range Error( Over 3 Octave )";
   std::vector<Case> cases;
-  for (int key = 37; key <= 107; ++key) cases.push_back({{key}, "", ""});
+  for (int key = 37; key <= 107; ++key) {
+    cases.push_back({{key}, key < 49 ? 12 : key <= 84 ? 0 : key <= 96 ? -12 : -24, "", ""});
+  }
   auto run = [](int low, int high) {
     std::vector<int> keys;
     for (int key = low; key <= high; ++key) keys.push_back(key);
     return keys;
   };
-  cases.push_back({run(37, 72), "", ""});
-  cases.push_back({run(61, 96), "", ""});
-  cases.push_back({run(73, 107), "", ""});
-  cases.push_back({run(73, 108), "", overOctaves});
-  cases.push_back({{36}, outOfRange, overOctaves});
-  cases.push_back({run(72, 107), outOfRange, overOctaves});
+  cases.push_back({run(49, 84), 0, "", ""});
+  cases.push_back({run(37, 72), 12, "", ""});
+  cases.push_back({run(61, 96), -12, "", ""});
+  cases.push_back({run(73, 107), -24, "", ""});
+  cases.push_back({run(73, 108), -24, "", overOctaves});
+  cases.push_back({{36}, 0, outOfRange, overOctaves});
+  cases.push_back({run(72, 107), 0, outOfRange, overOctaves});
   for (const bool qxCue : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << (qxCue ? "engine A, keys " : "engine B, keys ") << c.keys.front() << ".."
@@ -455,7 +459,7 @@ TEST_F(KZ1ExportServiceTest, EveryKeyOfTheChipReadsBackFromKZ1Data) {
       ASSERT_EQ(back.ReadKZ1File(PathOf("song.kz1")), 1);
       std::vector<int> read;
       for (const auto& m : *back.GetMidiList()) {
-        if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1));
+        if ((m->GetByte(0) & 0xF0) == 0x90) read.push_back(m->GetByte(1) - c.moved);
       }
       EXPECT_EQ(read, c.keys);
     }

@@ -146,8 +146,9 @@ class KZ1ConvertOracle : public kz12test::KZ12FileTest {
     for (const auto& [tick, channel, note] : song.notes) {
       if (tick < from || tick >= to) continue;
       const uint32_t time = (tick - from + 20) / 40 * 40;
-      // Channel k's notes lie in the window of range k; the reader takes them back to their keys.
-      out.emplace_back(time, channel, note);
+      // Channel k's notes lie in the window of range k alone. The file does not say the range,
+      // so the reader reads range k's note words k - 1 octaves down.
+      out.emplace_back(time, channel, note - 12 * (channel - 1));
     }
     return out;
   }
@@ -217,6 +218,69 @@ TEST_F(KZ1ConvertOracle, EveryTempoComesBackWithItsQuarterNotes) {
       }
       EXPECT_EQ(ticks, (std::vector<uint32_t>{0, 480, 960}));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t LE32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+/// A note word of KZ-1 data: key 37 + 12 x octave + the offset of its code.
+uint16_t NoteWord(int channel, int key, int lengthCode, int gate) {
+  static const int kPitchCode[12] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
+  const int v = key - 37;
+  return static_cast<uint16_t>(((v / 12) << 14) | (kPitchCode[v % 12] << 10) | (channel << 8) | (lengthCode << 3) | gate);
+}
+
+TEST_F(KZ1ConvertOracle, KZ1DataComesBackWithItsVoiceFieldsAndKeys) {
+  // KZ-1 data whose part records hold the voices of programs 0 to 3, as the conversion takes
+  // them from the voice table (feedback levels 3 to 6 and total levels of 33 or more on the
+  // carriers), with four channels of keys 49 to 82. It opens into a song (at full volume) that
+  // is saved as VELK and converted again: the same keys at the same times, and every voice
+  // field of the part records as it was (the three bits above the fields carry the multiples of
+  // the key range).
+  const CVoiceTable1& table = library.GetGen1VoiceTable(0);
+  uint32_t words[4][2];
+  std::vector<uint8_t> file(2, 0);
+  for (int i = 0; i < 4; ++i) {
+    for (int which : {0, 1}) {
+      words[i][which] = table.GetOpWord(i, which) & 0x1FFFFFFFu;
+      for (int b = 0; b < 4; ++b) file.push_back(static_cast<uint8_t>(words[i][which] >> (8 * b)));
+    }
+  }
+  file.resize(66, 0);
+  for (const uint8_t b : {0x32, 0x10, 0x00, 30}) file.push_back(b);
+  file.resize(84, 0);
+  for (int i = 0; i < 11; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      // Length code 4 (6 units) and gate 3 (5 units) on channels 0 to 2, the step on channel 3.
+      const uint16_t w = NoteWord(k, 49 + 3 * i + k, k == 3 ? 4 : 0, 3);
+      file.push_back(static_cast<uint8_t>(w >> 8));
+      file.push_back(static_cast<uint8_t>(w));
+    }
+  }
+  Make(1);
+  const std::vector<Note> first = ReadBack(file);
+  ASSERT_EQ(first.size(), 44u);
+  for (bool qxCue : {true, false}) {
+    SCOPED_TRACE(qxCue ? "engine A" : "engine B");
+    host.ui.qxCue = qxCue;
+    kz12test::WriteFile(dir / "song.kz1", file);
+    CKZ1Doc& d = Make(1);
+    d.SetExportOption2(2);
+    ASSERT_EQ(d.ReadKZ1File(PathOf("song.kz1")), 1);
+    std::vector<uint8_t> kz1;
+    ASSERT_EQ(Convert(SaveVelk(d), qxCue, nullptr, kz1), 0);
+    for (int p = 0; p < 4; ++p) {
+      for (int which : {0, 1}) {
+        EXPECT_EQ(LE32(&kz1[2 + 8 * p + 4 * which]) & 0x1FFFFFFFu, words[p][which]) << p << " " << which;
+      }
+    }
+    EXPECT_EQ(ReadBack(kz1), first);
   }
 }
 

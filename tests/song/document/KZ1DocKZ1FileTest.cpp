@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "DocTestSupport.h"
+#include "KZ12TestSupport.h"
+#include "TestPaths.h"
 #include "song/VoiceLibrary.h"
 
 namespace {
@@ -140,19 +142,55 @@ TEST_F(KZ1FileTest, HeaderGivesVoicesSlotsAndTempo) {
   EXPECT_EQ(doc->GetChannelVolume(2), 127);
 }
 
-TEST_F(KZ1FileTest, KeyRangeOfAPartRecordMovesItsNotesByOctaves) {
-  // The carrier's two low bits: (range - 1) mod 4. Voices 0, 1 and 2 were written in ranges 0,
-  // 2 and 3, voice 3 in range 1; channel k plays voice k until channel 3 changes to voice 1.
-  // Every note word is octave 1, code 1 (key 49 in range 1), 6 units long.
-  std::vector<uint8_t> file = Kz1File({0x4423, 0x4523, 0x4623, 0x4723, 0x33A1, 0x4723});
-  const uint8_t rangeBits[4] = {3, 1, 2, 0};
-  for (int i = 0; i < 4; ++i) file[2 + 8 * i + 4] = static_cast<uint8_t>(0xF4 | rangeBits[i]);
+TEST_F(KZ1FileTest, FeedbackLevelsMoveNoNote) {
+  // Voice i's carrier has FL i, its modulator FL 7 - i. Channel k plays voice k, then channel
+  // 3 changes to voices 4 to 7 in turn. Every note word is octave 1, code 1: key 49 whatever
+  // the voice, and every voice keeps its operator words as the file has them.
+  std::vector<uint16_t> words = {0x4423, 0x4523, 0x4623, 0x4723};
+  for (uint16_t v = 4; v < 8; ++v) {
+    words.push_back(static_cast<uint16_t>(0x3380 | v));
+    words.push_back(0x4723);
+  }
+  std::vector<uint8_t> file = Kz1File(words);
+  for (int i = 0; i < 8; ++i) {
+    file[2 + 8 * i] = static_cast<uint8_t>(0xA8 | (7 - i));
+    file[2 + 8 * i + 4] = static_cast<uint8_t>(0xF0 | i);
+  }
   ASSERT_EQ(Read(file, 2), 1);
   std::vector<std::pair<uint8_t, uint8_t>> notes;
   for (const NoteView& e : Events()) {
     if ((e.status & 0xF0) == 0x90) notes.emplace_back(e.status, e.note);
   }
-  EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, uint8_t>>{{0x90, 37}, {0x91, 61}, {0x92, 73}, {0x93, 49}, {0x93, 61}}));
+  EXPECT_EQ(notes, (std::vector<std::pair<uint8_t, uint8_t>>{
+                       {0x90, 49}, {0x91, 49}, {0x92, 49}, {0x93, 49}, {0x93, 49}, {0x93, 49}, {0x93, 49}, {0x93, 49}}));
+  for (int i = 0; i < 8; ++i) {
+    uint8_t voice[33] = {};
+    doc->GetKZ1Voice(i, voice);
+    EXPECT_EQ(voice[23], 0xA8 | (7 - i)) << i;
+    EXPECT_EQ(voice[27], 0xF0 | i) << i;
+  }
+}
+
+TEST_F(KZ1FileTest, CarrierFeedbackFileOfAnotherWriterOpensAtItsKeys) {
+  // A file of another writer: voice 0's carrier has FL 1, and its one note word 0x4420 is
+  // octave 1, code 1 on channel 0: key 49. The saved input begins with the fuzz target's
+  // length divisor.
+  std::vector<uint8_t> input =
+      kz12test::ReadFile(std::string(TRILLOT_SOURCE_DIR) + "/fuzz/regressions/kz1_file/carrier-fl1");
+  ASSERT_GT(input.size(), 1u);
+  Write(std::vector<uint8_t>(input.begin() + 1, input.end()));
+  CKZ1Doc& d = Make(1);
+  ASSERT_EQ(d.OpenDocument(path), 1);
+  std::vector<NoteView> notes;
+  for (const NoteView& e : Events()) {
+    if ((e.status & 0xF0) == 0x90) notes.push_back(e);
+  }
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].status, 0x90);
+  EXPECT_EQ(notes[0].note, 49);
+  uint8_t voice[33] = {};
+  d.GetKZ1Voice(0, voice);
+  EXPECT_EQ(voice[27] & 7, 1);
 }
 
 TEST_F(KZ1FileTest, RestNoteCodesKeepTheirVibratoChange) {

@@ -187,9 +187,10 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromEveryForm) {
       {"KZ-1", ".kz1", 0, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); },
        "File Format Error"},
   };
-  const std::vector<std::pair<const char*, Bytes>> songs = {
-      {"tune", TuneSong()}, {"tempo change", TempoChangeSong()}, {"tied notes", TiedNotesSong()}};
-  for (const auto& [songName, smf] : songs) {
+  // The song, and the semitones that KZ-1 data moves its notes by.
+  const std::vector<std::tuple<const char*, Bytes, int>> songs = {
+      {"tune", TuneSong(), 0}, {"tempo change", TempoChangeSong(), 12}, {"tied notes", TiedNotesSong(), 0}};
+  for (const auto& [songName, smf, kz1Moved] : songs) {
     for (const Form& form : forms) {
       SCOPED_TRACE(std::string(songName) + " as " + form.name);
       CKZ1Doc doc;
@@ -298,7 +299,9 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
   // numbers from 0 in the order of the song's channels. It counts 12 length units to a quarter
   // note at the song's tempo: a start comes back within half a unit, and a length as the longest
   // gate of the format's table not above it (1, 2, 3, 5, 7, 8, 11, 15, 17, 23, 29, 32, 35, 41,
-  // 47, and 48 tied on), so an end may also come up to 5 units early.
+  // 47, and 48 tied on), so an end may also come up to 5 units early. Its note words hold keys
+  // 49 to 84 as they are; a part with lower keys is written an octave down the words, which the
+  // file does not say, so it comes back an octave up.
   struct ChipForm {
     int chip;
     Form form;
@@ -316,9 +319,10 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
       {1, {"KZ-1", ".kz1", 0, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportKZ1(d); }}, true},
       {2, {"VELK", ".mmf", 2, false, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }}},
   };
-  const std::vector<std::pair<const char*, Bytes>> songs = {
-      {"tune", TuneSong()}, {"tempo change", TempoChangeSong()}, {"tied notes", TiedNotesSong()}};
-  for (const auto& [songName, smf] : songs) {
+  // The song, and the semitones that KZ-1 data moves its notes by.
+  const std::vector<std::tuple<const char*, Bytes, int>> songs = {
+      {"tune", TuneSong(), 0}, {"tempo change", TempoChangeSong(), 12}, {"tied notes", TiedNotesSong(), 0}};
+  for (const auto& [songName, smf, kz1Moved] : songs) {
     for (const ChipForm& row : forms) {
       SCOPED_TRACE(std::string(songName) + " as " + row.form.name + " in chip mode " + std::to_string(row.chip));
       ASSERT_NO_FATAL_FAILURE(UseChipMode(row.chip));
@@ -333,6 +337,7 @@ TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
         channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
         for (Note& n : want) {
           n.channel = static_cast<int>(std::find(channels.begin(), channels.end(), n.channel) - channels.begin());
+          n.key += kz1Moved;
         }
       }
       const Bytes written = row.form.write(*this, doc);
