@@ -450,6 +450,9 @@ class CTrillotApp : public platform::IAppSettings {
   /// 7030 for the MFi profiles, else 7031.
   int ExportFailedMessage() const;
   void CloseSongState();
+  /// A save or export wrote its file: the run ends with 0, and a signal no longer says that
+  /// nothing was written.
+  void MarkOutputWritten();
   bool m_outputWritten = false;
   bool m_batchOpenFailed = false;
 

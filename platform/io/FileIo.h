@@ -23,6 +23,10 @@ struct FileError {
 /// file's size when the open succeeds.
 int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
+/// Why the file cannot be read as a regular file: code 0 when it can be opened as one,
+/// FileError::kNotRegularFile when it is a folder, a FIFO or a device, else the system's error.
+FileError CheckRegularFile(const std::string& path);
+
 /// The size of a regular file that can be opened for reading; nothing otherwise.
 std::optional<uint64_t> RegularFileSize(const std::string& path);
 
