@@ -15,14 +15,18 @@ std::string ProgramText(const char* key, const char* fallback) {
 }
 
 std::string NothingWrittenText(const std::string& output) {
-  return platform::Format(ProgramText("batch.nothingWritten", "Nothing was written to %s."), PrintableName(output));
+  return platform::Format(ProgramText("batch.nothingWritten", "Nothing was written to %s."),
+                          PrintableName(output));
 }
 
 std::string CannotOpenText(const std::string& song) {
   const platform::FileError error = platform::CheckRegularFile(song);
-  if (error.code == 0) return platform::Format(ProgramText("batch.cannotOpen", "Can not open %s."), PrintableName(song));
-  return platform::Format(ProgramText("batch.cannotOpenBecause", "Can not open %s: %s."), PrintableName(song),
-                          error.Reason());
+  if (error.code == 0) {
+    return platform::Format(ProgramText("batch.cannotOpen", "Can not open %s."),
+                            PrintableName(song));
+  }
+  return platform::Format(ProgramText("batch.cannotOpenBecause", "Can not open %s: %s."),
+                          PrintableName(song), error.Reason());
 }
 
 std::string NoSongText(const std::vector<std::string>& unused) {
@@ -34,17 +38,20 @@ std::string NoSongText(const std::vector<std::string>& unused) {
   }
   if (count == 0) return ProgramText("batch.noSong", "No song was given.");
   if (count == 1) {
-    return platform::Format(ProgramText("batch.noSongOneUnused", "No song was given: %s was taken for an option."),
-                            names);
+    return platform::Format(
+        ProgramText("batch.noSongOneUnused", "No song was given: %s was taken for an option."),
+        names);
   }
-  return platform::Format(ProgramText("batch.noSongUnused", "No song was given: %s were taken for options."), names);
+  return platform::Format(
+      ProgramText("batch.noSongUnused", "No song was given: %s were taken for options."), names);
 }
 
 std::string UnknownEndingText(const std::string& output, const std::vector<std::string>& endings) {
   std::string list;
   for (size_t i = 0; i < endings.size(); ++i) list += (i ? ", ." : ".") + endings[i];
-  return platform::Format(ProgramText("batch.unknownEnding", "No command writes %s: its name does not end in %s."),
-                          PrintableName(output), list);
+  return platform::Format(
+      ProgramText("batch.unknownEnding", "No command writes %s: its name does not end in %s."),
+      PrintableName(output), list);
 }
 
 std::string StoppedText() { return ProgramText("batch.stopped", "Stopped by %s."); }
@@ -52,9 +59,11 @@ std::string StoppedText() { return ProgramText("batch.stopped", "Stopped by %s."
 std::string DisplayUnusableText(const std::string& display, bool batch) {
   if (batch) {
     return platform::Format(
-        ProgramText("batch.displayUnusable", "The display %s can not be opened: the conversion runs without one."),
+        ProgramText("batch.displayUnusable",
+                    "The display %s can not be opened: the conversion runs without one."),
         PrintableName(display));
   }
-  return platform::Format(ProgramText("mainframe.displayUnusable", "The display %s can not be opened."),
-                          PrintableName(display));
+  return platform::Format(
+      ProgramText("mainframe.displayUnusable", "The display %s can not be opened."),
+      PrintableName(display));
 }

@@ -80,8 +80,9 @@ void CConverterDll::NoteUnusable(const std::string& dllName, const std::string& 
   // The folder and the loader's reason may hold any name: printed escaped, as names are.
   const std::string why = reason.empty() ? "it is not in " + platform::settings().GetAppDir() : reason;
   const auto text = platform::strings().Find("batch.pluginMissing");
-  platform::messages().NoteForBatch(platform::Format(text ? *text : std::string_view("The plug-in %s can not be loaded: %s."),
-                                                     platform::PrintableName(file), platform::PrintableName(why)));
+  platform::messages().NoteForBatch(
+      platform::Format(text ? *text : std::string_view("The plug-in %s can not be loaded: %s."),
+                       platform::PrintableName(file), platform::PrintableName(why)));
 }
 
 int CConverterDll::IsAvailable(int kind, int direction) {

@@ -157,7 +157,8 @@ bool FitsFileTitleLimit(const std::string& path) {
 
 bool FitsSaveNameLimit(const std::string& path) {
   const size_t slash = path.rfind('/');
-  return NarrowLength(std::string_view(path).substr(slash == std::string::npos ? 0 : slash)) <= kMaxSaveName;
+  return NarrowLength(std::string_view(path).substr(slash == std::string::npos ? 0 : slash)) <=
+         kMaxSaveName;
 }
 
 std::string ReloadSmfPath(const std::string& songPath, bool numberedPart) {

@@ -101,11 +101,13 @@ std::string DisplayName() {
 int ExecProgramBeside(const char* name, char** argv) {
   const std::string self = platform::ExecutablePath();
   const size_t slash = self.rfind('/');
-  const std::string path = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + name;
+  const std::string path =
+      (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + name;
   ::execv(path.c_str(), argv);
   const int code = errno;
-  PrintMessageLines(stderr, platform::Format(ProgramText("batch.fileError", "%s: %s."), platform::PrintableName(path),
-                                             std::string(std::strerror(code))));
+  PrintMessageLines(
+      stderr, platform::Format(ProgramText("batch.fileError", "%s: %s."),
+                               platform::PrintableName(path), std::string(std::strerror(code))));
   return 2;
 }
 

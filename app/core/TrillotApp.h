@@ -332,7 +332,8 @@ class CTrillotApp : public platform::IAppSettings {
   void WriteExport(const std::vector<uint8_t>& bytes);
   IFileChooser* m_fileChooser = nullptr;
   bool m_streamPcmMapChanged = false;
-  /// Ends the process after message 7081: 1 in batch conversion (nothing written), else 2.
+  /// Ends the process after message 7081: in batch conversion with the nothing-written line
+  /// and 1, else with 2.
   void EndAfterBrokenLink();
   bool HasSongOpen() const;
   // Voice-bank commands.

@@ -113,7 +113,8 @@ int CTrillotApp::ExportKZ1() {
   }
   if (FirstWord(image) <= kHeaderBytes) {
     platform::messages().Beep();
-    platform::messages().NoteForBatch(ProgramText("batch.kz1NoSteps", "Can not export to KZ-1.\n- The song has no steps."));
+    platform::messages().NoteForBatch(
+        ProgramText("batch.kz1NoSteps", "Can not export to KZ-1.\n- The song has no steps."));
     return 0;
   }
   const std::vector<uint8_t> bytes(image.GetData(), image.GetData() + image.GetSize());

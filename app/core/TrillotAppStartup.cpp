@@ -11,9 +11,9 @@
 #include "app/core/TrillotApp.h"
 #include "app/core/WindowPlacement.h"
 #include "platform/io/Paths.h"
-#include "platform/sys/EndingSignals.h"
 #include "platform/settings/IniFile.h"
 #include "platform/strings/StringTable.h"
+#include "platform/sys/EndingSignals.h"
 #include "platform/text/Format.h"
 #include "song/document/KZ1Doc.h"
 
@@ -46,9 +46,10 @@ bool IsBoardInput(const std::string& name) {
 }  // namespace
 
 void CTrillotApp::ReportLockFailure(const platform::SingleInstanceLock& lock) {
-  const std::string line =
-      platform::Format(ProgramText("batch.lockFailed", "Can not open application.\n- The lock file %s can not be made: %s."),
-                       platform::PrintableName(lock.Path()), std::string(std::strerror(lock.Error())));
+  const std::string line = platform::Format(
+      ProgramText("batch.lockFailed",
+                  "Can not open application.\n- The lock file %s can not be made: %s."),
+      platform::PrintableName(lock.Path()), std::string(std::strerror(lock.Error())));
   platform::messages().DoMessageBoxUnlessBatch(1, line, kStyleStopOk, 0);
 }
 
@@ -266,9 +267,10 @@ bool CTrillotApp::OpenCommandLineSong() {
 
 void CTrillotApp::RunBatchConversion() {
   const std::string& output = m_outputPath;
-  const std::vector<std::string> endings = {SongExtensionOfProfile(m_outputProfile),
-                                            std::string(platform::strings().Find(kStringExtKZ1).value_or("")),
-                                            std::string(platform::strings().Find(kStringExtMid).value_or(""))};
+  const std::vector<std::string> endings = {
+      SongExtensionOfProfile(m_outputProfile),
+      std::string(platform::strings().Find(kStringExtKZ1).value_or("")),
+      std::string(platform::strings().Find(kStringExtMid).value_or(""))};
   // An ending is a dot and three characters.
   auto same = [&output](const std::string& extension) {
     return extension.size() == 3 && HasEndingNoCase(output, "." + extension);

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   // Nobody reads Qt's own diagnostics in a batch run or on a platform without a screen.
   const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
   g_qtRules.batch = batch;
-  g_qtRules.quiet = batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
+  g_qtRules.quiet =
+      batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
   g_qtRules.argv.assign(argv, argv + argc + 1);
   g_qtRules.previous = qInstallMessageHandler(OnQtMessage);
   ui::AwaitQtThreadsAtExit();

@@ -83,7 +83,9 @@ int OpenRegularFile(const std::string& path, uint64_t* size) {
 
 FileError CheckRegularFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileError{FileError::kNotRegularFile, path};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return FileError{FileError::kNotRegularFile, path};
+  }
   const int fd = OpenRegularFile(path);
   if (fd < 0) return FileError{errno, path};
   ::close(fd);

@@ -50,7 +50,8 @@ std::string RandomChars() {
     static std::atomic<unsigned> counter{0};
     unsigned long long mix = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    mix ^= (static_cast<unsigned long long>(::getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    mix ^= (static_cast<unsigned long long>(::getpid()) << 32) ^
+           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     for (unsigned char& b : bytes) {
       b = static_cast<unsigned char>(mix);
       mix = (mix >> 8) | (mix << 56);

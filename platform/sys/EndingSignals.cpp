@@ -60,7 +60,9 @@ void OnEndingSignal(int number) {
 void InstallEndingSignalHandlers(const std::string& stopped) {
   ::signal(SIGXFSZ, SIG_IGN);
   if (!g_stoppedSet.load()) {
-    for (int i = 0; i < kCount; ++i) g_stopped[i] = Format(stopped, std::string(kEndingSignals[i].name));
+    for (int i = 0; i < kCount; ++i) {
+      g_stopped[i] = Format(stopped, std::string(kEndingSignals[i].name));
+    }
     g_stoppedSet.store(true);
   }
   struct sigaction action {};

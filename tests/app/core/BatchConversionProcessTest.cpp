@@ -637,6 +637,7 @@ Bytes LongTuneSmf(int notes) {
 TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   // Each run is held in the fsync() of its temporary file, so that the signal comes while the
   // song is being written, every time.
+  if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
   WriteBytes(Song(), LongTuneSmf(3000));
   struct Case {
     const char* what;
@@ -651,7 +652,8 @@ TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   const Case cases[] = {
       {"SIGTERM", Out("old.mmf"), SIGTERM, -1, -1, SIGTERM,
        stopped + "SIGTERM.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
-      {"SIGINT", Out("old.mid"), SIGINT, -1, -1, SIGINT, stopped + "SIGINT.\n" + kNothingWritten + Out("old.mid") + ".\n"},
+      {"SIGINT", Out("old.mid"), SIGINT, -1, -1, SIGINT,
+       stopped + "SIGINT.\n" + kNothingWritten + Out("old.mid") + ".\n"},
       {"SIGHUP", Out("old.mmf"), SIGHUP, -1, -1, SIGHUP,
        stopped + "SIGHUP.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
       // The write fails with its reason as any failed write does, where SIGXFSZ killed it.
@@ -698,6 +700,7 @@ Bytes OverlappingNotesSmf() {
 TEST_F(TrillotBatchProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
   // A descriptor closed at the start is no free number for the lock file or the song: the
   // program's lines would land in the file that took it.
+  if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
   WriteBytes(Song(), OverlappingNotesSmf());
   const std::string lock = folder.RuntimeDir() + "/KORVAN_Trillot.lock";
   RunResult open = Convert(Song(), Out("tie.mid"));
@@ -725,7 +728,8 @@ TEST_F(TrillotBatchProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
     options.whileHeld = [&c, &seen](pid_t pid) {
       for (int fd : c.closed) seen.push_back(startuptest::watched::DescriptorPath(pid, fd));
     };
-    const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("tie.mid")}, options);
+    const startuptest::WatchedResult run =
+        startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("tie.mid")}, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(seen, std::vector<std::string>(c.closed.size(), "/dev/null"));
     EXPECT_EQ(fs::file_size(lock), 0u);
@@ -758,7 +762,9 @@ TEST_F(TrillotBatchProcess, DisplaysThatCannotBeUsedConvertAsWithoutOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) folder.SetEnv(name, "");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
+      folder.SetEnv(name, "");
+    }
     c.set();
     fs::remove(Out("song.mmf"));
     RunResult run = Convert(Song(), Out("song.mmf"));

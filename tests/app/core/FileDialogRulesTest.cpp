@@ -1,10 +1,9 @@
 // The rules of the file dialogs' option panels and the file choosers, without windows.
-#include "app/core/FileDialogRules.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "app/core/FileChooser.h"
+#include "app/core/FileDialogRules.h"
 #include "platform/strings/StringTable.h"
 
 namespace {

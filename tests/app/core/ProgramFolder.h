@@ -1,11 +1,10 @@
 // Test helpers: a program folder of the build's files for one case, and running the program in it.
 #pragma once
 
-#include "TestPaths.h"
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "TestPaths.h"
 
 extern char** environ;
 
@@ -104,7 +105,8 @@ inline std::string DeadDisplay() {
   const std::string sockets = ProgramFolder::ReadFile("/proc/net/unix");
   for (int n = 97;; ++n) {
     const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (!fs::exists(path) && sockets.find("@" + path + "\n") == std::string::npos) return ":" + std::to_string(n);
+    if (!fs::exists(path) && sockets.find("@" + path + "\n") == std::string::npos)
+      return ":" + std::to_string(n);
   }
 }
 

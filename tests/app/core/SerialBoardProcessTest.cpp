@@ -55,8 +55,9 @@ TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNoth
   folder.SetEnv("QT_QPA_PLATFORM", "");
   const std::string song = folder.AppDir() + "song.mid";
   const std::string out = folder.AppDir() + "old.mmf";
-  startuptest::WriteBytes(song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00,
-                                                              0x00, 0xFF, 0x2F, 0x00}));
+  startuptest::WriteBytes(
+      song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00,
+                                          0x00, 0xFF, 0x2F, 0x00}));
   startuptest::WriteBytes(out, {'o', 'l', 'd'});
   // The board answers the two handshakes of the start and then no more: the save's link test
   // finds it gone.
@@ -65,7 +66,8 @@ TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNoth
     std::string seen;
     for (size_t answered = 0; !done && answered < 2;) {
       seen += board.Take();
-      for (size_t at = seen.find("FC"), n = 0; at != std::string::npos; at = seen.find("FC", at + 2), ++n) {
+      for (size_t at = seen.find("FC"), n = 0; at != std::string::npos;
+           at = seen.find("FC", at + 2), ++n) {
         if (n >= answered) {
           board.Send("12");
           ++answered;
@@ -78,8 +80,10 @@ TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNoth
   done = true;
   answerer.join();
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, EndsWith("Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n"
-                                "Trillot: Nothing was written to " + out + ".\n"));
+  EXPECT_THAT(run.err,
+              EndsWith("Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n"
+                       "Trillot: Nothing was written to " +
+                       out + ".\n"));
   EXPECT_EQ(startuptest::ReadBytes(out), (startuptest::Bytes{'o', 'l', 'd'}));
 }
 

@@ -98,6 +98,20 @@ inline bool InstallFsyncHold(int channel) {
   return sent;
 }
 
+/// Whether this system lets a process hold its children's fsync() calls (seccomp user
+/// notification, Linux 5.5 and later, where seccomp is not itself forbidden).
+inline bool CanHoldWrites() {
+  int channel[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(InstallFsyncHold(channel[1]) ? 0 : 1);
+  ::close(channel[0]);
+  ::close(channel[1]);
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 /// In the test: the listener the child sent; -1 when none came.
 inline int ReceiveListener(int channel) {
   DescriptorMessage message;
@@ -153,7 +167,8 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
       if (closes(fd)) ::close(fd);
     }
     if (options.fileSizeLimit >= 0) {
-      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                            static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::execve(exe.c_str(), argv.data(), envp.data());
@@ -182,8 +197,8 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     if (fds[1].revents & POLLIN) {
       seccomp_notif request{};
       if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) == 0) {
-        const std::string file = watched::DescriptorPath(static_cast<pid_t>(request.pid),
-                                                         static_cast<long long>(request.data.args[0]));
+        const std::string file = watched::DescriptorPath(
+            static_cast<pid_t>(request.pid), static_cast<long long>(request.data.args[0]));
         if (!result.held && file.find(options.holdAt) != std::string::npos) {
           result.held = true;
           if (options.whileHeld) options.whileHeld(pid);
@@ -201,7 +216,8 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     ::waitpid(pid, &wstatus, 0);
   }
   char buf[4096];
-  for (ssize_t n = 0; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) result.err.append(buf, static_cast<size_t>(n));
+  for (ssize_t n = 0; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+    result.err.append(buf, static_cast<size_t>(n));
   ::close(errPipe[0]);
   if (listener >= 0) ::close(listener);
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);

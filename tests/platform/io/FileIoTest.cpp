@@ -1,6 +1,4 @@
 // Whole-file reads that take regular files only, and atomic writes through links and long names.
-#include "platform/io/FileIo.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "platform/io/FileIo.h"
 
 namespace {
 
@@ -43,9 +42,9 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndNothingWaits) {
     int why;  // CheckRegularFile's code
   };
   constexpr int kNotRegular = platform::FileError::kNotRegularFile;
-  for (const Case c : {Case{"plain", true, 0}, Case{"link", true, 0}, Case{"fifo", false, kNotRegular},
-                       Case{"zero", false, kNotRegular}, Case{"folder", false, kNotRegular},
-                       Case{"missing", false, ENOENT}}) {
+  for (const Case c : {Case{"plain", true, 0}, Case{"link", true, 0},
+                       Case{"fifo", false, kNotRegular}, Case{"zero", false, kNotRegular},
+                       Case{"folder", false, kNotRegular}, Case{"missing", false, ENOENT}}) {
     SCOPED_TRACE(c.name);
     const auto bytes = platform::ReadWholeFile(At(c.name));
     const auto size = platform::RegularFileSize(At(c.name));

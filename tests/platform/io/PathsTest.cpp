@@ -1,9 +1,9 @@
 // Names as the program's message lines show them.
-#include "platform/io/Paths.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/io/Paths.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // The temporary file of a write: made beside the target, found by a signal's clean-up until it
 // is renamed into place, removed when the write gives up.
-#include "platform/io/PendingTemporaryFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "platform/io/PendingTemporaryFile.h"
 
 namespace {
 
@@ -20,7 +19,9 @@ namespace fs = std::filesystem;
 
 class PendingTemporaryFileTest : public ::testing::Test {
  protected:
-  size_t Files() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+  size_t Files() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+  }
   iotest::TempFolder folder{"trillot-pending"};
   const fs::path& dir = folder.Path();
 };
@@ -28,7 +29,8 @@ class PendingTemporaryFileTest : public ::testing::Test {
 TEST_F(PendingTemporaryFileTest, TheCleanUpFindsItUntilItIsRenamed) {
   platform::PendingTemporaryFile kept(dir.string());
   ASSERT_GE(kept.Descriptor(), 0);
-  EXPECT_TRUE(std::regex_match(fs::path(kept.Path()).filename().string(), std::regex(R"(\.Trillot\.[A-Za-z0-9]{6})")));
+  EXPECT_TRUE(std::regex_match(fs::path(kept.Path()).filename().string(),
+                               std::regex(R"(\.Trillot\.[A-Za-z0-9]{6})")));
   ASSERT_TRUE(kept.RenameTo((dir / "song.mmf").string()));
   platform::PendingTemporaryFile pending(dir.string());
   ASSERT_GE(pending.Descriptor(), 0);
