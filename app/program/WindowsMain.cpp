@@ -3,16 +3,12 @@
 #include <QFont>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/core/BatchNotes.h"
 #include "app/core/CommandLine.h"
-#include "app/core/HeadlessPresenter.h"
 #include "app/core/MainFrameHooks.h"
 #include "app/core/ProgramRun.h"
 #include "app/core/TrillotApp.h"
@@ -24,6 +20,7 @@
 #include "app/ui/MainFrameVoiceShell.h"
 #include "app/ui/MainFrameWindows.h"
 #include "app/ui/QtFileChooser.h"
+#include "app/ui/QtMessageRules.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/ScreenshotTable.h"
 #include "platform/mem/SongHeap.h"
@@ -44,41 +41,6 @@ namespace {
 const char* NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
-}
-
-// What Qt's messages meet: set before the QApplication is made.
-struct QtMessageRules {
-  bool batch = false;
-  /// Qt's own diagnostics are kept off standard error, which holds the program's lines.
-  bool quiet = false;
-  /// The QApplication is being made: a fatal message then says no platform could be opened.
-  bool openingDisplay = false;
-  /// The arguments as given: the QApplication takes its own options out of argv.
-  std::vector<char*> argv;
-  QtMessageHandler previous = nullptr;
-};
-QtMessageRules g_qtRules;
-
-/// The display that cannot be opened: a batch conversion goes on in Trillot, which needs
-/// none; any other start ends with the status of an ended start.
-[[noreturn]] void EndForUnusableDisplay() {
-  PrintMessageLines(stderr, DisplayUnusableText(DisplayName(), g_qtRules.batch));
-  if (g_qtRules.batch) {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-    ::_exit(ExecProgramBeside("Trillot", g_qtRules.argv.data()));
-  }
-  ::_exit(2);
-}
-
-void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) {
-    if (g_qtRules.openingDisplay) EndForUnusableDisplay();
-    // The abort that follows says no more than that it happened.
-    PrintMessageLines(stderr, text.toStdString());
-    return;
-  }
-  if (g_qtRules.quiet) return;
-  if (g_qtRules.previous) g_qtRules.previous(type, context, text);
 }
 
 /// Once the event loop runs: the test hooks, which end the run through the frame's close.
@@ -111,15 +73,12 @@ int main(int argc, char** argv) {
   if (batch) platform::SetNoMidiSystemNotice(false);
   // Nobody reads Qt's own diagnostics in a batch run or on a platform without a screen.
   const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
-  g_qtRules.batch = batch;
-  g_qtRules.quiet =
+  const bool quiet =
       batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
-  g_qtRules.argv.assign(argv, argv + argc + 1);
-  g_qtRules.previous = qInstallMessageHandler(OnQtMessage);
+  ui::InstallQtMessageRules(batch, quiet, argc, argv);
   ui::AwaitQtThreadsAtExit();
-  g_qtRules.openingDisplay = true;
   QApplication qapp(argc, argv);
-  g_qtRules.openingDisplay = false;
+  ui::DisplayOpened();
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
     if (batch) {

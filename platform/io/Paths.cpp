@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text/Escape.h"
+
 namespace platform {
 
 std::string ExecutablePath() {
@@ -46,21 +48,13 @@ std::string PrintableName(std::string_view name) {
       out += c;
       continue;
     }
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+    if (const std::string_view escape = ShortEscape(c); !escape.empty()) {
+      out += escape;
+      continue;
     }
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
   }
   return out;
 }

@@ -666,6 +666,8 @@ TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each case on its own: nothing an earlier one left is counted against it.
+    for (const std::string& name : Entries(Out(""))) fs::remove(Out(name));
     WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
     WriteBytes(Out("old.mid"), {'o', 'l', 'd'});
     startuptest::WatchedOptions options;
@@ -720,6 +722,7 @@ TEST_F(TrillotBatchProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Out("tie.mid"));
+    fs::remove(lock);
     startuptest::WatchedOptions options;
     options.closed = c.closed;
     // Held in its write, the program has its song, its lock file and its output open.
