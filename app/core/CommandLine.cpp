@@ -45,11 +45,22 @@ bool IsFlagArgument(std::string_view arg) {
 CommandLineInfo ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineInfo info;
   for (const std::string& arg : args) {
+    bool taken = false;
     if (info.outputPath.empty()) {
-      if (auto name = MatchOutputOption(arg)) info.outputPath = *name;
+      if (auto name = MatchOutputOption(arg)) {
+        info.outputPath = *name;
+        taken = true;
+      }
     }
-    if (info.comPort == 0) info.comPort = MatchComOption(arg);
-    if (info.fileName.empty() && !arg.empty() && !IsFlagArgument(arg)) info.fileName = arg;
+    if (info.comPort == 0) {
+      info.comPort = MatchComOption(arg);
+      taken = taken || info.comPort != 0;
+    }
+    if (info.fileName.empty() && !arg.empty() && !IsFlagArgument(arg)) {
+      info.fileName = arg;
+      taken = true;
+    }
+    if (!taken) info.unused.push_back(arg);
   }
   return info;
 }

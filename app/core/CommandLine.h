@@ -10,6 +10,7 @@ struct CommandLineInfo {
   std::string fileName;    // the song to open; empty for none
   int comPort = 0;         // the board's COM port; 0 when none was given
   std::string outputPath;  // the batch conversion's output; empty for none
+  std::vector<std::string> unused;  // the arguments none of the three took, in order
 };
 
 /// The port of "-COM:n", "/COM:n" or "COM:n" by the decimal rule; 0 (not given) when the

@@ -6,6 +6,7 @@
 
 #include "platform/dynlib/LibraryLocator.h"
 #include "platform/host/HostServices.h"
+#include "platform/io/Paths.h"
 #include "platform/strings/StringTable.h"
 #include "platform/text/Format.h"
 
@@ -76,10 +77,12 @@ uint32_t CConverterDll::Convert(CnvParam* param, uint32_t /*paramSize*/, int kin
 
 void CConverterDll::NoteUnusable(const std::string& dllName, const std::string& reason) const {
   const std::string file = platform::SharedObjectName(dllName);
+  // The folder and the loader's reason may hold any name: printed escaped, as names are.
   const std::string why = reason.empty() ? "it is not in " + platform::settings().GetAppDir() : reason;
   const auto text = platform::strings().Find("batch.pluginMissing");
   platform::messages().NoteForBatch(
-      platform::Format(text ? *text : std::string_view("The plug-in %s can not be loaded: %s."), file, why));
+      platform::Format(text ? *text : std::string_view("The plug-in %s can not be loaded: %s."),
+                       platform::PrintableName(file), platform::PrintableName(why)));
 }
 
 int CConverterDll::IsAvailable(int kind, int direction) {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "song/TextCodec.h"
+
 namespace {
 
 std::string TrimRight(std::string s) {
@@ -140,17 +142,23 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+size_t NarrowLength(std::string_view text) {
+  std::string narrow;
+  if (CTextCodec::Utf8ToNarrow(text, narrow)) return narrow.size();
+  // A code page iconv does not know: one a character.
+  return CTextCodec::DecodeUtf8(text).size();
+}
+
 bool FitsFileTitleLimit(const std::string& path) {
   const std::string name = FileNameOf(path);
   const size_t dot = name.rfind('.');
-  const size_t title = dot == std::string::npos ? name.size() : dot;
-  return title <= kMaxFileTitle;
+  return NarrowLength(std::string_view(name).substr(0, dot)) <= kMaxFileTitle;
 }
 
 bool FitsSaveNameLimit(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const size_t length = slash == std::string::npos ? path.size() : path.size() - slash;
-  return length <= kMaxSaveName;
+  return NarrowLength(std::string_view(path).substr(slash == std::string::npos ? 0 : slash)) <=
+         kMaxSaveName;
 }
 
 std::string ReloadSmfPath(const std::string& songPath, bool numberedPart) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// One filter of a dialog: the name shown and the patterns, blank-separated.
@@ -79,11 +80,15 @@ int SongFilterIdOfProfile(int profile);
 bool HasEndingNoCase(const std::string& path, const std::string& ending);
 /// The file name without its folder.
 std::string FileNameOf(const std::string& path);
+/// The length of a name (UTF-8) as the narrow code page holds it: the characters of the limits
+/// below, a double-byte one counting two, as message 7026 ("59byte") counts them.
+size_t NarrowLength(std::string_view text);
 /// The dialogs of chip modes 3 and 5 take a file title (the name without folder and extension)
 /// of at most 59 characters.
 inline constexpr size_t kMaxFileTitle = 59;
 bool FitsFileTitleLimit(const std::string& path);
-/// Save counts the path from its last '/', the '/' included: at most 64 characters.
+/// Save counts the path from its last '/', the '/' included: at most 64 characters, so a
+/// ".mmf" name has a title of at most 59.
 inline constexpr size_t kMaxSaveName = 64;
 bool FitsSaveNameLimit(const std::string& path);
 /// The SMF that Reload from SMF reads for a song path: a ".mid" path itself; a numbered part

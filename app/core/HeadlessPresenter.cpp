@@ -10,7 +10,7 @@ int HeadlessPresenter::Present(const std::string& text, unsigned style, int /*he
 
 void HeadlessPresenter::Note(const std::string& text) { PrintMessageLines(m_out, text); }
 
-void PrintMessageLines(std::FILE* out, const std::string& text) {
+std::string MessageLines(const std::string& text) {
   std::string lines;
   size_t start = 0;
   do {
@@ -18,6 +18,10 @@ void PrintMessageLines(std::FILE* out, const std::string& text) {
     lines += "Trillot: " + text.substr(start, end == std::string::npos ? std::string::npos : end - start) + '\n';
     start = end == std::string::npos ? text.size() : end + 1;
   } while (start < text.size());
-  std::fputs(lines.c_str(), out);
+  return lines;
+}
+
+void PrintMessageLines(std::FILE* out, const std::string& text) {
+  std::fputs(MessageLines(text).c_str(), out);
   std::fflush(out);
 }

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "app/core/MessagePresenter.h"
 
-/// Prints every line of the text with "Trillot: " in front, so that a reader of a shared log
-/// can tell whose lines they are.
+/// Every line of the text with "Trillot: " in front, so that a reader of a shared log can tell
+/// whose lines they are; each ends in '\n'.
+std::string MessageLines(const std::string& text);
+
+/// Prints MessageLines of the text.
 void PrintMessageLines(std::FILE* out, const std::string& text);
 
 /// For batch runs without a display: a box would wait for ever with nobody to answer it.

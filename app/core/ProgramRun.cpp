@@ -1,15 +1,24 @@
 // The program's run from its arguments to its exit status, without a window.
 #include "app/core/ProgramRun.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/core/BatchMainFrame.h"
+#include "app/core/BatchNotes.h"
+#include "app/core/CommandLine.h"
 #include "app/core/HeadlessPresenter.h"
 #include "app/core/MainFrameHooks.h"
 #include "app/core/ShellHost.h"
+#include "platform/io/Paths.h"
 #include "platform/midi/MidiApiChoice.h"
 #include "platform/settings/IniProfileStore.h"
 #include "platform/strings/StringTable.h"
+#include "platform/sys/EndingSignals.h"
+#include "platform/sys/StandardDescriptors.h"
 #include "platform/text/Format.h"
 
 int ExitStatusOf(CTrillotApp::StartResult result, bool hasOutputPath, bool wroteOutput) {
@@ -26,25 +35,31 @@ int ExitStatusOf(CTrillotApp::StartResult result, bool hasOutputPath, bool wrote
 
 namespace {
 
-std::string Line(const char* key, const char* fallback, const std::string& name) {
-  const auto text = platform::strings().Find(key);
-  return platform::Format(text ? *text : std::string_view(fallback), name);
-}
-
 /// The last lines of a batch run that wrote nothing: what could not be opened, then the output.
 void ReportNothingWritten(const CTrillotApp& app, IMessagePresenter& presenter) {
-  if (app.HasBatchOpenFailed()) {
-    presenter.Note(Line("batch.cannotOpen", "Can not open %s.", app.GetCommandLineFile()));
-  }
-  presenter.Note(Line("batch.nothingWritten", "Nothing was written to %s.", app.GetOutputPath()));
+  if (app.HasBatchOpenFailed()) presenter.Note(CannotOpenText(app.GetCommandLineFile()));
+  presenter.Note(NothingWrittenText(app.GetOutputPath()));
+}
+
+const char* NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
 }
 
 }  // namespace
+
+void PrepareProcess() {
+  platform::OpenClosedStandardDescriptors();
+  platform::InstallEndingSignalHandlers(MessageLines(StoppedText()));
+}
 
 int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOptions& options) {
   platform::IniProfileStore profile(platform::IniProfileStore::DefaultPath());
   HeadlessPresenter headless(err);
   IMessagePresenter& presenter = options.presenter ? *options.presenter : headless;
+  // A signal that ends a batch run before its output is written says so as its last line.
+  const std::string output = ParseCommandLine(args).outputPath;
+  if (!output.empty()) platform::SetNothingWrittenLine(MessageLines(NothingWrittenText(output)));
   CTrillotApp app;
   MainFrameHooks hooks(app);
   if (options.setUpHooks) options.setUpHooks(hooks);
@@ -74,8 +89,26 @@ int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOp
   return status;
 }
 
-bool HasDisplay() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+bool HasDisplay() { return !DisplayName().empty(); }
+
+std::string DisplayName() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (const char* value = NonEmptyEnv(name)) return value;
+  }
+  return {};
+}
+
+int ExecProgramBeside(const char* name, char** argv) {
+  const std::string self = platform::ExecutablePath();
+  const size_t slash = self.rfind('/');
+  const std::string path =
+      (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + name;
+  ::execv(path.c_str(), argv);
+  const int code = errno;
+  PrintMessageLines(
+      stderr, platform::Format(ProgramText("batch.fileError", "%s: %s."),
+                               platform::PrintableName(path), std::string(std::strerror(code))));
+  return 2;
 }
 
 int RefuseStartWithoutDisplay(std::FILE* err) {

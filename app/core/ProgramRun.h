@@ -36,9 +36,21 @@ struct RunOptions {
   std::function<int(CTrillotApp&)> whenRunning;
 };
 
+/// First in main, before anything is opened: closed standard descriptors are opened on
+/// /dev/null, and the signals that end the program remove a write's temporary file and say so.
+void PrepareProcess();
+
 /// True when a screen is there to show windows on: an X or Wayland display, or a Qt platform
-/// named in the environment.
+/// named in the environment. An empty variable names none.
 bool HasDisplay();
+
+/// The display the environment names: DISPLAY, else WAYLAND_DISPLAY, else the Qt platform;
+/// empty for none.
+std::string DisplayName();
+
+/// Replaces this process with the program `name` from this program's folder, given the same
+/// arguments; when it cannot, says why and gives the exit status 2.
+int ExecProgramBeside(const char* name, char** argv);
 
 /// A start that needs windows without a screen: says so on `err`; the exit status 2.
 int RefuseStartWithoutDisplay(std::FILE* err);

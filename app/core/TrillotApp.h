@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -220,14 +221,17 @@ class CTrillotApp : public platform::IAppSettings {
   /// Destroys the main window and the frame with it.
   void DestroyMainFrame();
   void SetMainFrameFactory(MainFrameFactory factory) { m_mainFrameFactory = std::move(factory); }
-  /// How a fatal board failure ends the process (tests replace std::exit).
+  /// How a fatal board failure ends the process (tests replace the exit).
   void SetProcessExit(std::function<void(int)> exitProcess) { m_exitProcess = std::move(exitProcess); }
-  /// Ends the process with `code` the way SetProcessExit says (std::exit by default).
+  /// Ends the process with `code` the way SetProcessExit says; by default at once, once
+  /// standard output and error are flushed. No static object is destroyed on the way: worker
+  /// threads (the board monitor) may still be using them.
   void ExitProcess(int code) {
     if (m_exitProcess) {
       m_exitProcess(code);
     } else {
-      std::exit(code);
+      std::fflush(nullptr);
+      std::_Exit(code);
     }
   }
   /// Asks to close the song (QueryCloseSong), then to save a modified voice library (7096,
@@ -332,7 +336,8 @@ class CTrillotApp : public platform::IAppSettings {
   void WriteExport(const std::vector<uint8_t>& bytes);
   IFileChooser* m_fileChooser = nullptr;
   bool m_streamPcmMapChanged = false;
-  /// Ends the process after message 7081: 1 in batch conversion (nothing written), else 2.
+  /// Ends the process after message 7081: in batch conversion with the nothing-written line
+  /// and 1, else with 2.
   void EndAfterBrokenLink();
   bool HasSongOpen() const;
   // Voice-bank commands.
@@ -450,6 +455,9 @@ class CTrillotApp : public platform::IAppSettings {
   /// 7030 for the MFi profiles, else 7031.
   int ExportFailedMessage() const;
   void CloseSongState();
+  /// A save or export wrote its file: the run ends with 0, and a signal no longer says that
+  /// nothing was written.
+  void MarkOutputWritten();
   bool m_outputWritten = false;
   bool m_batchOpenFailed = false;
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/BatchNotes.h"
 #include "app/core/MessageStyle.h"
 #include "app/core/SettingKeys.h"
 #include "app/core/TrillotApp.h"
@@ -40,13 +41,10 @@ int DecimalValue(const char answer[2]) {
 IOutputEngine* CTrillotApp::Engine() const { return m_mainFrame ? m_mainFrame->GetBoardDevice() : nullptr; }
 
 void CTrillotApp::EndAfterBrokenLink() {
-  const int code = HasOutputPath() ? 1 : 2;
+  // A batch run ends as every run that wrote nothing does: with the line that says so.
+  if (HasOutputPath()) platform::messages().NoteForBatch(NothingWrittenText(m_outputPath));
   platform::profile().Flush();  // the exit skips the store's own close
-  if (m_exitProcess) {
-    m_exitProcess(code);
-  } else {
-    std::exit(code);
-  }
+  ExitProcess(HasOutputPath() ? 1 : 2);
 }
 
 int CTrillotApp::OpenBoardPort(int port) {

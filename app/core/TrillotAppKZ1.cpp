@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BatchNotes.h"
 #include "app/core/SettingKeys.h"
 #include "app/core/TrillotApp.h"
 #include "platform/io/FileIo.h"
@@ -94,6 +95,7 @@ int CTrillotApp::ExportKZ1() {
   SongOutputRecord setup;
   doc->BuildOutputSetup(setup, 1);
   CMemStream image;
+  const unsigned shownBefore = platform::messages().ShownCount();
   if (!platform::kz1Export().ConvertToKZ1(image, 0, setup)) {
     const std::string reason = platform::kz1Export().GetLastReason();
     if (!reason.empty()) {
@@ -102,11 +104,17 @@ int CTrillotApp::ExportKZ1() {
       if (HasOutputPath() && reason != Text(kMsgFileFormatError)) {
         platform::messages().DoMessageBoxUnlessBatch(1, "- " + reason, 0, 0);
       }
+    } else if (platform::messages().ShownCount() == shownBefore) {
+      // A beep says nothing to a batch run: the song gave no image to convert (no notes).
+      platform::messages().NoteForBatch(
+          ProgramText("batch.kz1NoStream", "Can not export to KZ-1.\n- Illegal output stream."));
     }
     return 0;
   }
   if (FirstWord(image) <= kHeaderBytes) {
     platform::messages().Beep();
+    platform::messages().NoteForBatch(
+        ProgramText("batch.kz1NoSteps", "Can not export to KZ-1.\n- The song has no steps."));
     return 0;
   }
   const std::vector<uint8_t> bytes(image.GetData(), image.GetData() + image.GetSize());
@@ -132,7 +140,7 @@ int CTrillotApp::ExportKZ1() {
     return 0;
   }
   platform::messages().AddAccessLog(kLogSaveVelk, target, {});
-  m_outputWritten = true;
+  MarkOutputWritten();
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // The application object's start-up and exit.
+#include <algorithm>
 #include <cstring>
 
+#include "app/core/BatchNotes.h"
 #include "app/core/CommandLine.h"
 #include "app/core/FileDialogRules.h"
 #include "app/core/HeadlessMainFrame.h"
@@ -11,6 +13,7 @@
 #include "platform/io/Paths.h"
 #include "platform/settings/IniFile.h"
 #include "platform/strings/StringTable.h"
+#include "platform/sys/EndingSignals.h"
 #include "platform/text/Format.h"
 #include "song/document/KZ1Doc.h"
 
@@ -43,9 +46,10 @@ bool IsBoardInput(const std::string& name) {
 }  // namespace
 
 void CTrillotApp::ReportLockFailure(const platform::SingleInstanceLock& lock) {
-  const auto text = platform::strings().Find("batch.lockFailed");
-  const std::string line = platform::Format(text ? *text : std::string_view("Can not open application.\n- The lock file %s can not be made: %s."),
-                                            lock.Path(), std::string(std::strerror(lock.Error())));
+  const std::string line = platform::Format(
+      ProgramText("batch.lockFailed",
+                  "Can not open application.\n- The lock file %s can not be made: %s."),
+      platform::PrintableName(lock.Path()), std::string(std::strerror(lock.Error())));
   platform::messages().DoMessageBoxUnlessBatch(1, line, kStyleStopOk, 0);
 }
 
@@ -111,7 +115,12 @@ CTrillotApp::StartResult CTrillotApp::InitInstance(const std::vector<std::string
   m_mainFrame->ShowWindow(m_showCommand);
   // Step 25: without a song the message loop runs; a batch run has nothing to convert and
   // would wait for ever in a hidden window.
-  if (m_commandLineFile.empty()) return HasOutputPath() ? EndBatchRun() : StartResult::Running;
+  if (m_commandLineFile.empty()) {
+    if (!HasOutputPath()) return StartResult::Running;
+    // A song named like an option ("-song.mid") is dropped by the rules: the run says which.
+    platform::messages().NoteForBatch(NoSongText(info.unused));
+    return EndBatchRun();
+  }
   // Steps 26-27: the song of the command line.
   if (!OpenCommandLineSong()) {
     if (!HasOutputPath()) return StartResult::Ended;
@@ -258,18 +267,29 @@ bool CTrillotApp::OpenCommandLineSong() {
 
 void CTrillotApp::RunBatchConversion() {
   const std::string& output = m_outputPath;
-  // The name needs an ending of a dot and three characters.
-  if (output.size() < 4 || output[output.size() - 4] != '.') return;
-  const std::string ending = output.substr(output.size() - 3);
-  auto same = [&ending](const std::string& extension) {
-    return extension.size() == 3 && HasEndingNoCase(ending, extension);
+  const std::vector<std::string> endings = {
+      SongExtensionOfProfile(m_outputProfile),
+      std::string(platform::strings().Find(kStringExtKZ1).value_or("")),
+      std::string(platform::strings().Find(kStringExtMid).value_or(""))};
+  // An ending is a dot and three characters.
+  auto same = [&output](const std::string& extension) {
+    return extension.size() == 3 && HasEndingNoCase(output, "." + extension);
   };
-  if (same(SongExtensionOfProfile(m_outputProfile)) && m_document) {
+  if (std::none_of(endings.begin(), endings.end(), same)) {
+    platform::messages().NoteForBatch(UnknownEndingText(output, endings));
+    return;
+  }
+  if (same(endings[0]) && m_document) {
     m_document->SetPathName(output);
     OnFileSave();
   }
-  if (same(std::string(platform::strings().Find(kStringExtMid).value_or("")))) OnFileExportSMF();
-  if (same(std::string(platform::strings().Find(kStringExtKZ1).value_or("")))) ExportKZ1();
+  if (same(endings[1])) ExportKZ1();
+  if (same(endings[2])) OnFileExportSMF();
+}
+
+void CTrillotApp::MarkOutputWritten() {
+  m_outputWritten = true;
+  platform::ForgetNothingWrittenLine();
 }
 
 CTrillotApp::StartResult CTrillotApp::EndBatchRun() {

@@ -20,6 +20,7 @@
 #include "app/ui/MainFrameVoiceShell.h"
 #include "app/ui/MainFrameWindows.h"
 #include "app/ui/QtFileChooser.h"
+#include "app/ui/QtMessageRules.h"
 #include "app/ui/ShellDialogs.h"
 #include "app/ui/ScreenshotTable.h"
 #include "platform/mem/SongHeap.h"
@@ -42,9 +43,6 @@ const char* NonEmptyEnv(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-/// Keeps Qt's own diagnostics off standard error, which holds the program's lines.
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 /// Once the event loop runs: the test hooks, which end the run through the frame's close.
 void ScheduleTestHooks(CTrillotApp& app, int& status) {
   if (const char* live = NonEmptyEnv("TRILLOT_UI_LIVE_REPORT")) {
@@ -65,6 +63,7 @@ void ScheduleTestHooks(CTrillotApp& app, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The command line decides the platform before the QApplication exists.
   const bool batch = !ParseCommandLine(args).outputPath.empty();
@@ -78,10 +77,12 @@ int main(int argc, char** argv) {
   if (batch) platform::SetNoMidiSystemNotice(false);
   // Nobody reads Qt's own diagnostics in a batch run or on a platform without a screen.
   const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
-  if (batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal"))
-    qInstallMessageHandler(QuietMessages);
+  const bool quiet =
+      batch || platformName.startsWith("offscreen") || platformName.startsWith("minimal");
+  ui::InstallQtMessageRules(batch, quiet, argc, argv);
   ui::AwaitQtThreadsAtExit();
   QApplication qapp(argc, argv);
+  ui::DisplayOpened();
   if (ui::IsHeadlessPlatform()) {
     QApplication::setFont(QFont("DejaVu Sans", 9));
     if (batch) {

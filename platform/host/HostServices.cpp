@@ -145,7 +145,8 @@ IUserMessages& messages() { return installed().messages ? *installed().messages 
 
 void NoteFileFailure(const FileError& error) {
   const auto text = strings().Find("batch.fileError");
-  messages().NoteForBatch(Format(text ? *text : std::string_view("%s: %s."), error.path, error.Reason()));
+  messages().NoteForBatch(Format(text ? *text : std::string_view("%s: %s."),
+                                 PrintableName(error.path), error.Reason()));
 }
 IConverterBinder& binder() { return installed().binder ? *installed().binder : defaults().binder; }
 IUiHooks& ui() { return installed().ui ? *installed().ui : defaults().ui; }

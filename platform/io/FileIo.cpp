@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/io/PendingTemporaryFile.h"
+
 namespace platform {
 namespace {
 
@@ -79,6 +81,17 @@ int OpenRegularFile(const std::string& path, uint64_t* size) {
   return fd;
 }
 
+FileError CheckRegularFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return FileError{FileError::kNotRegularFile, path};
+  }
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return FileError{errno, path};
+  ::close(fd);
+  return FileError{0, path};
+}
+
 std::optional<uint64_t> RegularFileSize(const std::string& path) {
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, &size);
@@ -129,18 +142,17 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
     mode = st.st_mode & 0777;
   }
   // A short name beside the target, whatever the target's own name is.
-  std::string tmp = FolderOf(*target) + "/.Trillot.XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return Fail(error, errno, *target);
-  bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+  PendingTemporaryFile tmp(FolderOf(*target));
+  if (tmp.Descriptor() < 0) return Fail(error, errno, *target);
+  bool ok = WriteAll(tmp.Descriptor(), data, size) && ::fsync(tmp.Descriptor()) == 0 &&
+            ::fchmod(tmp.Descriptor(), mode) == 0;
   int code = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
+  if (!tmp.Close() && ok) {
     ok = false;
     code = errno;
   }
-  if (ok && ::rename(tmp.c_str(), target->c_str()) == 0) return true;
+  if (ok && tmp.RenameTo(*target)) return true;
   if (ok) code = errno;
-  ::unlink(tmp.c_str());
   return Fail(error, code, *target);
 }
 

@@ -23,6 +23,10 @@ struct FileError {
 /// file's size when the open succeeds.
 int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
+/// Why the file cannot be read as a regular file: code 0 when it can be opened as one,
+/// FileError::kNotRegularFile when it is a folder, a FIFO or a device, else the system's error.
+FileError CheckRegularFile(const std::string& path);
+
 /// The size of a regular file that can be opened for reading; nothing otherwise.
 std::optional<uint64_t> RegularFileSize(const std::string& path);
 
@@ -31,7 +35,8 @@ std::optional<uint64_t> RegularFileSize(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 /// Writes through a temporary file in the target's folder renamed over the target, so a failed
-/// write leaves the old file as it was. A symbolic link is followed: the file it points to is
+/// write leaves the old file as it was; a signal that ends the program meanwhile removes the
+/// temporary file (PendingTemporaryFile). A symbolic link is followed: the file it points to is
 /// replaced and the link stays. False on any failure, with the reason in `error` when given.
 bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, FileError* error = nullptr);
 

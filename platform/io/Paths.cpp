@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text/Escape.h"
+
 namespace platform {
 
 std::string ExecutablePath() {
@@ -34,6 +36,27 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
+}
+
+std::string PrintableName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) {
+      out += c;
+      continue;
+    }
+    if (const std::string_view escape = ShortEscape(c); !escape.empty()) {
+      out += escape;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  }
+  return out;
 }
 
 std::string FindCaseInsensitive(const std::string& dir, const std::string& name) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -16,5 +17,9 @@ std::string FindCaseInsensitive(const std::string& dir, const std::string& name)
 
 /// Joins a folder and a name with exactly one '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
+
+/// A file name as a message line may show it: control characters escaped as in C ("\n",
+/// "\x1b"), so that a name cannot break or forge the lines around it.
+std::string PrintableName(std::string_view name);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/io/FileIo.h"
+#include "platform/text/Escape.h"
 
 namespace platform {
 namespace {
@@ -140,24 +141,14 @@ bool IniProfileStore::Save() {
 std::string IniProfileStore::EncodeValue(const std::string& value) {
   std::string out;
   for (char c : value) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '"':
-        out += NeedsQuotes(value) ? "\\\"" : "\"";
-        break;
-      default:
-        out += c;
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += NeedsQuotes(value) ? "\\\"" : "\"";
+    } else if (const std::string_view escape = ShortEscape(c); !escape.empty()) {
+      out += escape;
+    } else {
+      out += c;
     }
   }
   return NeedsQuotes(value) ? "\"" + out + "\"" : out;

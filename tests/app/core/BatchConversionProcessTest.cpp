@@ -28,6 +28,7 @@
 
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
+#include "WatchedRun.h"
 #include "platform/sys/SingleInstanceLock.h"
 #include "velk/Crc16.h"
 
@@ -184,7 +185,8 @@ TEST_F(TrillotBatchProcess, OutputNamesWithoutAKnownEndingWriteNothing) {
     SCOPED_TRACE(name);
     RunResult run = Convert(Song(), Out(name));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kNothingWritten + Out(name) + ".\n");
+    EXPECT_EQ(run.err, "Trillot: No command writes " + Out(name) + ": its name does not end in .mmf, .kz1, .mid.\n" +
+                           kNothingWritten + Out(name) + ".\n");
   }
   EXPECT_TRUE(fs::is_empty(Out("")));
 }
@@ -206,7 +208,7 @@ TEST_F(TrillotBatchProcess, MissingSongLeavesTheOldOutput) {
   const std::string missing = folder.AppDir() + "missing.mid";
   RunResult run = Convert(missing, Out("old.mmf"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("Trillot: Can not open " + missing + ".\n"));
+  EXPECT_THAT(run.err, HasSubstr("Trillot: Can not open " + missing + ": No such file or directory.\n"));
   EXPECT_THAT(run.err, ::testing::EndsWith(kNothingWritten + Out("old.mmf") + ".\n"));
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
@@ -263,10 +265,37 @@ TEST_F(TrillotBatchProcess, SecondInstanceWritesNothing) {
 }
 
 TEST_F(TrillotBatchProcess, OutputNameWithoutASongEndsAtOnce) {
-  RunResult run = RunProgram(folder, {"-OUTPUT:" + Out("song.mmf")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kNothingWritten + Out("song.mmf") + ".\n");
-  EXPECT_TRUE(fs::is_empty(Out("")));
+  // The command line's rules take an argument that starts with '-' for an option, and drop
+  // it: the run says that no song was given, and which arguments the rules took for none.
+  WriteBytes(folder.AppDir() + "-song.mid", TuneSmf());
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no song", {"-OUTPUT:" + Out("song.mmf")}, "No song was given."},
+      {"a song named like an option", {"-song.mid", "-OUTPUT:" + Out("song.mmf")},
+       "No song was given: -song.mid was taken for an option."},
+      {"two of them", {"-OUTPUT:" + Out("song.mmf"), "-a.mid", "-OUTPUT:" + Out("b.mid")},
+       "No song was given: -a.mid, -OUTPUT:" + Out("b.mid") + " were taken for options."},
+      {"a control character in one", {"-song\n.mid", "-OUTPUT:" + Out("song.mmf")},
+       "No song was given: -song\\n.mid was taken for an option."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult run = RunProgram(folder, c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Trillot: " + c.why + "\n" + kNothingWritten + Out("song.mmf") + ".\n");
+    EXPECT_TRUE(fs::is_empty(Out("")));
+  }
+}
+
+/// A name as the program's lines show it: with its line breaks escaped.
+std::string Printed(const std::string& name) {
+  std::string out;
+  for (char c : name) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
 }
 
 /// The files of a folder, links and other kinds included.
@@ -295,6 +324,9 @@ TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
        Out("fifo.mid"), "Not a regular file"},
       {"a link to a device", Out("null.mid"), [this] { fs::create_symlink("/dev/null", Out("null.mid")); },
        "/dev/null", "Not a regular file"},
+      // A name cannot forge a line of its own.
+      {"a line break in the name", Out("gone\nTrillot: x/x.mid"), [] {}, Out("gone\nTrillot: x/x.mid"),
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,8 +334,8 @@ TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
     const std::vector<std::string> before = Entries(Out(""));
     RunResult run = Convert(Song(), c.output);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kSaveFailed + ("Trillot: " + c.reasonPath + ": " + c.reason + ".\n") + kNothingWritten +
-                           c.output + ".\n");
+    EXPECT_EQ(run.err, kSaveFailed + ("Trillot: " + Printed(c.reasonPath) + ": " + c.reason + ".\n") +
+                           kNothingWritten + Printed(c.output) + ".\n");
     // Nothing was added or replaced beside the output either.
     EXPECT_EQ(Entries(Out("")), before);
   }
@@ -355,24 +387,31 @@ TEST_F(TrillotBatchProcess, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     std::string input;
     std::function<void()> make;
     std::string output;
+    std::string printed;  // the input as the line shows it
   };
   auto fifo = [](const std::string& path) { return [path] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }; };
   auto zero = [](const std::string& path) { return [path] { fs::create_symlink("/dev/zero", path); }; };
   const Case cases[] = {
-      {"a FIFO named as an SMF", in + "fifo.mid", fifo(in + "fifo.mid"), Out("old.mmf")},
-      {"a FIFO named as a VELK file", in + "fifo.mmf", fifo(in + "fifo.mmf"), Out("old.mid")},
-      {"a FIFO named as a native file", in + "fifo.K3N", fifo(in + "fifo.K3N"), Out("old.mid")},
-      {"a FIFO named as a KZ-1 file", in + "fifo.kz1", fifo(in + "fifo.kz1"), Out("old.mid")},
-      {"a link to /dev/zero named as an SMF", in + "zero.mid", zero(in + "zero.mid"), Out("old.mmf")},
-      {"a link to /dev/zero named as a VELK file", in + "zero.mmf", zero(in + "zero.mmf"), Out("old.mid")},
-      {"a folder named as an SMF", in + "dir.mid", [&] { fs::create_directories(in + "dir.mid"); }, Out("old.mmf")},
+      {"a FIFO named as an SMF", in + "fifo.mid", fifo(in + "fifo.mid"), Out("old.mmf"), in + "fifo.mid"},
+      {"a FIFO named as a VELK file", in + "fifo.mmf", fifo(in + "fifo.mmf"), Out("old.mid"), in + "fifo.mmf"},
+      {"a FIFO named as a native file", in + "fifo.K3N", fifo(in + "fifo.K3N"), Out("old.mid"), in + "fifo.K3N"},
+      {"a FIFO named as a KZ-1 file", in + "fifo.kz1", fifo(in + "fifo.kz1"), Out("old.mid"), in + "fifo.kz1"},
+      {"a link to /dev/zero named as an SMF", in + "zero.mid", zero(in + "zero.mid"), Out("old.mmf"), in + "zero.mid"},
+      {"a link to /dev/zero named as a VELK file", in + "zero.mmf", zero(in + "zero.mmf"), Out("old.mid"),
+       in + "zero.mmf"},
+      {"a folder named as an SMF", in + "dir.mid", [&] { fs::create_directories(in + "dir.mid"); }, Out("old.mmf"),
+       in + "dir.mid"},
+      // A name cannot forge a line of its own.
+      {"a FIFO with a line break in its name", in + "f\nTrillot: x.mid", fifo(in + "f\nTrillot: x.mid"),
+       Out("old.mmf"), in + "f\\nTrillot: x.mid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
     RunResult run = Convert(c.input, c.output);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Trillot: Can not open " + c.input + ".\n" + kNothingWritten + c.output + ".\n");
+    EXPECT_EQ(run.err, "Trillot: Can not open " + c.printed + ": Not a regular file.\n" + kNothingWritten + c.output +
+                           ".\n");
     EXPECT_EQ(ReadBytes(c.output), (Bytes{'o', 'l', 'd'}));
   }
 }
@@ -576,6 +615,204 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
     EXPECT_EQ(windows, c.windows);
   }
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+}
+
+/// A long format-0 song: `notes` notes an eighth long, one after the other, within every
+/// density limit.
+Bytes LongTuneSmf(int notes) {
+  Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x00};
+  for (int i = 0; i < notes; ++i) {
+    const auto key = static_cast<uint8_t>(48 + i % 24);
+    Bytes on = {0x00, 0x90, key, 100};
+    track.insert(track.end(), on.begin(), on.end());
+    PutVarLen(track, 120);
+    Bytes off = {0x80, key, 0};
+    track.insert(track.end(), off.begin(), off.end());
+  }
+  Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  track.insert(track.end(), end.begin(), end.end());
+  return Format0Smf(480, track);
+}
+
+TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
+  // Each run is held in the fsync() of its temporary file, so that the signal comes while the
+  // song is being written, every time.
+  if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
+  WriteBytes(Song(), LongTuneSmf(3000));
+  struct Case {
+    const char* what;
+    std::string output;
+    int signal;               // sent while the program is held in its write; 0 for none
+    long long fileSizeLimit;  // -1 for none
+    int status;
+    int endedBy;
+    std::string err;
+  };
+  const std::string stopped = "Trillot: Stopped by ";
+  const Case cases[] = {
+      {"SIGTERM", Out("old.mmf"), SIGTERM, -1, -1, SIGTERM,
+       stopped + "SIGTERM.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
+      {"SIGINT", Out("old.mid"), SIGINT, -1, -1, SIGINT,
+       stopped + "SIGINT.\n" + kNothingWritten + Out("old.mid") + ".\n"},
+      {"SIGHUP", Out("old.mmf"), SIGHUP, -1, -1, SIGHUP,
+       stopped + "SIGHUP.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
+      // The write fails with its reason as any failed write does, where SIGXFSZ killed it.
+      {"a file-size limit of 0", Out("old.mmf"), 0, 0, 1, 0,
+       kSaveFailed + ("Trillot: " + Out("old.mmf") + ": File too large.\n") + kNothingWritten + Out("old.mmf") +
+           ".\n"},
+      {"a file-size limit below the song's size", Out("old.mid"), 0, 1000, 1, 0,
+       kSaveFailed + ("Trillot: " + Out("old.mid") + ": File too large.\n") + kNothingWritten + Out("old.mid") +
+           ".\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case on its own: nothing an earlier one left is counted against it.
+    for (const std::string& name : Entries(Out(""))) fs::remove(Out(name));
+    WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
+    WriteBytes(Out("old.mid"), {'o', 'l', 'd'});
+    startuptest::WatchedOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    if (c.signal != 0) {
+      options.holdAt = Out(".Trillot.");
+      options.whileHeld = [&c](pid_t pid) { ::kill(pid, c.signal); };
+    }
+    const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + c.output}, options);
+    EXPECT_EQ(run.held, c.signal != 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, c.endedBy);
+    EXPECT_EQ(run.err, c.err);
+    // No temporary file is left, and the old outputs stand.
+    EXPECT_EQ(Entries(Out("")), (std::vector<std::string>{"old.mid", "old.mmf"}));
+    EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(Out("old.mid")), (Bytes{'o', 'l', 'd'}));
+  }
+  // Without a signal the same runs write the whole song.
+  const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("old.mmf")}, {});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(ReadBytes(Out("old.mmf")).size(), 3000u);
+}
+
+/// A song whose two notes on one key overlap: opening it ties them, and says so.
+Bytes OverlappingNotesSmf() {
+  const Bytes track = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64, 0x81, 0x70, 0x90, 0x3C, 0x64,
+                       0x81, 0x70, 0x80, 0x3C, 0x00, 0x81, 0x70, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  return Format0Smf(480, track);
+}
+
+TEST_F(TrillotBatchProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+  // A descriptor closed at the start is no free number for the lock file or the song: the
+  // program's lines would land in the file that took it.
+  if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
+  WriteBytes(Song(), OverlappingNotesSmf());
+  const std::string lock = folder.RuntimeDir() + "/KORVAN_Trillot.lock";
+  RunResult open = Convert(Song(), Out("tie.mid"));
+  ASSERT_EQ(open.status, 0) << open.err;
+  ASSERT_THAT(open.err, HasSubstr("Trillot: Automatically operated.\n"));
+  const Bytes tied = ReadBytes(Out("tie.mid"));
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+  };
+  const Case cases[] = {
+      {"2>&-", {2}},
+      {"1>&-", {1}},
+      {"0<&-", {0}},
+      {"all three", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Out("tie.mid"));
+    fs::remove(lock);
+    startuptest::WatchedOptions options;
+    options.closed = c.closed;
+    // Held in its write, the program has its song, its lock file and its output open.
+    std::vector<std::string> seen;
+    options.holdAt = Out(".Trillot.");
+    options.whileHeld = [&c, &seen](pid_t pid) {
+      for (int fd : c.closed) seen.push_back(startuptest::watched::DescriptorPath(pid, fd));
+    };
+    const startuptest::WatchedResult run =
+        startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("tie.mid")}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen, std::vector<std::string>(c.closed.size(), "/dev/null"));
+    EXPECT_EQ(fs::file_size(lock), 0u);
+    EXPECT_EQ(ReadBytes(Out("tie.mid")), tied);
+  }
+}
+
+TEST_F(TrillotBatchProcess, DisplaysThatCannotBeUsedConvertAsWithoutOne) {
+  WriteBytes(Song(), TuneSmf());
+  RunResult plain = Convert(Song(), Out("plain.mmf"));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const Bytes expected = ReadBytes(Out("plain.mmf"));
+  const std::string dead = startuptest::DeadDisplay();
+  const std::string runs = " can not be opened: the conversion runs without one.\n";
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"an X display without a server", [&] { folder.SetEnv("DISPLAY", dead); }, "Trillot: The display " + dead + runs},
+      {"an empty DISPLAY", [&] { folder.SetEmptyEnv("DISPLAY"); }, ""},
+      {"a Wayland display that names no socket",
+       [&] {
+         folder.SetEnv("XDG_RUNTIME_DIR", folder.RuntimeDir());
+         folder.SetEnv("WAYLAND_DISPLAY", "wayland-gone");
+       },
+       "Trillot: The display wayland-gone" + runs},
+      {"an empty QT_QPA_PLATFORM", [&] { folder.SetEmptyEnv("QT_QPA_PLATFORM"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
+      folder.SetEnv(name, "");
+    }
+    c.set();
+    fs::remove(Out("song.mmf"));
+    RunResult run = Convert(Song(), Out("song.mmf"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadBytes(Out("song.mmf")), expected);
+  }
+}
+
+/// `n` times a kanji that the narrow code page (CP932) holds in two bytes.
+std::string Kanji(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\xE6\xAD\x8C";
+  return text;
+}
+
+TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
+  WriteBytes(Song(), TuneSmf());
+  const std::string empty = folder.AppDir() + "empty.mid";
+  WriteBytes(empty, Format0Smf(480, {0x00, 0xFF, 0x2F, 0x00}));
+  struct Case {
+    const char* what;
+    std::string song;
+    std::string output;
+    int status;
+    std::string why;  // the lines before the last
+  };
+  const Case cases[] = {
+      // The save counts the name as the narrow code page holds it: 64 bytes from the '/'.
+      {"a title of 20 kanji", Song(), Out(Kanji(20) + ".mmf"), 0, ""},
+      {"a title of 59 bytes", Song(), Out(Kanji(29) + "a.mmf"), 0, ""},
+      {"a title of 60 bytes", Song(), Out(Kanji(30) + ".mmf"), 1,
+       "Trillot: Can not save File.\nTrillot: - File Name Exceed 59byte.\n"},
+      {"an empty song saved", empty, Out("empty.mmf"), 1,
+       "Trillot: Can not save VELK file.\nTrillot: - Illegal output stream.\n"},
+      {"an empty song exported to KZ-1", empty, Out("empty.kz1"), 1,
+       "Trillot: Can not export to KZ-1.\nTrillot: - Illegal output stream.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult run = Convert(c.song, c.output);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + kNothingWritten + c.output + ".\n");
+    EXPECT_EQ(fs::exists(c.output), c.status == 0);
+  }
 }
 
 }  // namespace

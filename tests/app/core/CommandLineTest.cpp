@@ -71,6 +71,8 @@ TEST(CommandLine, FirstOfEachKindWins) {
   EXPECT_EQ(info.fileName, "/tmp/songs/a.mmf");
   EXPECT_EQ(info.comPort, 2);
   EXPECT_EQ(info.outputPath, "/tmp/o.mmf");
+  // What none of them took, for a batch run that has to say why it wrote nothing.
+  EXPECT_EQ(info.unused, (std::vector<std::string>{"-COM:0", "b.mmf", "/COM:5", "-output:c.mid"}));
 }
 
 TEST(CommandLine, OptionsAloneOpenNoFile) {
@@ -78,6 +80,7 @@ TEST(CommandLine, OptionsAloneOpenNoFile) {
   EXPECT_EQ(info.fileName, "");
   EXPECT_EQ(info.comPort, 3);
   EXPECT_EQ(info.outputPath, "");
+  EXPECT_EQ(info.unused, (std::vector<std::string>{"-OUTPUT:", "-x"}));
   EXPECT_EQ(ParseCommandLine({}).fileName, "");
 }
 

@@ -1,9 +1,9 @@
 // The rules of the file dialogs' option panels and the file choosers, without windows.
-#include "app/core/FileDialogRules.h"
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "app/core/FileChooser.h"
+#include "app/core/FileDialogRules.h"
 #include "platform/strings/StringTable.h"
 
 namespace {
@@ -127,6 +127,48 @@ TEST(FileCommandRules, EndingsAndNameLimits) {
   EXPECT_FALSE(FitsSaveNameLimit("/" + std::string(60, 'b') + ".mmf"));
   EXPECT_TRUE(FitsSaveNameLimit(std::string(64, 'c')));
   EXPECT_FALSE(FitsSaveNameLimit(std::string(65, 'c')));
+}
+
+/// `n` times a UTF-8 character.
+std::string Times(int n, const std::string& character) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += character;
+  return text;
+}
+
+TEST(FileCommandRules, NameLimitsCountTheNarrowCodePage) {
+  // The limits count a name as the narrow code page holds it, as message 7026's "59byte" says:
+  // a double-byte character counts two, where its UTF-8 form has three bytes.
+  const std::string song = "\xE6\xAD\x8C";  // a kanji, two bytes in CP932 and GBK
+  const std::string you = "\xE4\xBD\xA0";   // a hanzi that CP932 does not hold, two bytes in GBK
+  struct Case {
+    const char* codePage;
+    std::string path;
+    bool title;  // FitsFileTitleLimit
+    bool save;   // FitsSaveNameLimit
+  };
+  const Case cases[] = {
+      {"CP932", "/o/" + Times(20, song) + ".mmf", true, true},
+      {"CP932", "/o/" + Times(29, song) + "a.mmf", true, true},   // 59 bytes, 64 from the '/'
+      {"CP932", "/o/" + Times(30, song) + ".mmf", false, false},  // 60 bytes, 65 from the '/'
+      // What the code page cannot hold is stored as one '?'.
+      {"CP932", "/o/" + Times(59, you) + ".mmf", true, true},
+      {"GBK", "/o/" + Times(29, you) + "a.mmf", true, true},
+      {"GBK", "/o/" + Times(30, you) + ".mmf", false, false},
+  };
+  const char* old = std::getenv("TRILLOT_ANSI_CODEPAGE");
+  const std::string saved = old ? old : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.path);
+    ::setenv("TRILLOT_ANSI_CODEPAGE", c.codePage, 1);
+    EXPECT_EQ(FitsFileTitleLimit(c.path), c.title);
+    EXPECT_EQ(FitsSaveNameLimit(c.path), c.save);
+  }
+  if (old) {
+    ::setenv("TRILLOT_ANSI_CODEPAGE", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TRILLOT_ANSI_CODEPAGE");
+  }
 }
 
 TEST(FileCommandRules, ReloadPaths) {

@@ -1,11 +1,10 @@
 // Test helpers: a program folder of the build's files for one case, and running the program in it.
 #pragma once
 
-#include "TestPaths.h"
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "TestPaths.h"
 
 extern char** environ;
 
@@ -74,7 +76,16 @@ class ProgramFolder {
     return env;
   }
   /// A further variable of the runs, or one they go without (an empty value).
-  void SetEnv(const std::string& name, const std::string& value) { m_extraEnv[name] = value; }
+  void SetEnv(const std::string& name, const std::string& value) {
+    m_extraEnv[name] = value;
+    m_emptyEnv.erase(name);
+  }
+  /// A variable the runs have set to nothing ("NAME=").
+  void SetEmptyEnv(const std::string& name) {
+    m_extraEnv.erase(name);
+    m_emptyEnv.insert(name);
+  }
+  const std::set<std::string>& EmptyEnvironment() const { return m_emptyEnv; }
 
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -86,7 +97,18 @@ class ProgramFolder {
  private:
   std::string m_root;
   std::map<std::string, std::string> m_extraEnv;
+  std::set<std::string> m_emptyEnv;
 };
+
+/// A display number with no X server: neither its socket file nor its abstract socket exists.
+inline std::string DeadDisplay() {
+  const std::string sockets = ProgramFolder::ReadFile("/proc/net/unix");
+  for (int n = 97;; ++n) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!fs::exists(path) && sockets.find("@" + path + "\n") == std::string::npos)
+      return ":" + std::to_string(n);
+  }
+}
 
 /// How long one run of the program may take before it counts as hung.
 constexpr int kRunLimitMs = 120 * 1000;
@@ -96,10 +118,8 @@ struct RunResult {
   std::string err;
 };
 
-/// Runs the built program with the arguments in the folder's environment; `prefix` runs it
-/// through another program ("setpriv", its options).
-inline RunResult RunProgram(const ProgramFolder& folder, const std::vector<std::string>& args,
-                            const std::vector<std::string>& prefix = {}) {
+/// The environment of a run in the folder, on top of the test's own, as "NAME=value" texts.
+inline std::vector<std::string> RunEnvironment(const ProgramFolder& folder) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -110,9 +130,19 @@ inline RunResult RunProgram(const ProgramFolder& folder, const std::vector<std::
   env.erase("DISPLAY");
   env.erase("WAYLAND_DISPLAY");
   for (const auto& [k, v] : folder.Environment()) env[k] = v;
+  for (const std::string& name : folder.EmptyEnvironment()) env.erase(name);
   for (auto it = env.begin(); it != env.end();) it = it->second.empty() ? env.erase(it) : std::next(it);
   std::vector<std::string> envText;
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+  for (const std::string& name : folder.EmptyEnvironment()) envText.push_back(name + "=");
+  return envText;
+}
+
+/// Runs the built program with the arguments in the folder's environment; `prefix` runs it
+/// through another program ("setpriv", its options).
+inline RunResult RunProgram(const ProgramFolder& folder, const std::vector<std::string>& args,
+                            const std::vector<std::string>& prefix = {}) {
+  std::vector<std::string> envText = RunEnvironment(folder);
   std::vector<char*> envp;
   for (std::string& s : envText) envp.push_back(s.data());
   envp.push_back(nullptr);

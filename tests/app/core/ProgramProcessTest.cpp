@@ -80,7 +80,7 @@ struct EndedStart {
   std::function<void(ProgramFolder&)> prepare;
   std::vector<std::string> args;
   int status;
-  const char* message;  // "" for none
+  std::string message;  // "" for none
 };
 
 void PrintTo(const EndedStart& c, std::ostream* os) { *os << c.name; }
@@ -93,7 +93,7 @@ TEST_P(TrillotProcessEnds, WithItsMessageAndStatus) {
   c.prepare(folder);
   auto run = RunProgram(folder, c.args);
   EXPECT_EQ(run.status, c.status) << run.err;
-  if (*c.message) {
+  if (!c.message.empty()) {
     EXPECT_THAT(run.err, HasSubstr(c.message));
   } else {
     EXPECT_EQ(run.err, "");
@@ -127,7 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink("/dev/zero", f.AppDir() + "DefKZ3_16.vk3");
                    },
                    {}, 2, "Can not open voice file."},
-        EndedStart{"ComPort", [](ProgramFolder&) {}, {"-COM:3"}, 2, "Unexpected problem is occurred."}),
+        EndedStart{"ComPort", [](ProgramFolder&) {}, {"-COM:3"}, 2, "Unexpected problem is occurred."},
+        // The window program cannot open its display: no abort, the start ends and says which.
+        EndedStart{"DisplayThatCannotBeOpened",
+                   [](ProgramFolder& f) {
+                     f.SetEnv("QT_QPA_PLATFORM", "");
+                     f.SetEnv("DISPLAY", startuptest::DeadDisplay());
+                   },
+                   {}, 2, "Trillot: The display " + startuptest::DeadDisplay() + " can not be opened.\n"}),
     [](const ::testing::TestParamInfo<EndedStart>& param) { return std::string(param.param.name); });
 
 TEST(TrillotProcess, SecondInstanceIsRefused) {

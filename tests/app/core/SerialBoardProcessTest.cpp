@@ -2,9 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "ProgramFolder.h"
+#include "SmfBytes.h"
 #include "tests/device/PtyBoard.h"
 
 namespace {
@@ -42,6 +45,46 @@ TEST(TrillotSerialBoard, DeadBoardEndsTheStartAfterTheReadLimit) {
   EXPECT_GE(took, std::chrono::seconds(15));
   EXPECT_LT(took, std::chrono::seconds(40));
   EXPECT_THAT(board.Take(), StartsWith("XFC"));
+}
+
+TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNothing) {
+  ptytest::PtyBoard board;
+  ASSERT_TRUE(board.Ok());
+  ProgramFolder folder;
+  folder.SetEnv("TRILLOT_COM1", board.SlaveName());
+  folder.SetEnv("QT_QPA_PLATFORM", "");
+  const std::string song = folder.AppDir() + "song.mid";
+  const std::string out = folder.AppDir() + "old.mmf";
+  startuptest::WriteBytes(
+      song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00,
+                                          0x00, 0xFF, 0x2F, 0x00}));
+  startuptest::WriteBytes(out, {'o', 'l', 'd'});
+  // The board answers the two handshakes of the start and then no more: the save's link test
+  // finds it gone.
+  std::atomic<bool> done{false};
+  std::thread answerer([&board, &done] {
+    std::string seen;
+    for (size_t answered = 0; !done && answered < 2;) {
+      seen += board.Take();
+      for (size_t at = seen.find("FC"), n = 0; at != std::string::npos;
+           at = seen.find("FC", at + 2), ++n) {
+        if (n >= answered) {
+          board.Send("12");
+          ++answered;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  auto run = RunProgram(folder, {song, "-COM:1", "-OUTPUT:" + out});
+  done = true;
+  answerer.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err,
+              EndsWith("Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n"
+                       "Trillot: Nothing was written to " +
+                       out + ".\n"));
+  EXPECT_EQ(startuptest::ReadBytes(out), (startuptest::Bytes{'o', 'l', 'd'}));
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Whole-file reads that take regular files only, and atomic writes through links and long names.
-#include "platform/io/FileIo.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+#include "platform/io/FileIo.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,19 +20,14 @@ using Bytes = std::vector<uint8_t>;
 
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("trillot-fileio-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string At(const std::string& name) const { return (dir / name).string(); }
+  std::string At(const std::string& name) const { return folder.At(name); }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path dir;
+  iotest::TempFolder folder{"trillot-fileio"};
+  const fs::path& dir = folder.Path();
 };
 
 TEST_F(FileIoTest, OnlyRegularFilesAreReadAndNothingWaits) {
@@ -43,14 +39,18 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndNothingWaits) {
   struct Case {
     const char* name;
     bool regular;
+    int why;  // CheckRegularFile's code
   };
-  for (const Case c : {Case{"plain", true}, Case{"link", true}, Case{"fifo", false}, Case{"zero", false},
-                       Case{"folder", false}, Case{"missing", false}}) {
+  constexpr int kNotRegular = platform::FileError::kNotRegularFile;
+  for (const Case c : {Case{"plain", true, 0}, Case{"link", true, 0},
+                       Case{"fifo", false, kNotRegular}, Case{"zero", false, kNotRegular},
+                       Case{"folder", false, kNotRegular}, Case{"missing", false, ENOENT}}) {
     SCOPED_TRACE(c.name);
     const auto bytes = platform::ReadWholeFile(At(c.name));
     const auto size = platform::RegularFileSize(At(c.name));
     EXPECT_EQ(bytes.has_value(), c.regular);
     EXPECT_EQ(size.has_value(), c.regular);
+    EXPECT_EQ(platform::CheckRegularFile(At(c.name)).code, c.why);
     if (c.regular) {
       EXPECT_EQ(*bytes, (Bytes{'b', 'y', 't', 'e', 's'}));
       EXPECT_EQ(*size, 5u);

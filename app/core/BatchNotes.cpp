@@ -1,0 +1,69 @@
+// The program's own lines about a batch run and its start: why nothing was written, what
+// ended it, and a display it could not use. Every name in them is printable.
+#include "app/core/BatchNotes.h"
+
+#include "platform/io/FileIo.h"
+#include "platform/io/Paths.h"
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
+
+using platform::PrintableName;
+
+std::string ProgramText(const char* key, const char* fallback) {
+  const auto text = platform::strings().Find(key);
+  return std::string(text ? *text : std::string_view(fallback));
+}
+
+std::string NothingWrittenText(const std::string& output) {
+  return platform::Format(ProgramText("batch.nothingWritten", "Nothing was written to %s."),
+                          PrintableName(output));
+}
+
+std::string CannotOpenText(const std::string& song) {
+  const platform::FileError error = platform::CheckRegularFile(song);
+  if (error.code == 0) {
+    return platform::Format(ProgramText("batch.cannotOpen", "Can not open %s."),
+                            PrintableName(song));
+  }
+  return platform::Format(ProgramText("batch.cannotOpenBecause", "Can not open %s: %s."),
+                          PrintableName(song), error.Reason());
+}
+
+std::string NoSongText(const std::vector<std::string>& unused) {
+  std::string names;
+  size_t count = 0;
+  for (const std::string& arg : unused) {
+    if (arg.empty()) continue;
+    names += (count++ ? ", " : "") + PrintableName(arg);
+  }
+  if (count == 0) return ProgramText("batch.noSong", "No song was given.");
+  if (count == 1) {
+    return platform::Format(
+        ProgramText("batch.noSongOneUnused", "No song was given: %s was taken for an option."),
+        names);
+  }
+  return platform::Format(
+      ProgramText("batch.noSongUnused", "No song was given: %s were taken for options."), names);
+}
+
+std::string UnknownEndingText(const std::string& output, const std::vector<std::string>& endings) {
+  std::string list;
+  for (size_t i = 0; i < endings.size(); ++i) list += (i ? ", ." : ".") + endings[i];
+  return platform::Format(
+      ProgramText("batch.unknownEnding", "No command writes %s: its name does not end in %s."),
+      PrintableName(output), list);
+}
+
+std::string StoppedText() { return ProgramText("batch.stopped", "Stopped by %s."); }
+
+std::string DisplayUnusableText(const std::string& display, bool batch) {
+  if (batch) {
+    return platform::Format(
+        ProgramText("batch.displayUnusable",
+                    "The display %s can not be opened: the conversion runs without one."),
+        PrintableName(display));
+  }
+  return platform::Format(
+      ProgramText("mainframe.displayUnusable", "The display %s can not be opened."),
+      PrintableName(display));
+}

@@ -1,0 +1,28 @@
+// The program's own lines about a batch run and its start: why nothing was written, what
+// ended it, and a display it could not use. Every name in them is printable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The text of a named entry of the user-interface language, `fallback` when it has none.
+std::string ProgramText(const char* key, const char* fallback);
+
+/// "Nothing was written to" the output.
+std::string NothingWrittenText(const std::string& output);
+
+/// "Can not open" the song, with the reason when it cannot be read as a regular file at all.
+std::string CannotOpenText(const std::string& song);
+
+/// No song was given, and which arguments were taken for none (empty ones left out).
+std::string NoSongText(const std::vector<std::string>& unused);
+
+/// The output's name ends in none of the endings a command takes.
+std::string UnknownEndingText(const std::string& output, const std::vector<std::string>& endings);
+
+/// What a signal that ends the program says: with "%s" for the signal's name.
+std::string StoppedText();
+
+/// A display that cannot be opened: a batch conversion then runs without one; any other start
+/// ends.
+std::string DisplayUnusableText(const std::string& display, bool batch);

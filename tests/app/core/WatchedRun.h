@@ -1,0 +1,228 @@
+// Test helper: runs the built program with closed standard descriptors, a file-size limit, or
+// held in the fsync() of its own write, and tells how it ended.
+#pragma once
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stddef.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramFolder.h"
+
+namespace startuptest {
+
+struct WatchedOptions {
+  /// Standard descriptors the program starts with closed (0, 1, 2); the others are open, 2 on
+  /// a pipe the test reads.
+  std::vector<int> closed;
+  /// RLIMIT_FSIZE in bytes; negative for none.
+  long long fileSizeLimit = -1;
+  /// When not empty, the program is held in the first fsync() of a file whose path holds this
+  /// text, and `whileHeld` runs with its process id; the fsync then goes on.
+  std::string holdAt;
+  std::function<void(pid_t)> whileHeld;
+};
+
+struct WatchedResult {
+  int status = -1;  // the exit status, -1 when it did not exit
+  int signal = 0;   // the signal that ended it, 0 for none
+  bool held = false;
+  std::string err;
+};
+
+namespace watched {
+
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#endif
+
+/// A one-byte message with room for one descriptor.
+struct DescriptorMessage {
+  DescriptorMessage() {
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+  }
+  DescriptorMessage(const DescriptorMessage&) = delete;
+  DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+  char byte = 0;
+  iovec iov = {&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr msg{};
+};
+
+/// In the child: every fsync() waits for the test's answer, on a listener sent over `channel`.
+/// Only calls that are safe between fork and exec.
+inline bool InstallFsyncHold(int channel) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  const int listener = static_cast<int>(
+      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+  if (listener < 0) return false;
+  DescriptorMessage message;
+  cmsghdr* cmsg = CMSG_FIRSTHDR(&message.msg);
+  cmsg->cmsg_level = SOL_SOCKET;
+  cmsg->cmsg_type = SCM_RIGHTS;
+  cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(cmsg), &listener, sizeof(int));
+  const bool sent = ::sendmsg(channel, &message.msg, 0) == 1;
+  ::close(listener);
+  return sent;
+}
+
+/// Whether this system lets a process hold its children's fsync() calls (seccomp user
+/// notification, Linux 5.5 and later, where seccomp is not itself forbidden).
+inline bool CanHoldWrites() {
+  int channel[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(InstallFsyncHold(channel[1]) ? 0 : 1);
+  ::close(channel[0]);
+  ::close(channel[1]);
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+/// In the test: the listener the child sent; -1 when none came.
+inline int ReceiveListener(int channel) {
+  DescriptorMessage message;
+  if (::recvmsg(channel, &message.msg, MSG_CMSG_CLOEXEC) != 1) return -1;
+  cmsghdr* cmsg = CMSG_FIRSTHDR(&message.msg);
+  if (!cmsg || cmsg->cmsg_type != SCM_RIGHTS) return -1;
+  int fd = -1;
+  std::memcpy(&fd, CMSG_DATA(cmsg), sizeof(int));
+  return fd;
+}
+
+/// The file a descriptor of a process names; empty when it cannot be read.
+inline std::string DescriptorPath(pid_t pid, long long fd) {
+  char buf[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace watched
+
+/// Runs the built program with the arguments in the folder's environment, as `options` say.
+inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<std::string>& args,
+                                const WatchedOptions& options) {
+  std::vector<std::string> envText = RunEnvironment(folder);
+  std::vector<char*> envp;
+  for (std::string& s : envText) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string exe = std::string(TRILLOT_BIN_DIR) + "/Trillot";
+  std::vector<std::string> argText = {exe};
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argText) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  auto closes = [&options](int fd) {
+    for (int c : options.closed) {
+      if (c == fd) return true;
+    }
+    return false;
+  };
+  const bool hold = !options.holdAt.empty();
+
+  WatchedResult result;
+  int errPipe[2] = {-1, -1};
+  int channel[2] = {-1, -1};
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) return result;
+  if (hold && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (hold && !watched::InstallFsyncHold(channel[1])) ::_exit(126);
+    ::dup2(errPipe[1], 2);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (closes(fd)) ::close(fd);
+    }
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
+                            static_cast<rlim_t>(options.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execve(exe.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  int listener = -1;
+  if (hold) {
+    ::close(channel[1]);
+    listener = watched::ReceiveListener(channel[0]);
+    ::close(channel[0]);
+  }
+  int wstatus = 0;
+  bool ended = false;
+  bool errOpen = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunLimitMs);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{errOpen ? errPipe[0] : -1, POLLIN, 0}, {listener, POLLIN, 0}};
+    ::poll(fds, 2, 10);
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buf[4096];
+      const ssize_t n = ::read(errPipe[0], buf, sizeof buf);
+      if (n > 0) result.err.append(buf, static_cast<size_t>(n));
+      if (n == 0) errOpen = false;
+    }
+    if (fds[1].revents & POLLIN) {
+      seccomp_notif request{};
+      if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) == 0) {
+        const std::string file = watched::DescriptorPath(
+            static_cast<pid_t>(request.pid), static_cast<long long>(request.data.args[0]));
+        if (!result.held && file.find(options.holdAt) != std::string::npos) {
+          result.held = true;
+          if (options.whileHeld) options.whileHeld(pid);
+        }
+        seccomp_notif_resp answer{};
+        answer.id = request.id;
+        answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+      }
+    }
+    ended = ::waitpid(pid, &wstatus, WNOHANG) == pid;
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &wstatus, 0);
+  }
+  char buf[4096];
+  for (ssize_t n = 0; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+    result.err.append(buf, static_cast<size_t>(n));
+  ::close(errPipe[0]);
+  if (listener >= 0) ::close(listener);
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  return result;
+}
+
+}  // namespace startuptest
