@@ -1,5 +1,5 @@
-// The program's one JACK client: it owns every MIDI port the program makes on a JACK server and
-// lists the server's ports.
+// The program's one JACK client: every MIDI port the program makes on a JACK server, and the
+// server's port lists.
 #pragma once
 
 #include <jack/jack.h>
@@ -14,21 +14,22 @@
 namespace platform {
 
 class JackClientLife;
+class JackPort;
 
-/// One client, opened on first use and kept: ports are registered on it while it runs and parked
-/// when closed, so that opening and closing a port never opens, activates, deactivates or closes
-/// a client. libjack is not safe against a process that opens a client while it closes another,
-/// or that opens one after its server went while it still has one: this class never does either.
+/// One client, opened on first use and kept. A port is registered on it for each device used
+/// and parked when closed, so that opening and closing ports never opens, activates,
+/// deactivates or closes a client (libjack is not safe against a process that opens a client
+/// while it closes another, or that opens one after its server went while it still has one).
 ///
 /// Server loss (the shutdown callback, or a call on the client that fails) is recorded once, in
-/// the client's life (JackClientLife); from then on every port of that life reports it is not
-/// open and sends fail. The next call that needs the client closes the lost one under this
-/// class's lock and only then opens a new one.
+/// the client's life; from then on every port of that life reports that it is not open and
+/// sends fail. The next call that needs the client closes the lost one under this class's lock,
+/// and only then opens a new one.
 ///
-/// Threads: every call may come from any thread and is serialised by one lock. The lock is never
-/// taken by the process or shutdown callback, and the ports' sends and closes never take it.
-/// Opening a port waits, without a time limit, until its connection is in force; a server that
-/// stops running cycles holds that wait up until it runs again or goes.
+/// Threads: the calls may come from any thread and are serialised by one lock, which neither
+/// libjack's callbacks nor the ports' sends and closes take. The process callback takes no lock
+/// it could wait for. Opening a port waits, without a time limit, until its connection is in
+/// force: a server that stops running cycles holds it up until it runs again or goes.
 class JackMidiClient {
  public:
   /// `name` is the client's name on the server.
@@ -43,8 +44,10 @@ class JackMidiClient {
   /// The full names of the server's MIDI ports that take input (outputs for us) or give it, in
   /// the server's order, without the client's own; empty without a server.
   std::vector<std::string> PortNames(bool takingInput);
-  /// A port connected to `target` (a full "client:port" name), once the connection is in force;
-  /// null when the port cannot be made or connected. `name` is what the output's Name gives.
+  /// An output connected to `target` (a full "client:port" name) or an input connected from
+  /// `source`; null when the port cannot be made or connected. `name` is what Name gives. What
+  /// was sent to a device leaves in the order sent, also across a close and a new open. An
+  /// input forwards only to an open output of this client.
   std::shared_ptr<IMidiOutput> OpenOutput(const std::string& target, std::string name);
   std::unique_ptr<IMidiInput> OpenInput(const std::string& source, std::string name, MidiCallback callback);
 
@@ -53,12 +56,9 @@ class JackMidiClient {
   bool Running();
   bool OpenClient();
   void CloseClient();
-  template <typename Port>
-  Port* LeaseConnected(const std::string& peer);
-  template <typename Port>
-  Port* AddPort(const std::string& peer);
-  template <typename Port>
-  bool Connect(Port& port);
+  JackPort* LeaseConnected(const std::string& peer, bool output);
+  JackPort* AddPort(const std::string& peer, bool output);
+  bool Connect(JackPort& port);
 
   std::mutex m_mutex;
   const std::string m_name;
