@@ -32,25 +32,27 @@ Message Bytes(const std::string& hex) {
   return bytes;
 }
 
-pid_t Spawn(char* const argv[], posix_spawn_file_actions_t* actions) {
+/// Starts `args` (the program first, found on PATH) with `actions`, or with standard output and
+/// error going nowhere; -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  if (!actions) {
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv, environ) != 0) return -1;
-  return pid;
+  const int spawned = posix_spawnp(&pid, argv[0], actions ? actions : &quiet, nullptr, argv.data(), environ);
+  if (!actions) posix_spawn_file_actions_destroy(&quiet);
+  return spawned == 0 ? pid : -1;
 }
 
 // jack_wait asks the server as a client of its own process.
 bool ServerAnswers() {
-  char wait[] = "jack_wait";
-  char w[] = "-w";
-  char t[] = "-t";
-  char ten[] = "10";
-  char* argv[] = {wait, w, t, ten, nullptr};
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const pid_t pid = Spawn(argv, &quiet);
-  posix_spawn_file_actions_destroy(&quiet);
+  const pid_t pid = Spawn({"jack_wait", "-w", "-t", "10"});
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -68,9 +70,7 @@ PortHost::PortHost() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, commands[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-  char path[] = JACK_PORT_HOST;
-  char* argv[] = {path, nullptr};
-  m_pid = Spawn(argv, &actions);
+  m_pid = Spawn({JACK_PORT_HOST}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(commands[0]);
   close(events[1]);
@@ -211,26 +211,7 @@ OwnJackServer::~OwnJackServer() {
 }
 
 bool OwnJackServer::Start() {
-  std::string name = m_name;
-  char jackd[] = "jackd";
-  char n[] = "-n";
-  char noRealtime[] = "--no-realtime";
-  char sync[] = "-S";
-  char t[] = "-t";
-  char timeout[] = "5000";
-  char d[] = "-d";
-  char dummy[] = "dummy";
-  char r[] = "-r";
-  char rate[] = "48000";
-  char p[] = "-p";
-  char period[] = "256";
-  char* argv[] = {jackd, n, name.data(), noRealtime, sync, t, timeout, d, dummy, r, rate, p, period, nullptr};
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  m_pid = Spawn(argv, &quiet);
-  posix_spawn_file_actions_destroy(&quiet);
+  m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-S", "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "256"});
   m_stopped = false;
   m_up = m_pid > 0 && ServerAnswers();
   return m_up;

@@ -13,20 +13,27 @@ namespace {
 using jacktest::IndexOf;
 using jacktest::Message;
 
-/// What a delivery test sent, what arrived, and how many xruns the server had meanwhile.
-struct Delivery {
-  std::vector<Message> sent;
-  std::vector<Message> received;
-  int xruns = 0;
-};
+/// An output to a synthesizer port of the helper's, through a port layer of the case's own.
+class OutputToSynth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth"));
+    ASSERT_NE(out, nullptr);
+  }
+  /// Every message sent arrived, whole and in order. The server runs in synchronous mode
+  /// (scripts/with-jack), where a late client holds a cycle up instead of losing what it
+  /// carried, so a loss is the program's own; the xruns are named in the failure all the same.
+  void ExpectDelivered(const std::vector<Message>& sent) {
+    const std::vector<Message> received = synth.WaitFor(sent.size());
+    ASSERT_EQ(received.size(), sent.size()) << "the server had " << host.Xruns() << " xruns";
+    for (size_t k = 0; k < sent.size(); ++k) ASSERT_EQ(received[k], sent[k]) << "message " << k;
+  }
 
-/// Every message sent arrived, whole and in order. The server runs in synchronous mode
-/// (scripts/with-jack), where a late client holds a cycle up instead of losing what it carried,
-/// so a loss is the program's own; the xruns are named in the failure all the same.
-void ExpectDelivered(const Delivery& delivery) {
-  ASSERT_EQ(delivery.received.size(), delivery.sent.size()) << "the server had " << delivery.xruns << " xruns";
-  for (size_t k = 0; k < delivery.sent.size(); ++k) ASSERT_EQ(delivery.received[k], delivery.sent[k]) << "message " << k;
-}
+  jacktest::PortHost host;
+  jacktest::VirtualSynth synth{host, "synth"};
+  platform::RtMidiBackend backend;
+  std::shared_ptr<platform::IMidiOutput> out;
+};
 
 TEST(RtMidiBackendJack, ChoosesJackAndListsTheServersPortsButNotItsOwn) {
   jacktest::PortHost host;
@@ -61,48 +68,31 @@ Message NumberedSysEx(size_t size, uint8_t number) {
   return sysex;
 }
 
-TEST(RtMidiBackendJack, LongSysExSentThenClosedArrivesWhole) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-b");
-  platform::RtMidiBackend backend;
-  const int index = IndexOf(backend.OutputNames(), "synth-b");
-  ASSERT_GE(index, 0);
+TEST_F(OutputToSynth, LongSysExSentThenClosedArrivesWhole) {
   const Message sysex = NumberedSysEx(4001, 0);
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(index);
-  ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Send(sysex));
   out->Close();
   EXPECT_FALSE(out->IsOpen());
   EXPECT_FALSE(out->Send(sysex));
   out.reset();
-  ExpectDelivered({{sysex}, synth.WaitFor(1), host.Xruns()});
+  ExpectDelivered({sysex});
 }
 
 // More than one cycle carries and more than the output holds pending: Send waits for room, and
 // what is pending at the close still goes out.
-TEST(RtMidiBackendJack, BurstLargerThanOneCycleArrivesWholeAndInOrder) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-f");
-  platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-f"));
-  ASSERT_NE(out, nullptr);
+TEST_F(OutputToSynth, BurstLargerThanOneCycleArrivesWholeAndInOrder) {
   std::vector<Message> sent;
   for (uint8_t n = 0; n < 40; ++n) {
     sent.push_back(NumberedSysEx(4001, n));
     EXPECT_TRUE(out->Send(sent.back())) << int(n);
   }
   out->Close();
-  ExpectDelivered({sent, synth.WaitFor(sent.size()), host.Xruns()});
+  ExpectDelivered(sent);
 }
 
 // Close while another thread sends: every message a Send accepted arrives, in order, and every
 // later Send fails.
-TEST(RtMidiBackendJack, EverySendAcceptedBeforeCloseArrives) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-g");
-  platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-g"));
-  ASSERT_NE(out, nullptr);
+TEST_F(OutputToSynth, EverySendAcceptedBeforeCloseArrives) {
   auto nth = [](int i) { return Message{0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128 % 128)}; };
   std::atomic<int> accepted{0};
   std::thread sender([&] {
@@ -114,19 +104,16 @@ TEST(RtMidiBackendJack, EverySendAcceptedBeforeCloseArrives) {
   EXPECT_FALSE(out->Send(nth(0)));
   std::vector<Message> sent;
   for (int i = 0; i < accepted; ++i) sent.push_back(nth(i));
-  ExpectDelivered({sent, synth.WaitFor(sent.size()), host.Xruns()});
+  ExpectDelivered(sent);
 }
 
 // What is sent to one device arrives in the order sent across a close and a new open, however
 // little of it had gone out at the close.
-TEST(RtMidiBackendJack, MessagesToOneDeviceKeepTheirOrderAcrossACloseAndReopen) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-o");
-  platform::RtMidiBackend backend;
-  const int index = IndexOf(backend.OutputNames(), "synth-o");
+TEST_F(OutputToSynth, MessagesToOneDeviceKeepTheirOrderAcrossACloseAndReopen) {
+  const int index = IndexOf(backend.OutputNames(), "synth");
   std::vector<Message> sent;
   for (uint8_t round = 0; round < 20; ++round) {
-    std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(index);
+    if (round > 0) out = backend.OpenOutput(index);
     ASSERT_NE(out, nullptr) << int(round);
     for (uint8_t n = 0; n < 3; ++n) {
       sent.push_back(n == 0 ? NumberedSysEx(3000, round) : Message{0x90, round, n});
@@ -134,15 +121,10 @@ TEST(RtMidiBackendJack, MessagesToOneDeviceKeepTheirOrderAcrossACloseAndReopen) 
     }
     out->Close();
   }
-  ExpectDelivered({sent, synth.WaitFor(sent.size()), host.Xruns()});
+  ExpectDelivered(sent);
 }
 
-TEST(RtMidiBackendJack, MessageTheServerCannotCarryIsRefused) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-h");
-  platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-h"));
-  ASSERT_NE(out, nullptr);
+TEST_F(OutputToSynth, MessageTheServerCannotCarryIsRefused) {
   // Larger than one cycle's buffer of the test's server (32 KB), and larger than the output
   // holds pending: refused rather than lost on the way.
   for (size_t size : {size_t{40000}, size_t{70000}}) EXPECT_FALSE(out->Send(NumberedSysEx(size, 1))) << size;
@@ -150,12 +132,7 @@ TEST(RtMidiBackendJack, MessageTheServerCannotCarryIsRefused) {
   EXPECT_TRUE(out->IsOpen());
 }
 
-TEST(RtMidiBackendJack, ResetSendsBothControlsOnEveryChannel) {
-  jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-c");
-  platform::RtMidiBackend backend;
-  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-c"));
-  ASSERT_NE(out, nullptr);
+TEST_F(OutputToSynth, ResetSendsBothControlsOnEveryChannel) {
   std::vector<Message> sent;
   for (uint8_t channel = 0; channel < 16; ++channel) {
     sent.push_back(Message{static_cast<uint8_t>(0xB0 | channel), 123, 0});
@@ -163,7 +140,7 @@ TEST(RtMidiBackendJack, ResetSendsBothControlsOnEveryChannel) {
   }
   EXPECT_TRUE(out->Reset());
   out->Close();
-  ExpectDelivered({sent, synth.WaitFor(sent.size()), host.Xruns()});
+  ExpectDelivered(sent);
 }
 
 TEST(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
