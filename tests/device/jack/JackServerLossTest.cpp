@@ -54,6 +54,12 @@ Opened OpenAll(platform::RtMidiBackend& backend) {
 
 Message Note(uint8_t key) { return {0x90, key, 0x40}; }
 
+/// The last of `count` messages that input `in` got, once it has; none when it never had them.
+Message NthArrival(jacktest::PortHost& host, const std::string& in, size_t count) {
+  const std::vector<Message> got = host.WaitFor(in, count);
+  return got.size() >= count ? got[count - 1] : Message{};
+}
+
 /// Each output carries a note to its synthesizer, and the keyboard's note reaches the input's
 /// callback and is forwarded.
 void ExpectFlowing(jacktest::PortHost& host, Opened& opened, uint8_t key) {
@@ -65,9 +71,9 @@ void ExpectFlowing(jacktest::PortHost& host, Opened& opened, uint8_t key) {
   EXPECT_TRUE(opened.out1->Send(Note(key)));
   EXPECT_TRUE(opened.out2->Send(Note(key)));
   host.Play("keyboard", Note(key));
-  EXPECT_EQ(host.WaitFor("synth-1", before1 + 1).back(), Note(key));
-  EXPECT_EQ(host.WaitFor("synth-2", before2 + 1).back(), Note(key));
-  EXPECT_EQ(host.WaitFor("thru-synth", beforeThru + 1).back(), Note(key));
+  EXPECT_EQ(NthArrival(host, "synth-1", before1 + 1), Note(key));
+  EXPECT_EQ(NthArrival(host, "synth-2", before2 + 1), Note(key));
+  EXPECT_EQ(NthArrival(host, "thru-synth", beforeThru + 1), Note(key));
   EXPECT_TRUE(jacktest::WaitUntil([&] { return *opened.heard > heard; }));
 }
 
@@ -155,7 +161,7 @@ TEST_F(JackServerLoss, Stalled) {
   EXPECT_LT(CloseTime(opened.out2), kCloseBound) << "closed while the server is stopped";
   std::this_thread::sleep_for(std::chrono::seconds(10));
   server.Continue();
-  EXPECT_EQ(host->WaitFor("synth-1", 2).back(), Note(2));
+  EXPECT_EQ(NthArrival(*host, "synth-1", 2), Note(2));
   EXPECT_TRUE(opened.out1->IsOpen());
   EXPECT_TRUE(opened.thruOut->IsOpen());
   EXPECT_TRUE(opened.in->IsOpen());

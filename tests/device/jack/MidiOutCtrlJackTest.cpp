@@ -225,7 +225,7 @@ TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
     return std::find(got.begin(), got.end(), kStart) != got.end();
   }));
   engine.Stop();
-  EXPECT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     const std::vector<Message> got = board.Received();
     return !got.empty() && got.back() == kStop;
   }));

@@ -1,6 +1,7 @@
 // The MIDI port layer on a real JACK server (run under scripts/with-jack).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -260,14 +261,16 @@ TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
 
 // The output an input forwards to is closed while notes keep arriving: the close returns at once
 // (it once held the forwarding's process thread up until the server gave up on the cycle), and
-// nothing is forwarded once it has returned.
+// nothing is forwarded once it has returned: a mark sent to the synthesizer after the close,
+// which leaves after everything sent there before, is the last thing it gets.
 TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
   jacktest::PortHost host;
   jacktest::VirtualKeyboard keyboard(host, "keyboard-c");
   jacktest::VirtualSynth synth(host, "synth-c2");
   platform::RtMidiBackend backend;
+  const int index = IndexOf(backend.OutputNames(), "synth-c2");
   auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-c"), nullptr);
-  auto out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-c2"));
+  auto out = backend.OpenOutput(index);
   ASSERT_TRUE(in && out);
   ASSERT_TRUE(in->Connect(out));
   std::atomic<bool> playing{true};
@@ -277,19 +280,24 @@ TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  ASSERT_GE(synth.WaitFor(20).size(), 20u);
+  const bool flowing = synth.WaitFor(20).size() >= 20;
   const auto closing = std::chrono::steady_clock::now();
   out->Close();
   const auto took = std::chrono::steady_clock::now() - closing;
-  EXPECT_LT(took, std::chrono::milliseconds(100));
-  EXPECT_FALSE(out->IsOpen());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const size_t atClose = synth.Received().size();
+  const Message mark = {0xF0, 0x7D, 0x02, 0xF7};
+  auto again = backend.OpenOutput(index);
+  const bool marked = again && again->Send(mark) && jacktest::WaitUntil([&] {
+                        const std::vector<Message> got = synth.Received();
+                        return std::find(got.begin(), got.end(), mark) != got.end();
+                      });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   playing = false;
   player.join();
-  EXPECT_EQ(synth.Received().size(), atClose) << "forwarded after the output was closed";
-  in->Close();
+  ASSERT_TRUE(flowing) << "nothing was forwarded";
+  ASSERT_TRUE(marked);
+  EXPECT_LT(took, std::chrono::milliseconds(100));
+  EXPECT_FALSE(out->IsOpen());
+  EXPECT_EQ(synth.Received().back(), mark) << "forwarded after the output was closed";
 }
 
 /// An output of some other MIDI system.
