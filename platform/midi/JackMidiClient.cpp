@@ -155,20 +155,16 @@ class OutputPort final : public JackPort {
     return true;
   }
 
-  // The process thread's, in this order each cycle.
-  void BeginCycle(jack_nframes_t frames) {
+  // The process thread's, at the start of every cycle: sends what is pending, before what the
+  // inputs forward in the same cycle. A message that an empty buffer cannot hold would block the
+  // rest and is dropped, as is all while the port is connected to nothing (its device went), so
+  // that no sender waits for a device that is gone. True when something was pending.
+  bool Cycle(jack_nframes_t frames) {
     m_buffer = CycleBuffer(frames);
-    if (!m_buffer) return;
-    jack_midi_clear_buffer(m_buffer);
-    m_maxEvent.store(jack_midi_max_event_size(m_buffer), std::memory_order_relaxed);
-  }
-  void Forward(const uint8_t* data, size_t size) {
-    if (m_buffer) jack_midi_event_write(m_buffer, 0, data, size);
-  }
-  // Sends what is pending. A message that an empty buffer cannot hold would block the rest and
-  // is dropped, as is all while the port is connected to nothing (its device went), so that no
-  // sender waits for a device that is gone. True when something was pending.
-  bool EndCycle() {
+    if (m_buffer) {
+      jack_midi_clear_buffer(m_buffer);
+      m_maxEvent.store(jack_midi_max_event_size(m_buffer), std::memory_order_relaxed);
+    }
     const bool pending = HasPending();
     const bool open = m_buffer && IsConnected();
     Length length = 0;
@@ -182,8 +178,11 @@ class OutputPort final : public JackPort {
       else
         jack_ringbuffer_read_advance(m_ring, length);
     }
-    m_buffer = nullptr;
     return pending;
+  }
+  // Then, in the same cycle, for an input of the same client.
+  void Forward(const uint8_t* data, size_t size) {
+    if (m_buffer) jack_midi_event_write(m_buffer, 0, data, size);
   }
 
  private:
@@ -191,7 +190,7 @@ class OutputPort final : public JackPort {
   size_t m_capacity = 0;
   std::mutex m_sendMutex;  // serialises the senders; never taken by the process callback
   std::atomic<size_t> m_maxEvent{0};  // what an empty port buffer holds; 0 before the first cycle
-  void* m_buffer = nullptr;           // this cycle's; the process thread's alone
+  void* m_buffer = nullptr;           // set at the start of each cycle; the process thread's alone
 };
 
 /// An open output: a lease on an OutputPort. Closing gives the port back at once; what was sent
@@ -391,19 +390,17 @@ void JackClientLife::AbandonInputs() {
     if (InputPort* input = AsInput(port.get())) input->Abandon();
 }
 
-// The inputs run between the outputs' two halves, so that what they forward goes out in the
-// same cycle. Nothing here waits for a lock; the waiters are woken once a cycle.
+// The outputs run first, so that what the inputs forward goes out in the same cycle, after what
+// was pending before it. Nothing here waits for a lock; the waiters are woken once a cycle.
 int JackClientLife::OnProcess(jack_nframes_t frames, void* self) {
   auto* life = static_cast<JackClientLife*>(self);
   const int count = life->m_count.load(std::memory_order_acquire);
   auto port = [&](int i) { return life->m_ports[i].load(std::memory_order_relaxed); };
-  for (int i = 0; i < count; ++i)
-    if (OutputPort* output = AsOutput(port(i))) output->BeginCycle(frames);
-  for (int i = 0; i < count; ++i)
-    if (InputPort* input = AsInput(port(i))) input->Cycle(frames);
   bool pending = false;
   for (int i = 0; i < count; ++i)
-    if (OutputPort* output = AsOutput(port(i))) pending = output->EndCycle() || pending;
+    if (OutputPort* output = AsOutput(port(i))) pending = output->Cycle(frames) || pending;
+  for (int i = 0; i < count; ++i)
+    if (InputPort* input = AsInput(port(i))) input->Cycle(frames);
   life->m_quiet.store(!pending);
   life->Wake();
   return 0;

@@ -183,9 +183,14 @@ void Run(jack_client_t* client, const std::string& line) {
   Say("unknown|" + line);
 }
 
+void Quiet(const char*) {}
+
 }  // namespace
 
 int main() {
+  // What libjack says goes to the test's own output otherwise; the server's log tells the same.
+  jack_set_error_function(Quiet);
+  jack_set_info_function(Quiet);
   std::thread writer(Write);
   const std::string name = "Test ports " + std::to_string(getpid());
   jack_status_t status{};
