@@ -12,10 +12,15 @@
 // message an input receives (FRAME: the server's frame time it arrived at), "xrun" for each xrun
 // of the server, "gone" when the server shut the client down. The client closes when standard
 // input ends.
+// With a file name as its argument, it keeps the server's frame time at the start of each cycle
+// and the sample rate there, as two 32-bit numbers: the server's own clock, for the tests.
 #include <jack/jack.h>
+#include <fcntl.h>
 #include <jack/midiport.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +84,9 @@ void SayNow(std::string line) {
 }
 
 jack_client_t* g_client = nullptr;
+uint32_t* g_clock = nullptr;  // frame time, sample rate; shared with the test
+std::atomic<bool> g_cycled{false};
+std::atomic<bool> g_gone{false};
 
 void Receive(Port& port, jack_nframes_t frames) {
   void* buffer = jack_port_get_buffer(port.port, frames);
@@ -104,6 +112,8 @@ void Play(Port& port, jack_nframes_t frames) {
 
 // A test stand-in: it locks what the main thread shares with it, briefly.
 int OnProcess(jack_nframes_t frames, void*) {
+  if (g_clock) std::atomic_ref<uint32_t>(g_clock[0]).store(jack_last_frame_time(g_client));
+  g_cycled = true;
   std::lock_guard<std::mutex> lock(g_host.mutex);
   for (auto& port : g_host.ports)
     if (port->input) Receive(*port, frames);
@@ -117,7 +127,10 @@ int OnXrun(void*) {
   return 0;
 }
 
-void OnShutdown(void*) { SayNow("gone"); }
+void OnShutdown(void*) {
+  g_gone = true;
+  SayNow("gone");
+}
 
 void Write() {
   std::unique_lock<std::mutex> lock(g_host.mutex);
@@ -187,7 +200,16 @@ void Quiet(const char*) {}
 
 }  // namespace
 
-int main() {
+// The clock file, mapped; null without one.
+uint32_t* MapClock(const char* path) {
+  const int file = open(path, O_RDWR);
+  if (file < 0) return nullptr;
+  void* mapped = mmap(nullptr, 2 * sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+  close(file);
+  return mapped == MAP_FAILED ? nullptr : static_cast<uint32_t*>(mapped);
+}
+
+int main(int argc, char** argv) {
   // What libjack says goes to the test's own output otherwise; the server's log tells the same.
   jack_set_error_function(Quiet);
   jack_set_info_function(Quiet);
@@ -196,13 +218,17 @@ int main() {
   jack_status_t status{};
   jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
   g_client = client;
+  if (client && argc > 1 && (g_clock = MapClock(argv[1])))
+    std::atomic_ref<uint32_t>(g_clock[1]).store(jack_get_sample_rate(client));
   bool running = client && jack_set_process_callback(client, OnProcess, nullptr) == 0 &&
                  jack_set_xrun_callback(client, OnXrun, nullptr) == 0;
   if (running) {
     jack_on_shutdown(client, OnShutdown, nullptr);
     running = jack_activate(client) == 0;
   }
-  SayNow(running ? "ready" : "failed");
+  // Ready once a cycle has run: the clock has started.
+  while (running && !g_cycled && !g_gone) usleep(1000);
+  SayNow(running && g_cycled ? "ready" : "failed");
   if (running) {
     std::string line;
     while (std::getline(std::cin, line)) Run(client, line);

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -62,6 +64,14 @@ bool ServerAnswers() {
 PortHost::PortHost() {
   // A helper that ended must not end the test with it.
   signal(SIGPIPE, SIG_IGN);
+  std::string clock = std::filesystem::temp_directory_path() / "trillot-jack-clock-XXXXXX";
+  const int file = mkstemp(clock.data());
+  if (file < 0 || ftruncate(file, 2 * sizeof(uint32_t)) != 0) throw std::runtime_error("jack_port_host: no clock file");
+  void* mapped = mmap(nullptr, 2 * sizeof(uint32_t), PROT_READ, MAP_SHARED, file, 0);
+  close(file);
+  if (mapped == MAP_FAILED) throw std::runtime_error("jack_port_host: no clock file");
+  m_clockFile = clock;
+  m_clock = static_cast<const uint32_t*>(mapped);
   int commands[2];
   int events[2];
   if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(events, O_CLOEXEC) != 0)
@@ -70,28 +80,38 @@ PortHost::PortHost() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, commands[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-  m_pid = Spawn({JACK_PORT_HOST}, &actions);
+  m_pid = Spawn({JACK_PORT_HOST, m_clockFile}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(commands[0]);
   close(events[1]);
   m_commands = commands[1];
   m_events = events[0];
-  if (m_pid <= 0) {
-    close(m_commands);
-    close(m_events);
-    throw std::runtime_error("jack_port_host could not start");
+  if (m_pid > 0) m_reader = std::thread([this] { Read(); });
+  try {
+    if (m_pid <= 0) throw std::runtime_error("jack_port_host could not start");
+    WaitForLine("ready");
+  } catch (...) {
+    End();
+    throw;
   }
-  m_reader = std::thread([this] { Read(); });
-  WaitForLine("ready");
   m_client = "Test ports " + std::to_string(m_pid);
 }
 
-PortHost::~PortHost() {
+PortHost::~PortHost() { End(); }
+
+void PortHost::End() {
   close(m_commands);
-  int status = 0;
-  waitpid(m_pid, &status, 0);
-  m_reader.join();
+  if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  if (m_reader.joinable()) m_reader.join();
   close(m_events);
+  munmap(const_cast<uint32_t*>(m_clock), 2 * sizeof(uint32_t));
+  unlink(m_clockFile.c_str());
+}
+
+uint32_t PortHost::ServerMs() const {
+  const uint32_t frames = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(m_clock)).load();
+  const uint32_t rate = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(m_clock + 1)).load();
+  return rate == 0 ? 0 : static_cast<uint32_t>(uint64_t{frames} * 1000 / rate);
 }
 
 void PortHost::AddInput(const std::string& port) { Command("in|" + port, "ok|in|" + port); }

@@ -53,13 +53,20 @@ class PortHost {
   int Xruns();
   /// True once the server shut the helper's client down.
   bool Gone();
+  /// The server's time in milliseconds, from the frames it has run: it stands still while the
+  /// server is stopped or its cycles wait for a late client. 0 before the first cycle.
+  uint32_t ServerMs() const;
 
  private:
   void Command(const std::string& line, const std::string& answer);
   void Read();
+  /// Ends the helper and lets go of what it shared.
+  void End();
   void WaitForLine(const std::string& line);
 
   pid_t m_pid = -1;
+  std::string m_clockFile;
+  const uint32_t* m_clock = nullptr;  // frame time, sample rate; written by the helper
   int m_commands = -1;  // the helper's standard input
   int m_events = -1;    // its standard output
   std::string m_client;

@@ -49,9 +49,9 @@ class MidiOutCtrlJack : public ::testing::Test {
   }
 
   platform::FakeHost host;
-  jacktest::ServerTimeClock serverTime;
-  platform::ScopedClock useServerTime{serverTime};
   jacktest::PortHost ports;
+  jacktest::ServerTimeClock serverTime{ports};
+  platform::ScopedClock useServerTime{serverTime};
   platform::RtMidiBackend backend;
   platform::ScopedMidiBackend useBackend{backend};
   CMidiThru thru;
@@ -157,6 +157,10 @@ TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
   }
   jacktest::VirtualSynth synth(ports, "song-synth");
   UseOutput("song-synth");
+  // The play thread's time moves as it sleeps, so that however late the machine runs it, every
+  // note is due in turn and none overtakes another.
+  platform::ManualClock playTime;
+  platform::ScopedClock usePlayTime(playTime);
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
   ASSERT_TRUE(WaitUntil([&] { return !engine.IsPlaying(); }));
