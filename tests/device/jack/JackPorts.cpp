@@ -130,6 +130,14 @@ std::vector<Message> PortHost::WaitFor(const std::string& in, size_t count, int 
   return m_received[in];
 }
 
+bool PortHost::WaitForMessage(const std::string& in, const Message& message) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] {
+    const std::vector<Message>& got = m_received[in];
+    return std::find(got.begin(), got.end(), message) != got.end() || m_ended;
+  }) && !m_ended;
+}
+
 std::vector<Message> PortHost::Received(const std::string& in) {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_received[in];

@@ -47,6 +47,9 @@ class PortHost {
 
   /// Waits up to `ms` for at least `count` messages on input `in`; all received so far.
   std::vector<Message> WaitFor(const std::string& in, size_t count, int ms = kPatienceMs);
+  /// Waits up to kPatienceMs until input `in` has received `message`; true once it has. What the
+  /// helper receives reaches the test a little later than the program may hear a reply to it.
+  bool WaitForMessage(const std::string& in, const Message& message);
   std::vector<Message> Received(const std::string& in);
   /// The server's frame time at which each message on input `in` arrived.
   std::vector<uint32_t> ArrivalFrames(const std::string& in);
@@ -86,6 +89,7 @@ class VirtualSynth {
  public:
   VirtualSynth(PortHost& host, std::string port) : m_host(host), m_port(std::move(port)) { host.AddInput(m_port); }
   std::vector<Message> WaitFor(size_t count, int ms = kPatienceMs) { return m_host.WaitFor(m_port, count, ms); }
+  bool WaitForMessage(const Message& message) { return m_host.WaitForMessage(m_port, message); }
   std::vector<Message> Received() { return m_host.Received(m_port); }
 
  private:
@@ -110,6 +114,7 @@ class VirtualBoard {
  public:
   VirtualBoard(PortHost& host, std::string outName, std::string inName);
   void SetAnswer(const Message& request, const Message& reply) { m_host.Answer(m_out, m_in, request, reply); }
+  bool WaitForMessage(const Message& message) { return m_host.WaitForMessage(m_out, message); }
   std::vector<Message> Received() { return m_host.Received(m_out); }
 
  private:

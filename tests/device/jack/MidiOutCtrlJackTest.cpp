@@ -79,7 +79,7 @@ TEST_F(MidiOutCtrlJack, OpenBoardFindsThePairByNameAndIdentifyAnswer) {
     board.SetAnswer(Query(0), Answer(c.answer));
     TMidiOutCtrl engine;
     EXPECT_EQ(engine.OpenBoard(0), c.kind);
-    EXPECT_THAT(board.Received(), Contains(Query(0)));
+    EXPECT_TRUE(board.WaitForMessage(Query(0)));
     EXPECT_FALSE(engine.HasOpenOutput());
     EXPECT_FALSE(engine.HasOpenInput());
   }
@@ -96,7 +96,7 @@ TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
   EXPECT_EQ(engine.QueryBoard(3), 12);
   EXPECT_EQ(engine.GetBoardVersion(), 12);
   EXPECT_THAT(synth.WaitFor(1), Contains(kStop)) << "the stop message, on MIDIDeviceOut's port";
-  EXPECT_THAT(board.Received(), Contains(Query(3)));
+  EXPECT_TRUE(board.WaitForMessage(Query(3)));
 
   board.SetAnswer(kInfoRequest, {0xF0, 0x43, 0x79, 0x06, 0x7E, 0x08, 5, 1, 0, 0, 0x21, 0x22, 0x23, 0xF7});
   uint32_t value = 0;
@@ -187,10 +187,7 @@ TEST_F(MidiOutCtrlJack, NothingArrivesAfterStopHasReturned) {
   std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "stop-synth"));
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Send(mark));
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::vector<Message> got = synth.Received();
-    return std::find(got.begin(), got.end(), mark) != got.end();
-  }));
+  ASSERT_TRUE(synth.WaitForMessage(mark));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   std::vector<Message> got = synth.Received();
   ASSERT_GE(got.size(), 2u);
@@ -224,10 +221,7 @@ TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.OpenBoard(0), 2);
   ASSERT_EQ(engine.Play(), 1);
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::vector<Message> got = board.Received();
-    return std::find(got.begin(), got.end(), kStart) != got.end();
-  }));
+  EXPECT_TRUE(board.WaitForMessage(kStart));
   engine.Stop();
   ASSERT_TRUE(WaitUntil([&] {
     const std::vector<Message> got = board.Received();

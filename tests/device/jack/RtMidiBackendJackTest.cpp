@@ -1,7 +1,6 @@
 // The MIDI port layer on a real JACK server (run under scripts/with-jack).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -259,17 +258,20 @@ TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
   EXPECT_EQ(seen[0], sysex);
 }
 
-// The output an input forwards to is closed while notes keep arriving: the close returns at once
-// (it once held the forwarding's process thread up until the server gave up on the cycle), and
-// nothing is forwarded once it has returned: a mark sent to the synthesizer after the close,
-// which leaves after everything sent there before, is the last thing it gets.
+// The output an input forwards to is closed while notes keep arriving and the input's callback
+// keeps its process thread busy: the close returns at once (it once held the output's lock while
+// the server took it out of the graph, and a forwarding that waited for that lock held up the
+// cycle the server waited for), and nothing is forwarded once it has returned: a mark sent to the
+// synthesizer after the close, which leaves after everything sent there before, is the last thing
+// it gets.
 TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
   jacktest::PortHost host;
   jacktest::VirtualKeyboard keyboard(host, "keyboard-c");
   jacktest::VirtualSynth synth(host, "synth-c2");
   platform::RtMidiBackend backend;
   const int index = IndexOf(backend.OutputNames(), "synth-c2");
-  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-c"), nullptr);
+  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-c"),
+                             [](const uint8_t*, size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
   auto out = backend.OpenOutput(index);
   ASSERT_TRUE(in && out);
   ASSERT_TRUE(in->Connect(out));
@@ -286,10 +288,7 @@ TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
   const auto took = std::chrono::steady_clock::now() - closing;
   const Message mark = {0xF0, 0x7D, 0x02, 0xF7};
   auto again = backend.OpenOutput(index);
-  const bool marked = again && again->Send(mark) && jacktest::WaitUntil([&] {
-                        const std::vector<Message> got = synth.Received();
-                        return std::find(got.begin(), got.end(), mark) != got.end();
-                      });
+  const bool marked = again && again->Send(mark) && synth.WaitForMessage(mark);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   playing = false;
   player.join();
