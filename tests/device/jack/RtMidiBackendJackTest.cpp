@@ -35,26 +35,54 @@ class OutputToSynth : public ::testing::Test {
   std::shared_ptr<platform::IMidiOutput> out;
 };
 
-TEST(RtMidiBackendJack, ChoosesJackAndListsTheServersPortsButNotItsOwn) {
+/// A keyboard and a synthesizer port of the helper's, and a port layer of the case's own; the
+/// keyboard can keep playing on a thread of its own while the case runs.
+class RtMidiBackendJack : public ::testing::Test {
+ protected:
+  void TearDown() override { StopPlaying(); }
+  int KeyboardIndex() { return IndexOf(backend.InputNames(), "keyboard"); }
+  int SynthIndex() { return IndexOf(backend.OutputNames(), "synth"); }
+  /// Plays `message` every `interval` until StopPlaying.
+  void KeepPlaying(Message message, std::chrono::milliseconds interval) {
+    m_playing = true;
+    m_player = std::thread([this, message, interval] {
+      while (m_playing) {
+        keyboard.Play(message);
+        std::this_thread::sleep_for(interval);
+      }
+    });
+  }
+  void StopPlaying() {
+    m_playing = false;
+    if (m_player.joinable()) m_player.join();
+  }
+
   jacktest::PortHost host;
-  jacktest::VirtualSynth synth(host, "synth-a");
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-a");
+  jacktest::VirtualKeyboard keyboard{host, "keyboard"};
+  jacktest::VirtualSynth synth{host, "synth"};
   platform::RtMidiBackend backend;
+
+ private:
+  std::atomic<bool> m_playing{false};
+  std::thread m_player;
+};
+
+TEST_F(RtMidiBackendJack, ChoosesJackAndListsTheServersPortsButNotItsOwn) {
   EXPECT_EQ(backend.Api(), platform::MidiApi::Jack);
   std::vector<std::string> outputs = backend.OutputNames();
   std::vector<std::string> inputs = backend.InputNames();
-  EXPECT_GE(IndexOf(outputs, "synth-a"), 0) << ::testing::PrintToString(outputs);
-  EXPECT_GE(IndexOf(inputs, "keyboard-a"), 0) << ::testing::PrintToString(inputs);
+  EXPECT_GE(IndexOf(outputs, "synth"), 0) << ::testing::PrintToString(outputs);
+  EXPECT_GE(IndexOf(inputs, "keyboard"), 0) << ::testing::PrintToString(inputs);
   // Each side lists only the ports it can use.
-  EXPECT_EQ(IndexOf(outputs, "keyboard-a"), -1);
-  EXPECT_EQ(IndexOf(inputs, "synth-a"), -1);
-  EXPECT_EQ(backend.OutputName(IndexOf(outputs, "synth-a")),
-            outputs[static_cast<size_t>(IndexOf(outputs, "synth-a"))]);
+  EXPECT_EQ(IndexOf(outputs, "keyboard"), -1);
+  EXPECT_EQ(IndexOf(inputs, "synth"), -1);
+  EXPECT_EQ(backend.OutputName(IndexOf(outputs, "synth")),
+            outputs[static_cast<size_t>(IndexOf(outputs, "synth"))]);
   EXPECT_EQ(backend.OpenOutput(static_cast<int>(outputs.size()) + 5), nullptr);
   EXPECT_EQ(backend.OpenInput(-1, nullptr), nullptr);
   // The program's own ports are not devices: opening some leaves every index where it was.
-  auto out = backend.OpenOutput(IndexOf(outputs, "synth-a"));
-  auto in = backend.OpenInput(IndexOf(inputs, "keyboard-a"), nullptr);
+  auto out = backend.OpenOutput(IndexOf(outputs, "synth"));
+  auto in = backend.OpenInput(IndexOf(inputs, "keyboard"), nullptr);
   ASSERT_TRUE(out && in);
   EXPECT_EQ(backend.OutputNames(), outputs);
   EXPECT_EQ(backend.InputNames(), inputs);
@@ -143,11 +171,8 @@ TEST_F(OutputToSynth, ResetSendsBothControlsOnEveryChannel) {
   ExpectDelivered(sent);
 }
 
-TEST(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
-  jacktest::PortHost host;
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-d");
-  platform::RtMidiBackend backend;
-  const int index = IndexOf(backend.InputNames(), "keyboard-d");
+TEST_F(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
+  const int index = KeyboardIndex();
   ASSERT_GE(index, 0);
   std::atomic<int> calls{0};
   std::atomic<bool> inside{false};
@@ -158,20 +183,13 @@ TEST(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
     inside = false;
   });
   ASSERT_NE(in, nullptr);
-  std::atomic<bool> playing{true};
-  std::thread player([&] {
-    while (playing) {
-      keyboard.Play({0x90, 0x3C, 0x40});
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  KeepPlaying({0x90, 0x3C, 0x40}, std::chrono::milliseconds(1));
   EXPECT_TRUE(jacktest::WaitUntil([&] { return calls >= 5; }));
   in->Close();
   EXPECT_FALSE(inside.load());
   const int atClose = calls;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  playing = false;
-  player.join();
+  StopPlaying();
   EXPECT_EQ(calls.load(), atClose);
   EXPECT_FALSE(in->IsOpen());
 }
@@ -179,22 +197,12 @@ TEST(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
 // Outputs and inputs opened, used, closed and destroyed over and over on two threads at once (as
 // the user-interface and play threads may), while notes keep arriving on the input: each round
 // takes a port of the one client and gives it back, and every note sent arrives once, in order.
-TEST(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotesArrive) {
-  jacktest::PortHost host;
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-s");
-  jacktest::VirtualSynth synth(host, "synth-s");
-  platform::RtMidiBackend backend;
-  const int outIndex = IndexOf(backend.OutputNames(), "synth-s");
-  const int inIndex = IndexOf(backend.InputNames(), "keyboard-s");
+TEST_F(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotesArrive) {
+  const int outIndex = SynthIndex();
+  const int inIndex = KeyboardIndex();
   ASSERT_GE(outIndex, 0);
   ASSERT_GE(inIndex, 0);
-  std::atomic<bool> playing{true};
-  std::thread player([&] {
-    while (playing) {
-      keyboard.Play({0x90, 0x40, 0x40});
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  KeepPlaying({0x90, 0x40, 0x40}, std::chrono::milliseconds(2));
   constexpr int kRounds = 200;
   std::vector<Message> sent;
   std::thread outputs([&] {
@@ -225,23 +233,18 @@ TEST(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotes
   });
   outputs.join();
   inputs.join();
-  playing = false;
-  player.join();
+  StopPlaying();
   EXPECT_EQ(synth.WaitFor(sent.size()), sent) << "every note sent, once and in order";
 }
 
-TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
-  jacktest::PortHost host;
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-e");
-  jacktest::VirtualSynth synth(host, "synth-e");
-  platform::RtMidiBackend backend;
+TEST_F(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
   std::mutex mutex;
   std::vector<Message> seen;
-  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-e"), [&](const uint8_t* d, size_t n) {
+  auto in = backend.OpenInput(KeyboardIndex(), [&](const uint8_t* d, size_t n) {
     std::lock_guard<std::mutex> lock(mutex);
     seen.emplace_back(d, d + n);
   });
-  auto out = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-e"));
+  auto out = backend.OpenOutput(SynthIndex());
   ASSERT_TRUE(in && out);
   ASSERT_TRUE(in->Connect(out));
   const Message sysex = {0xF0, 0x43, 0x79, 0x06, 0x7F, 0x01, 0x02, 0xF7};
@@ -264,24 +267,14 @@ TEST(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
 // cycle the server waited for), and nothing is forwarded once it has returned: a mark sent to the
 // synthesizer after the close, which leaves after everything sent there before, is the last thing
 // it gets.
-TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
-  jacktest::PortHost host;
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-c");
-  jacktest::VirtualSynth synth(host, "synth-c2");
-  platform::RtMidiBackend backend;
-  const int index = IndexOf(backend.OutputNames(), "synth-c2");
-  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-c"),
+TEST_F(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
+  const int index = SynthIndex();
+  auto in = backend.OpenInput(KeyboardIndex(),
                              [](const uint8_t*, size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
   auto out = backend.OpenOutput(index);
   ASSERT_TRUE(in && out);
   ASSERT_TRUE(in->Connect(out));
-  std::atomic<bool> playing{true};
-  std::thread player([&] {
-    while (playing) {
-      keyboard.Play({0x90, 0x3C, 0x40});
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  KeepPlaying({0x90, 0x3C, 0x40}, std::chrono::milliseconds(1));
   const bool flowing = synth.WaitFor(20).size() >= 20;
   const auto closing = std::chrono::steady_clock::now();
   out->Close();
@@ -290,8 +283,7 @@ TEST(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
   auto again = backend.OpenOutput(index);
   const bool marked = again && again->Send(mark) && synth.WaitForMessage(mark);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  playing = false;
-  player.join();
+  StopPlaying();
   ASSERT_TRUE(flowing) << "nothing was forwarded";
   ASSERT_TRUE(marked);
   EXPECT_LT(took, std::chrono::milliseconds(100));
@@ -310,20 +302,16 @@ class ForeignOutput final : public platform::IMidiOutput {
 
 // A JACK input forwards only to an open output of its own client: the process callback writes
 // into it directly, never through a send that could wait.
-TEST(RtMidiBackendJack, InputForwardsOnlyToAnOpenOutputOfItsClient) {
-  jacktest::PortHost host;
-  jacktest::VirtualKeyboard keyboard(host, "keyboard-f");
-  jacktest::VirtualSynth synth(host, "synth-f2");
-  platform::RtMidiBackend backend;
-  auto in = backend.OpenInput(IndexOf(backend.InputNames(), "keyboard-f"), nullptr);
-  auto closed = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-f2"));
+TEST_F(RtMidiBackendJack, InputForwardsOnlyToAnOpenOutputOfItsClient) {
+  auto in = backend.OpenInput(KeyboardIndex(), nullptr);
+  auto closed = backend.OpenOutput(SynthIndex());
   ASSERT_TRUE(in && closed);
   closed->Close();
   EXPECT_FALSE(in->Connect(std::make_shared<ForeignOutput>()));
   EXPECT_FALSE(in->Connect(closed));
   EXPECT_FALSE(in->Connect(nullptr));
   EXPECT_FALSE(in->Disconnect());
-  auto open = backend.OpenOutput(IndexOf(backend.OutputNames(), "synth-f2"));
+  auto open = backend.OpenOutput(SynthIndex());
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(in->Connect(open));
   EXPECT_TRUE(in->Disconnect());
