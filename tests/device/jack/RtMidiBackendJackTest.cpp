@@ -37,7 +37,7 @@ class OutputToSynth : public ::testing::Test {
 
 /// A keyboard and a synthesizer port of the helper's, and a port layer of the case's own; the
 /// keyboard can keep playing on a thread of its own while the case runs.
-class RtMidiBackendJack : public ::testing::Test {
+class KeyboardAndSynth : public ::testing::Test {
  protected:
   void TearDown() override { StopPlaying(); }
   int KeyboardIndex() { return IndexOf(backend.InputNames(), "keyboard"); }
@@ -67,7 +67,7 @@ class RtMidiBackendJack : public ::testing::Test {
   std::thread m_player;
 };
 
-TEST_F(RtMidiBackendJack, ChoosesJackAndListsTheServersPortsButNotItsOwn) {
+TEST_F(KeyboardAndSynth, ChoosesJackAndListsTheServersPortsButNotItsOwn) {
   EXPECT_EQ(backend.Api(), platform::MidiApi::Jack);
   std::vector<std::string> outputs = backend.OutputNames();
   std::vector<std::string> inputs = backend.InputNames();
@@ -171,7 +171,7 @@ TEST_F(OutputToSynth, ResetSendsBothControlsOnEveryChannel) {
   ExpectDelivered(sent);
 }
 
-TEST_F(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
+TEST_F(KeyboardAndSynth, NoCallbackRunsAfterCloseHasReturned) {
   const int index = KeyboardIndex();
   ASSERT_GE(index, 0);
   std::atomic<int> calls{0};
@@ -197,7 +197,7 @@ TEST_F(RtMidiBackendJack, NoCallbackRunsAfterCloseHasReturned) {
 // Outputs and inputs opened, used, closed and destroyed over and over on two threads at once (as
 // the user-interface and play threads may), while notes keep arriving on the input: each round
 // takes a port of the one client and gives it back, and every note sent arrives once, in order.
-TEST_F(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotesArrive) {
+TEST_F(KeyboardAndSynth, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNotesArrive) {
   const int outIndex = SynthIndex();
   const int inIndex = KeyboardIndex();
   ASSERT_GE(outIndex, 0);
@@ -237,7 +237,7 @@ TEST_F(RtMidiBackendJack, OutputsAndInputsOpenedAndClosedTwoHundredTimesWhileNot
   EXPECT_EQ(synth.WaitFor(sent.size()), sent) << "every note sent, once and in order";
 }
 
-TEST_F(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
+TEST_F(KeyboardAndSynth, InputGetsWholeSysExAndForwardsWhenConnected) {
   std::mutex mutex;
   std::vector<Message> seen;
   auto in = backend.OpenInput(KeyboardIndex(), [&](const uint8_t* d, size_t n) {
@@ -267,7 +267,7 @@ TEST_F(RtMidiBackendJack, InputGetsWholeSysExAndForwardsWhenConnected) {
 // cycle the server waited for), and nothing is forwarded once it has returned: a mark sent to the
 // synthesizer after the close, which leaves after everything sent there before, is the last thing
 // it gets.
-TEST_F(RtMidiBackendJack, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
+TEST_F(KeyboardAndSynth, ClosingTheOutputAnInputForwardsToReturnsAtOnce) {
   const int index = SynthIndex();
   auto in = backend.OpenInput(KeyboardIndex(),
                              [](const uint8_t*, size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
@@ -302,7 +302,7 @@ class ForeignOutput final : public platform::IMidiOutput {
 
 // A JACK input forwards only to an open output of its own client: the process callback writes
 // into it directly, never through a send that could wait.
-TEST_F(RtMidiBackendJack, InputForwardsOnlyToAnOpenOutputOfItsClient) {
+TEST_F(KeyboardAndSynth, InputForwardsOnlyToAnOpenOutputOfItsClient) {
   auto in = backend.OpenInput(KeyboardIndex(), nullptr);
   auto closed = backend.OpenOutput(SynthIndex());
   ASSERT_TRUE(in && closed);
