@@ -115,12 +115,18 @@ bool TMidiOutCtrl::IsThruActive() const {
   return thru && thru->IsActive();
 }
 
+bool TMidiOutCtrl::IsThruLost() const {
+  CMidiThru* thru = Thru();
+  return thru && thru->IsLost();
+}
+
 void TMidiOutCtrl::ForgetMidiOut() {
   if (IsThruActive()) m_out.reset();
 }
 
+// A thru that lost its ports is stopped as well, and so starts again afterwards.
 bool TMidiOutCtrl::PauseThru() {
-  if (!IsThruActive()) return false;
+  if (!IsThruActive() && !IsThruLost()) return false;
   ForgetMidiOut();
   Thru()->Stop();
   return true;
@@ -212,16 +218,20 @@ int TMidiOutCtrl::OpenPorts() {
   }
 }
 
+// A port the MIDI system lost (its server went) reports that it is not open, and is opened again
+// here as one never opened; a thru that lost its ports starts again, so that its output is the
+// one lent.
 int TMidiOutCtrl::OpenPortsByName() {
   if (!m_out || !m_out->IsOpen()) {
     m_out.reset();
+    if (IsThruLost()) Thru()->Start();
     if (IsThruActive()) {
       m_out = Thru()->GetOutput();
     } else {
       m_out = platform::midi().OpenOutput(m_outDevice);
     }
   }
-  if (!m_in) {
+  if (!KeepInput()) {
     if (m_boardPortKind == 1) m_in = OpenBoardInput(kSerialInName);
     if (m_boardPortKind == 2) m_in = OpenBoardInput(kUsbInName);
   }
@@ -231,8 +241,15 @@ int TMidiOutCtrl::OpenPortsByName() {
 int TMidiOutCtrl::OpenSerialMidiPorts2() {
   if (m_out && m_out->IsOpen()) return 1;
   m_out = platform::midi().OpenOutput(m_outDevice);
-  if (!m_in) m_in = OpenBoardInput(kSerialInName);
+  if (!KeepInput()) m_in = OpenBoardInput(kSerialInName);
   return m_out ? 1 : 0;
+}
+
+bool TMidiOutCtrl::KeepInput() {
+  if (m_in && m_in->IsOpen()) return true;
+  if (m_in) m_in->Close();
+  m_in.reset();
+  return false;
 }
 
 void TMidiOutCtrl::ClosePorts(OutputHandle& out, InputHandle& in) {

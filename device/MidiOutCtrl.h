@@ -236,6 +236,9 @@ class TMidiOutCtrl : public IOutputEngine {
   void ResumeThru(bool paused);
   CMidiThru* Thru() const;
   bool IsThruActive() const;
+  bool IsThruLost() const;
+  /// True while the input is open; an input the MIDI system lost is closed and forgotten.
+  bool KeepInput();
   /// Waits (through the installed clock) while the reply byte is 255, at most `limitMs`.
   uint8_t WaitForReply(uint32_t limitMs);
   int ExchangeWithEmulator(const uint8_t* data, uint32_t length);

@@ -54,7 +54,11 @@ int CMidiThru::Stop() {
   return 0;
 }
 
-int CMidiThru::IsActive() const { return (m_input && m_output && m_connected == 1) ? 1 : 0; }
+int CMidiThru::IsActive() const {
+  return (m_input && m_output && m_connected == 1 && m_input->IsOpen() && m_output->IsOpen()) ? 1 : 0;
+}
+
+bool CMidiThru::IsLost() const { return m_input && m_output && m_connected == 1 && !IsActive(); }
 
 void CMidiThru::OnMidiIn(const uint8_t*, size_t) {}
 

@@ -33,8 +33,11 @@ class CMidiThru {
   int Start();
   /// Disconnects, closes the input, closes the output; 0.
   int Stop();
-  /// 1 when both ports are open and connected.
+  /// 1 when both ports are open and connected; a port the MIDI system lost is not open.
   int IsActive() const;
+  /// True when the thru was started and connected and a port of it has been lost since (its
+  /// server went): a Start opens it again.
+  bool IsLost() const;
   /// The input callback: does nothing, the connection forwards the data.
   void OnMidiIn(const uint8_t* data, size_t size);
 

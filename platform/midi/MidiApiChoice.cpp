@@ -1,15 +1,11 @@
 // Which MIDI system the program uses: the ALSA sequencer, a running JACK server, or none.
 #include "platform/midi/MidiApiChoice.h"
 
-#include <jack/jack.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-
-#include "platform/midi/JackClientLock.h"
 
 namespace platform {
 
@@ -37,26 +33,14 @@ std::string MidiClientName(const char* role) {
 
 bool AlsaSequencerExists() { return access(kSequencerDevice, R_OK | W_OK) == 0; }
 
-bool JackServerAnswers() {
-  // libjack reports a missing server on standard error by default; the probe stays quiet, and so
-  // do its later messages (RtMidi reports JACK failures through our error callback).
-  QuietLibjackMessages();
-  std::lock_guard<std::mutex> jack(JackClientMutex());
-  uint64_t generation = 0;
-  jack_client_t* client = OpenJackClient(MidiClientName("probe"), generation);
-  if (!client) return false;
-  CloseJackClient(client, generation);
-  return true;
-}
-
-MidiApi ChooseMidiApi() {
+MidiApi ChooseMidiApi(const std::function<bool()>& jackAnswers) {
   const char* forced = std::getenv("TRILLOT_MIDI_API");
   const std::string choice = forced ? forced : "";
   if (choice == "none") return MidiApi::None;
   if (choice == "alsa") return AlsaSequencerExists() ? MidiApi::Alsa : MidiApi::None;
-  if (choice == "jack") return JackServerAnswers() ? MidiApi::Jack : MidiApi::None;
+  if (choice == "jack") return jackAnswers() ? MidiApi::Jack : MidiApi::None;
   if (AlsaSequencerExists()) return MidiApi::Alsa;
-  if (JackServerAnswers()) return MidiApi::Jack;
+  if (jackAnswers()) return MidiApi::Jack;
   return MidiApi::None;
 }
 

@@ -1,6 +1,7 @@
 // Which MIDI system the program uses: the ALSA sequencer, a running JACK server, or none.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -8,15 +9,12 @@ namespace platform {
 enum class MidiApi { None, Alsa, Jack };
 
 /// TRILLOT_MIDI_API ("alsa", "jack" or "none") forces the choice; any other value is ignored.
-/// Otherwise the ALSA sequencer when its device exists, else JACK when a server answers, else
-/// none. A forced system that is not there gives none. Starts no server and prints nothing.
-MidiApi ChooseMidiApi();
+/// Otherwise the ALSA sequencer when its device exists, else JACK when `jackAnswers` (asked at
+/// most once) says a server runs, else none. A forced system that is not there gives none.
+MidiApi ChooseMidiApi(const std::function<bool()>& jackAnswers);
 
 /// True when the ALSA sequencer device can be opened for reading and writing.
 bool AlsaSequencerExists();
-/// True when a JACK server answers libjack's own client open (never starting one); the
-/// server is the one JACK_DEFAULT_SERVER names, else the default one.
-bool JackServerAnswers();
 
 /// The name of a MIDI-system client of this process ("Trillot" or "Trillot <role>", then the
 /// process id). JACK servers running side by side collide on equal client names, so every

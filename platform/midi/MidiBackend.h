@@ -27,11 +27,15 @@ class IMidiOutput {
 
   /// The name the output was listed under.
   virtual std::string Name() const = 0;
-  /// Sends one whole message, short or SysEx; false when the port is closed, the message is
-  /// empty or the MIDI system refused it.
+  /// Sends one whole message, short or SysEx; false when the port is not open, the message is
+  /// empty or the MIDI system refused it. What is sent to one device arrives in the order sent,
+  /// also across a Close and a new open of it.
   virtual bool Send(const uint8_t* data, size_t size) = 0;
-  /// Closes the port; later sends fail. Closing twice does nothing.
+  /// Closes the port without waiting; what was sent before still goes out. Later sends fail.
+  /// Closing twice does nothing.
   virtual void Close() = 0;
+  /// False once closed, and once the MIDI system lost the port (its server went): the owner
+  /// then opens the device again, as it opens one that was never open.
   virtual bool IsOpen() const = 0;
 
   bool Send(const std::vector<uint8_t>& message) { return Send(message.data(), message.size()); }
@@ -54,6 +58,7 @@ class IMidiInput {
   /// Returns only once neither the callback nor the forwarding can run any more. Closing twice
   /// does nothing; never call it from the callback itself.
   virtual void Close() = 0;
+  /// False once closed, and once the MIDI system lost the port.
   virtual bool IsOpen() const = 0;
 };
 

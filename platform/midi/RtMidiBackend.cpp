@@ -2,14 +2,9 @@
 #include "platform/midi/RtMidiBackend.h"
 
 #include <RtMidi.h>
-#include <jack/jack.h>
 
 #include <atomic>
 #include <cstdio>
-
-#include "platform/midi/JackClientLock.h"
-#include "platform/midi/JackMidiInput.h"
-#include "platform/midi/JackMidiOutput.h"
 
 namespace platform {
 
@@ -141,33 +136,13 @@ class RtMidiInputPort final : public IMidiInput {
 
 }  // namespace
 
-/// A client without ports that only lists the server's ports. One whose server has gone is
-/// closed and replaced at the next list.
-struct RtMidiBackend::JackLister {
-  jack_client_t* client = nullptr;
-  uint64_t generation = 0;
-  std::atomic<bool> gone{false};
+RtMidiBackend::RtMidiBackend() : m_jack(MidiClientName()) {}
 
-  static void OnShutdown(void* self) {
-    NoteJackServerLost();
-    static_cast<JackLister*>(self)->gone = true;
-  }
-  // Runs holding the JACK client lock.
-  ~JackLister() { CloseJackClient(client, generation); }
-};
-
-RtMidiBackend::RtMidiBackend() = default;
-
-RtMidiBackend::~RtMidiBackend() {
-  std::lock_guard<std::mutex> jack(JackClientMutex());
-  m_outLister.reset();
-  m_inLister.reset();
-  m_jackLister.reset();
-}
+RtMidiBackend::~RtMidiBackend() = default;
 
 MidiApi RtMidiBackend::Api() {
   std::call_once(m_chosen, [this] {
-    m_api = ChooseMidiApi();
+    m_api = ChooseMidiApi([this] { return m_jack.Start(); });
     if (m_api == MidiApi::None && IsNoMidiSystemNoticeOn()) std::fprintf(stderr, "%s\n", kNoMidiSystemText);
   });
   return m_api;
@@ -188,46 +163,22 @@ std::vector<std::string> RtMidiBackend::ListPorts(std::unique_ptr<Port>& lister)
   return PortNames(*lister);
 }
 
-// The full names of the MIDI ports that take input (outputs for us) or give it, in the
-// server's order. Listed under the JACK client lock, so that libjack cannot free the lister
-// meanwhile.
-std::vector<std::string> RtMidiBackend::ListJackPorts(bool takingInput) {
-  std::lock_guard<std::mutex> jack(JackClientMutex());
-  if (m_jackLister && (m_jackLister->gone || !JackClientIsOurs(m_jackLister->generation))) m_jackLister.reset();
-  if (!m_jackLister) {
-    auto lister = std::make_unique<JackLister>();
-    lister->client = OpenJackClient(MidiClientName(), lister->generation);
-    if (!lister->client) return {};
-    jack_on_shutdown(lister->client, &JackLister::OnShutdown, lister.get());
-    m_jackLister = std::move(lister);
-  }
-  std::vector<std::string> names;
-  const char** ports = jack_get_ports(m_jackLister->client, nullptr, JACK_DEFAULT_MIDI_TYPE,
-                                      takingInput ? JackPortIsInput : JackPortIsOutput);
-  for (const char** port = ports; port && *port; ++port) names.emplace_back(*port);
-  jack_free(ports);
-  return names;
-}
-
 std::vector<std::string> RtMidiBackend::OutputNames() {
   if (Api() == MidiApi::None) return {};
-  return m_api == MidiApi::Jack ? ListJackPorts(true) : ListPorts(m_outLister);
+  return m_api == MidiApi::Jack ? m_jack.PortNames(true) : ListPorts(m_outLister);
 }
 
 std::vector<std::string> RtMidiBackend::InputNames() {
   if (Api() == MidiApi::None) return {};
-  return m_api == MidiApi::Jack ? ListJackPorts(false) : ListPorts(m_inLister);
+  return m_api == MidiApi::Jack ? m_jack.PortNames(false) : ListPorts(m_inLister);
 }
 
 std::shared_ptr<IMidiOutput> RtMidiBackend::OpenOutput(int index) {
   if (Api() == MidiApi::None || index < 0) return nullptr;
   std::string name = OutputName(index);
   if (name.empty()) return nullptr;
-  if (m_api == MidiApi::Jack) {
-    // RtMidi's JACK output closes without waiting for what was sent and frees its buffer while
-    // its callback may still run; our own client drains and tears down in a safe order.
-    return OpenJackMidiOutput(MidiClientName(), name, name);
-  }
+  // RtMidi's JACK ports are clients of their own, each opened and closed with its port.
+  if (m_api == MidiApi::Jack) return m_jack.OpenOutput(name, name);
   auto errors = std::make_unique<ErrorFlag>();
   std::unique_ptr<RtMidiOut> out;
   try {
@@ -245,11 +196,7 @@ std::unique_ptr<IMidiInput> RtMidiBackend::OpenInput(int index, MidiCallback cal
   if (Api() == MidiApi::None || index < 0) return nullptr;
   std::string name = InputName(index);
   if (name.empty()) return nullptr;
-  if (m_api == MidiApi::Jack) {
-    // RtMidi's JACK input unregisters its port while its client runs, which races libjack's
-    // own threads; our own client closes in a safe order.
-    return OpenJackMidiInput(MidiClientName(), name, name, std::move(callback));
-  }
+  if (m_api == MidiApi::Jack) return m_jack.OpenInput(name, name, std::move(callback));
   auto input = std::make_unique<RtMidiInputPort>(std::move(callback), std::move(name));
   if (!input->Open(ToRtMidi(m_api), index)) return nullptr;
   return input;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/midi/JackMidiClient.h"
 #include "platform/midi/MidiApiChoice.h"
 #include "platform/midi/MidiBackend.h"
 
@@ -15,10 +16,8 @@ namespace platform {
 /// Chooses its MIDI system on first use (ChooseMidiApi). Without one it prints
 /// kNoMidiSystemText once on standard error, lists nothing and opens nothing. RtMidi's errors
 /// come to our own callback: a failed send or open is a false or null result, never a throw.
-/// On JACK the ports and the lister are clients of our own (OpenJackMidiOutput,
-/// OpenJackMidiInput): an output's Close lets what was sent go out first, every client closes
-/// in an order that is safe against libjack's threads, and none is touched once libjack has
-/// freed it after the server went.
+/// On JACK every port and every list goes through one client of our own (JackMidiClient), opened
+/// by the choice itself and kept: a port whose server went reports it is not open.
 class RtMidiBackend final : public IMidiBackend {
  public:
   RtMidiBackend();
@@ -37,16 +36,13 @@ class RtMidiBackend final : public IMidiBackend {
  private:
   template <typename Port>
   std::vector<std::string> ListPorts(std::unique_ptr<Port>& lister);
-  std::vector<std::string> ListJackPorts(bool takingInput);
-
-  struct JackLister;
 
   std::once_flag m_chosen;
   MidiApi m_api = MidiApi::None;
   std::mutex m_listMutex;
   std::unique_ptr<RtMidiOut> m_outLister;
   std::unique_ptr<RtMidiIn> m_inLister;
-  std::unique_ptr<JackLister> m_jackLister;  // under the JACK client lock
+  JackMidiClient m_jack;
 };
 
 }  // namespace platform

@@ -344,6 +344,47 @@ TEST_F(MidiOutCtrlTest, ThruStopsForAnExchangeAndLendsItsOutputOtherwise) {
   thru.Stop();
 }
 
+// A port the MIDI system lost (its server went) reports that it is not open: the next message
+// opens the thru again and goes out on its new output.
+TEST_F(MidiOutCtrlTest, AThruThatLostItsPortsStartsAgainForTheNextMessage) {
+  BoardDevices();
+  thru.SetInDevice(1);   // "Keyboard"
+  thru.SetOutDevice(1);  // "Synth"
+  ASSERT_EQ(thru.Start(), 1);
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.SendSysEx(kStop.data(), 8), 0);
+  backend.LoseOpenPorts();
+  backend.ClearLog();
+  EXPECT_EQ(engine.SendSysEx(kStop.data(), 8), 0);
+  EXPECT_THAT(backend.Log(), ElementsAre("disconnect in 0", "close in 0", "close out 0", "open out 0", "open in 0",
+                                         "connect in 0 -> out 0", "send out 0: " + Hex(kStop)));
+  EXPECT_EQ(thru.IsActive(), 1);
+  ASSERT_TRUE(backend.Feed(0, {0x90, 0x3C, 0x40}));
+  EXPECT_EQ(backend.Sent(0).back(), (Bytes{0x90, 0x3C, 0x40}));
+  thru.Stop();
+}
+
+// During play the ports stay open between messages; lost ones are opened again for the next.
+TEST_F(MidiOutCtrlTest, PlayPortsTheMidiSystemLostAreOpenedAgain) {
+  BoardDevices();
+  BoardAnswersIdentify(2, 3);
+  host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", 2);
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.OpenBoard(2), 2);
+  ASSERT_EQ(engine.OpenPorts(), 1);
+  ASSERT_TRUE(engine.HasOpenOutput() && engine.HasOpenInput());
+  backend.ClearLog();
+  EXPECT_EQ(engine.OpenPorts(), 1);
+  EXPECT_THAT(backend.Log(), IsEmpty()) << "open ports are kept";
+  backend.LoseOpenPorts();
+  backend.ClearLog();
+  EXPECT_EQ(engine.OpenPorts(), 1);
+  EXPECT_THAT(backend.Log(), ElementsAre("close out 2", "open out 2", "close in 2", "open in 2"));
+  backend.ClearLog();
+  EXPECT_EQ(engine.SendSysEx(kStop.data(), 8), 0);
+  EXPECT_THAT(backend.Log(), Contains("send out 2: " + Hex(kStop)));
+}
+
 // --- The generation-5 emulator (connection kind 2) --------------------------------------------
 
 class MidiOutCtrlEmulatorTest : public MidiOutCtrlTest {

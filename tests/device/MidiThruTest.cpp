@@ -104,6 +104,28 @@ TEST_F(MidiThru, StopEndsTheForwardingAndClosesTheLentOutput) {
   EXPECT_EQ(thru.Stop(), 0);
 }
 
+TEST_F(MidiThru, APortTheMidiSystemLostLeavesItInactiveUntilItStartsAgain) {
+  thru.SetInDevice(2);
+  thru.SetOutDevice(3);
+  ASSERT_EQ(thru.Start(), 1);
+  EXPECT_FALSE(thru.IsLost());
+  backend.LoseOpenPorts();
+  EXPECT_EQ(thru.IsActive(), 0);
+  EXPECT_TRUE(thru.IsLost());
+  backend.Feed(1, {0x90, 0x3C, 0x64});
+  EXPECT_TRUE(backend.Sent(2).empty());
+  backend.ClearLog();
+  ASSERT_EQ(thru.Start(), 1);
+  EXPECT_EQ(thru.IsActive(), 1);
+  EXPECT_FALSE(thru.IsLost());
+  EXPECT_THAT(backend.Log(), ElementsAre("disconnect in 1", "close in 1", "close out 2", "open out 2", "open in 1",
+                                         "connect in 1 -> out 2"));
+  ASSERT_TRUE(backend.Feed(1, {0x90, 0x3C, 0x64}));
+  EXPECT_EQ(backend.Sent(2), (std::vector<Message>{{0x90, 0x3C, 0x64}}));
+  thru.Stop();
+  EXPECT_FALSE(thru.IsLost()) << "a thru that was stopped is not lost";
+}
+
 TEST_F(MidiThru, DestructionStops) {
   {
     CMidiThru local(backend);

@@ -3,9 +3,11 @@
 #include "platform/midi/testing/FakeMidiBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "platform/text/Format.h"
 
@@ -22,8 +24,14 @@ struct FakeMidiBackend::State {
   std::vector<std::string> log;
   std::map<int, std::vector<std::vector<uint8_t>>> sent;
   // Open inputs by index; shared with the ports so that a delivery never outlives its target.
-  std::multimap<int, std::shared_ptr<MidiInputDispatch>> openInputs;
+  struct OpenInput {
+    std::shared_ptr<MidiInputDispatch> dispatch;
+    std::shared_ptr<std::atomic<bool>> lost;
+  };
+  std::multimap<int, OpenInput> openInputs;
   int openOutputs = 0;
+  // Every port opened, by its log name, with the flag that LoseOpenPorts sets.
+  std::vector<std::pair<std::string, std::weak_ptr<std::atomic<bool>>>> ports;
   std::vector<std::thread> threads;
 
   ~State() { JoinThreads(); }
@@ -38,7 +46,8 @@ struct FakeMidiBackend::State {
     {
       std::lock_guard<std::mutex> lock(mutex);
       auto [first, last] = openInputs.equal_range(input);
-      for (auto it = first; it != last; ++it) targets.push_back(it->second);
+      for (auto it = first; it != last; ++it)
+        if (!it->second.lost->load()) targets.push_back(it->second.dispatch);
     }
     for (const auto& target : targets) target->Deliver(message.data(), message.size());
   }
@@ -49,6 +58,12 @@ struct FakeMidiBackend::State {
       if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       DeliverTo(input, message);
     });
+  }
+
+  std::shared_ptr<std::atomic<bool>> NewPort(std::string label) {
+    auto lost = std::make_shared<std::atomic<bool>>(false);
+    ports.emplace_back(std::move(label), lost);
+    return lost;
   }
 
   void JoinThreads() {
@@ -68,8 +83,9 @@ namespace {
 
 class FakeOutput final : public IMidiOutput {
  public:
-  FakeOutput(std::shared_ptr<FakeMidiBackend::State> state, int index, std::string name)
-      : m_state(std::move(state)), m_index(index), m_name(std::move(name)) {}
+  FakeOutput(std::shared_ptr<FakeMidiBackend::State> state, int index, std::string name,
+             std::shared_ptr<std::atomic<bool>> lost)
+      : m_state(std::move(state)), m_index(index), m_name(std::move(name)), m_lost(std::move(lost)) {}
   ~FakeOutput() override { Close(); }
 
   std::string Name() const override { return m_name; }
@@ -80,7 +96,7 @@ class FakeOutput final : public IMidiOutput {
     std::vector<FakeMidiBackend::Answer> matched;
     {
       std::lock_guard<std::mutex> portLock(m_mutex);
-      if (!m_open) return false;
+      if (!m_open || m_lost->load()) return false;
       std::lock_guard<std::mutex> lock(m_state->mutex);
       m_state->log.push_back("send out " + std::to_string(m_index) + ": " + FakeMidiBackend::Hex(data, size));
       m_state->sent[m_index].emplace_back(data, data + size);
@@ -111,13 +127,14 @@ class FakeOutput final : public IMidiOutput {
 
   bool IsOpen() const override {
     std::lock_guard<std::mutex> portLock(m_mutex);
-    return m_open;
+    return m_open && !m_lost->load();
   }
 
  private:
   std::shared_ptr<FakeMidiBackend::State> m_state;
   const int m_index;
   const std::string m_name;
+  const std::shared_ptr<std::atomic<bool>> m_lost;
   mutable std::mutex m_mutex;
   bool m_open = true;
 };
@@ -125,8 +142,12 @@ class FakeOutput final : public IMidiOutput {
 class FakeInput final : public IMidiInput {
  public:
   FakeInput(std::shared_ptr<FakeMidiBackend::State> state, int index, std::string name,
-            std::shared_ptr<MidiInputDispatch> dispatch)
-      : m_state(std::move(state)), m_index(index), m_name(std::move(name)), m_dispatch(std::move(dispatch)) {}
+            std::shared_ptr<MidiInputDispatch> dispatch, std::shared_ptr<std::atomic<bool>> lost)
+      : m_state(std::move(state)),
+        m_index(index),
+        m_name(std::move(name)),
+        m_dispatch(std::move(dispatch)),
+        m_lost(std::move(lost)) {}
   ~FakeInput() override { Close(); }
 
   std::string Name() const override { return m_name; }
@@ -139,7 +160,7 @@ class FakeInput final : public IMidiInput {
       fail = m_state->failConnect;
     }
     std::string line = "connect in " + std::to_string(m_index) + " -> " + target;
-    if (fail || !m_dispatch->Connect(std::move(output))) {
+    if (fail || m_lost->load() || !m_dispatch->Connect(std::move(output))) {
       m_state->Append(line + " failed");
       return false;
     }
@@ -159,7 +180,7 @@ class FakeInput final : public IMidiInput {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     auto [first, last] = m_state->openInputs.equal_range(m_index);
     for (auto it = first; it != last; ++it) {
-      if (it->second == m_dispatch) {
+      if (it->second.dispatch == m_dispatch) {
         m_state->openInputs.erase(it);
         break;
       }
@@ -167,7 +188,7 @@ class FakeInput final : public IMidiInput {
     m_state->log.push_back("close in " + std::to_string(m_index));
   }
 
-  bool IsOpen() const override { return !m_dispatch->IsShut(); }
+  bool IsOpen() const override { return !m_dispatch->IsShut() && !m_lost->load(); }
 
  private:
   static std::string OutputLabel(const IMidiOutput& output) {
@@ -179,6 +200,7 @@ class FakeInput final : public IMidiInput {
   const int m_index;
   const std::string m_name;
   std::shared_ptr<MidiInputDispatch> m_dispatch;
+  const std::shared_ptr<std::atomic<bool>> m_lost;
 };
 
 bool InRange(int index, const std::vector<std::string>& names) {
@@ -213,7 +235,8 @@ std::shared_ptr<IMidiOutput> FakeMidiBackend::OpenOutput(int index) {
   }
   m_state->log.push_back(line);
   ++m_state->openOutputs;
-  return std::make_shared<FakeOutput>(m_state, index, m_state->outputs[static_cast<size_t>(index)]);
+  return std::make_shared<FakeOutput>(m_state, index, m_state->outputs[static_cast<size_t>(index)],
+                                      m_state->NewPort("out " + std::to_string(index)));
 }
 
 std::unique_ptr<IMidiInput> FakeMidiBackend::OpenInput(int index, MidiCallback callback) {
@@ -225,8 +248,9 @@ std::unique_ptr<IMidiInput> FakeMidiBackend::OpenInput(int index, MidiCallback c
   }
   m_state->log.push_back(line);
   auto dispatch = std::make_shared<MidiInputDispatch>(std::move(callback));
-  m_state->openInputs.emplace(index, dispatch);
-  return std::make_unique<FakeInput>(m_state, index, m_state->inputs[static_cast<size_t>(index)], dispatch);
+  auto lost = m_state->NewPort("in " + std::to_string(index));
+  m_state->openInputs.emplace(index, State::OpenInput{dispatch, lost});
+  return std::make_unique<FakeInput>(m_state, index, m_state->inputs[static_cast<size_t>(index)], dispatch, lost);
 }
 
 void FakeMidiBackend::SetDevices(std::vector<std::string> outputs, std::vector<std::string> inputs) {
@@ -248,6 +272,15 @@ void FakeMidiBackend::FailOpenInput(int index) {
 void FakeMidiBackend::FailConnect(bool fail) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->failConnect = fail;
+}
+
+void FakeMidiBackend::LoseOpenPorts() {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  for (auto& [label, weak] : m_state->ports) {
+    std::shared_ptr<std::atomic<bool>> lost = weak.lock();
+    if (lost && !lost->exchange(true)) m_state->log.push_back("lost " + label);
+  }
+  m_state->ports.clear();
 }
 
 void FakeMidiBackend::AddAnswer(Answer answer) {

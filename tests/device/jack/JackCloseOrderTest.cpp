@@ -1,5 +1,6 @@
-// The order in which every JACK client of the program and of the tests leaves the server, from
-// the libjack calls the wrappers of JackCallLog.cpp record (run under scripts/with-jack).
+// The order in which the program's JACK client runs and leaves the server, from the libjack calls
+// the wrappers of JackCallLog.cpp record (run under scripts/with-jack). The tests' own ports are a
+// helper process's, which the record does not see.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -116,15 +117,6 @@ Verdict Judge(const std::vector<JackCall>& calls) {
   return verdict;
 }
 
-bool WaitUntil(const std::function<bool()>& ready, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 const jacktest::Message kNote = {0x90, 0x3C, 0x40};
 
 struct CloseCase {
@@ -135,7 +127,8 @@ struct CloseCase {
 };
 
 void OutputSentAndClosed() {
-  jacktest::VirtualSynth synth("order-synth-o");
+  jacktest::PortHost host;
+  jacktest::VirtualSynth synth(host, "order-synth-o");
   platform::RtMidiBackend backend;
   std::shared_ptr<platform::IMidiOutput> out =
       backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-o"));
@@ -146,7 +139,8 @@ void OutputSentAndClosed() {
 }
 
 void OutputDroppedWithoutClose() {
-  jacktest::VirtualSynth synth("order-synth-d");
+  jacktest::PortHost host;
+  jacktest::VirtualSynth synth(host, "order-synth-d");
   platform::RtMidiBackend backend;
   std::shared_ptr<platform::IMidiOutput> out =
       backend.OpenOutput(IndexOf(backend.OutputNames(), "order-synth-d"));
@@ -157,27 +151,30 @@ void OutputDroppedWithoutClose() {
 }
 
 void InputHeardAndClosed() {
-  jacktest::VirtualKeyboard keyboard("order-keyboard-i");
+  jacktest::PortHost host;
+  jacktest::VirtualKeyboard keyboard(host, "order-keyboard-i");
   platform::RtMidiBackend backend;
   std::atomic<int> heard{0};
   std::unique_ptr<platform::IMidiInput> in = backend.OpenInput(
       IndexOf(backend.InputNames(), "order-keyboard-i"), [&](const uint8_t*, size_t) { ++heard; });
   ASSERT_NE(in, nullptr);
   keyboard.Play(kNote);
-  EXPECT_TRUE(WaitUntil([&] { return heard.load() > 0; }));
+  EXPECT_TRUE(jacktest::WaitUntil([&] { return heard.load() > 0; }));
   in->Close();
 }
 
 void ListerOpenedAndDropped() {
-  jacktest::VirtualSynth synth("order-synth-l");
+  jacktest::PortHost host;
+  jacktest::VirtualSynth synth(host, "order-synth-l");
   platform::RtMidiBackend backend;
   EXPECT_GE(IndexOf(backend.OutputNames(), "order-synth-l"), 0);
   backend.InputNames();
 }
 
 void ThruForwardedAndStopped() {
-  jacktest::VirtualKeyboard keyboard("order-keyboard-t");
-  jacktest::VirtualSynth synth("order-synth-t");
+  jacktest::PortHost host;
+  jacktest::VirtualKeyboard keyboard(host, "order-keyboard-t");
+  jacktest::VirtualSynth synth(host, "order-synth-t");
   platform::RtMidiBackend backend;
   CMidiThru thru(backend);
   thru.SetInDevice(IndexOf(backend.InputNames(), "order-keyboard-t") + 1);
@@ -188,25 +185,32 @@ void ThruForwardedAndStopped() {
   thru.Stop();
 }
 
-void TestPortsAlone() {
-  jacktest::XrunCounter xruns;
-  jacktest::VirtualKeyboard keyboard("order-keyboard-v");
-  jacktest::VirtualSynth synth("order-synth-v");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+/// The output (or input) the case opens twice, with a close between: the second open takes the
+/// parked port again.
+void OutputOpenedTwice() {
+  jacktest::PortHost host;
+  jacktest::VirtualSynth synth(host, "order-synth-2");
+  platform::RtMidiBackend backend;
+  const int index = IndexOf(backend.OutputNames(), "order-synth-2");
+  for (int round = 0; round < 2; ++round) {
+    std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(index);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->Send(kNote));
+    out->Close();
+  }
+  EXPECT_EQ(synth.WaitFor(2).size(), 2u);
 }
 
-// Each case opens its clients on the running server, passes a message where it can, and closes
-// them; every client it opened, the program's and the tests' own, is then judged.
-TEST(RtMidiBackendJack, EveryClientLeavesTheServerDeactivatedThenUnportedThenClosed) {
+// Each case opens the program's client on the running server, passes a message where it can,
+// and ends; the client is then judged.
+TEST(RtMidiBackendJack, TheClientLeavesTheServerDeactivatedThenClosedAndNeverUnportsWhileActive) {
   const std::vector<CloseCase> cases = {
-      {"output", OutputSentAndClosed, {"Trillot Output", "order-synth-o"}},
-      {"output dropped unclosed", OutputDroppedWithoutClose, {"Trillot Output", "order-synth-d"}},
-      {"input", InputHeardAndClosed, {"Trillot Input", "order-keyboard-i"}},
-      {"port lister", ListerOpenedAndDropped, {"order-synth-l"}, true},
-      {"thru",
-       ThruForwardedAndStopped,
-       {"Trillot Input", "Trillot Output", "order-keyboard-t", "order-synth-t"}},
-      {"test ports", TestPortsAlone, {"order-keyboard-v", "order-synth-v"}},
+      {"output", OutputSentAndClosed, {"Output 1"}},
+      {"output dropped unclosed", OutputDroppedWithoutClose, {"Output 1"}},
+      {"output opened twice", OutputOpenedTwice, {"Output 1"}},
+      {"input", InputHeardAndClosed, {"Input 1"}},
+      {"port lister", ListerOpenedAndDropped, {}, true},
+      {"thru", ThruForwardedAndStopped, {"Input 1", "Output 1"}},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +226,9 @@ TEST(RtMidiBackendJack, EveryClientLeavesTheServerDeactivatedThenUnportedThenClo
       if (client.ports.empty() && client.calls.count("jack_get_ports") && client.closed)
         listed = true;
     }
-    for (const std::string& port : c.ports) EXPECT_TRUE(registered.count(port)) << port;
+    EXPECT_EQ(registered, std::set<std::string>(c.ports.begin(), c.ports.end()))
+        << "one port for each device used, however often it was opened";
+    EXPECT_EQ(verdict.clients.size(), 1u) << "one client for the process";
     if (c.lister) {
       EXPECT_TRUE(listed) << "no port lister was opened, listed and closed";
     }

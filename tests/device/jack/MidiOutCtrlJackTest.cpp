@@ -1,6 +1,6 @@
-// The output engine over real MIDI ports on a JACK server of its own (run under scripts/with-jack):
-// a chip-mode-1 song played into the test's port, a board made of a virtual port pair, and the
-// thru around a board exchange.
+// The output engine over real MIDI ports on a JACK server (run under scripts/with-jack): a
+// chip-mode-1 song played into the test's port, a board made of a virtual port pair, the thru
+// around a board exchange, and the engine's ports when the server goes and comes back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "JackPorts.h"
+#include "ServerTimeClock.h"
 #include "device/MidiOutCtrl.h"
 #include "device/MidiThru.h"
 #include "device/PlaybackThreads.h"
 #include "platform/host/testing/FakeHost.h"
 #include "platform/midi/MidiBackend.h"
+#include "platform/midi/RtMidiBackend.h"
 #include "song/document/KZ1Doc.h"
 
 namespace {
@@ -29,37 +31,9 @@ const Message kInfoRequest = {0xF0, 0x43, 0x79, 0x06, 0x7E, 0x04, 0xF7};
 Message Query(uint8_t q) { return {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x07, q, 0xF7}; }
 Message Answer(uint8_t r) { return {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x08, r, 0xF7}; }
 
-/// A board of two ports of one test client: it receives on the port the engine sends to
-/// (`outName`) and answers whole messages from a table on the port the engine listens to
-/// (`inName`).
-class VirtualBoard {
- public:
-  VirtualBoard(const std::string& outName, const std::string& inName)
-      : m_client("board", outName, inName, [this](const Message& message) { OnMessage(message); }) {}
-
-  void SetAnswer(const Message& request, const Message& reply) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers[request] = reply;
-  }
-  std::vector<Message> Received() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
-  }
-
- private:
-  void OnMessage(const Message& message) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_received.push_back(message);
-    auto it = m_answers.find(message);
-    if (it != m_answers.end()) m_client.Queue(it->second);
-  }
-
-  std::mutex m_mutex;
-  std::map<Message, Message> m_answers;
-  std::vector<Message> m_received;
-  jacktest::TestClient m_client;  // last: its callback uses the members above
-};
-
+// Each case has a port layer of its own, so that the process has one JACK client at a time. No
+// case is tried again: the server runs in synchronous mode (scripts/with-jack), so a message lost
+// or a reply later than the engine waits for is a fault.
 class MidiOutCtrlJack : public ::testing::Test {
  protected:
   void SetUp() override { host.registry.midiThru = &thru; }
@@ -69,16 +43,21 @@ class MidiOutCtrlJack : public ::testing::Test {
     ASSERT_GE(index, 0) << part;
     host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", index);
   }
-  // No case is tried again: the server runs in synchronous mode (scripts/with-jack), so a
-  // message lost or a reply later than the engine waits for is a fault.
-  static bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-    for (int waited = 0; !done() && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
+  template <typename Done>
+  static bool WaitUntil(Done done) {
+    return jacktest::WaitUntil(done);
   }
 
   platform::FakeHost host;
+  jacktest::PortHost ports;
+  jacktest::ServerTimeClock serverTime{ports};
+  platform::ScopedClock useServerTime{serverTime};
+  platform::RtMidiBackend backend;
+  platform::ScopedMidiBackend useBackend{backend};
   CMidiThru thru;
 };
+
+using jacktest::VirtualBoard;
 
 TEST_F(MidiOutCtrlJack, OpenBoardFindsThePairByNameAndIdentifyAnswer) {
   struct Case {
@@ -95,19 +74,20 @@ TEST_F(MidiOutCtrlJack, OpenBoardFindsThePairByNameAndIdentifyAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualBoard board(c.out, c.in);
+    jacktest::PortHost boardPorts;  // each board's ports go with it
+    VirtualBoard board(boardPorts, c.out, c.in);
     board.SetAnswer(Query(0), Answer(c.answer));
     TMidiOutCtrl engine;
     EXPECT_EQ(engine.OpenBoard(0), c.kind);
-    EXPECT_THAT(board.Received(), Contains(Query(0)));
+    EXPECT_TRUE(board.WaitForMessage(Query(0)));
     EXPECT_FALSE(engine.HasOpenOutput());
     EXPECT_FALSE(engine.HasOpenInput());
   }
 }
 
 TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
-  jacktest::VirtualSynth synth("engine-out");
-  VirtualBoard board("KORVAN USB OUT", "KORVAN USB IN");
+  jacktest::VirtualSynth synth(ports, "engine-out");
+  VirtualBoard board(ports, "KORVAN USB OUT", "KORVAN USB IN");
   board.SetAnswer(Query(0), Answer(3));
   board.SetAnswer(Query(3), Answer(12));
   UseOutput("engine-out");
@@ -116,7 +96,7 @@ TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
   EXPECT_EQ(engine.QueryBoard(3), 12);
   EXPECT_EQ(engine.GetBoardVersion(), 12);
   EXPECT_THAT(synth.WaitFor(1), Contains(kStop)) << "the stop message, on MIDIDeviceOut's port";
-  EXPECT_THAT(board.Received(), Contains(Query(3)));
+  EXPECT_TRUE(board.WaitForMessage(Query(3)));
 
   board.SetAnswer(kInfoRequest, {0xF0, 0x43, 0x79, 0x06, 0x7E, 0x08, 5, 1, 0, 0, 0x21, 0x22, 0x23, 0xF7});
   uint32_t value = 0;
@@ -133,9 +113,9 @@ TEST_F(MidiOutCtrlJack, QueryBoardStopsOnTheOutputDeviceThenAsksTheBoard) {
 }
 
 TEST_F(MidiOutCtrlJack, ThruStopsForABoardExchangeAndFlowsAgainAfter) {
-  jacktest::VirtualKeyboard keyboard("thru-keyboard");
-  jacktest::VirtualSynth synth("thru-synth");
-  VirtualBoard board("KORVAN USB OUT", "KORVAN USB IN");
+  jacktest::VirtualKeyboard keyboard(ports, "thru-keyboard");
+  jacktest::VirtualSynth synth(ports, "thru-synth");
+  VirtualBoard board(ports, "KORVAN USB OUT", "KORVAN USB IN");
   board.SetAnswer(Query(0), Answer(3));
   thru.SetInDevice(IndexOf(platform::midi().InputNames(), "thru-keyboard") + 1);
   thru.SetOutDevice(IndexOf(platform::midi().OutputNames(), "thru-synth") + 1);
@@ -175,8 +155,12 @@ TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
     expected.push_back({status, key, 100});
     expected.push_back({status, key, 0});
   }
-  jacktest::VirtualSynth synth("song-synth");
+  jacktest::VirtualSynth synth(ports, "song-synth");
   UseOutput("song-synth");
+  // The play thread's time moves as it sleeps, so that however late the machine runs it, every
+  // note is due in turn and none overtakes another.
+  platform::ManualClock playTime;
+  platform::ScopedClock usePlayTime(playTime);
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
   ASSERT_TRUE(WaitUntil([&] { return !engine.IsPlaying(); }));
@@ -187,7 +171,7 @@ TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
 
 TEST_F(MidiOutCtrlJack, NothingArrivesAfterStopHasReturned) {
   host.settings.chipMode = 1;
-  jacktest::VirtualSynth synth("stop-synth");
+  jacktest::VirtualSynth synth(ports, "stop-synth");
   UseOutput("stop-synth");
   CKZ1Doc doc;
   FillSong(doc, 60);
@@ -197,13 +181,18 @@ TEST_F(MidiOutCtrlJack, NothingArrivesAfterStopHasReturned) {
   synth.WaitFor(12);
   engine.Stop();
   EXPECT_FALSE(engine.IsPlaying());
-  // What was sent before Stop returned may still be on its way through the server.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const size_t atStop = synth.Received().size();
+  // What was sent before Stop returned may still be on its way through the server; a mark sent
+  // to the same device after it arrives after all of it.
+  const Message mark = {0xF0, 0x7D, 0x01, 0xF7};
+  std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(IndexOf(backend.OutputNames(), "stop-synth"));
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Send(mark));
+  ASSERT_TRUE(synth.WaitForMessage(mark));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_EQ(synth.Received().size(), atStop);
-  ASSERT_FALSE(synth.Received().empty());
-  EXPECT_EQ(synth.Received().back()[2], 0) << "the last note was ended";
+  std::vector<Message> got = synth.Received();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got.back(), mark) << "nothing arrives after what was sent once Stop had returned";
+  EXPECT_EQ(got[got.size() - 2][2], 0) << "the last note was ended";
   host.registry.document = nullptr;
 }
 
@@ -218,7 +207,7 @@ const Message kStart = {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x01, 0xF7};
 TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
   host.settings.chipMode = 3;
   host.profile.WriteProfileInt("Setting", "OutputFormat", 1);
-  VirtualBoard board("KORVAN USB OUT", "KORVAN USB IN");
+  VirtualBoard board(ports, "KORVAN USB OUT", "KORVAN USB IN");
   board.SetAnswer(Query(0), Answer(3));
   board.SetAnswer(Query(2), Answer(0));
   UseOutput("KORVAN USB OUT");
@@ -232,12 +221,9 @@ TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.OpenBoard(0), 2);
   ASSERT_EQ(engine.Play(), 1);
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::vector<Message> got = board.Received();
-    return std::find(got.begin(), got.end(), kStart) != got.end();
-  }));
+  EXPECT_TRUE(board.WaitForMessage(kStart));
   engine.Stop();
-  EXPECT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     const std::vector<Message> got = board.Received();
     return !got.empty() && got.back() == kStop;
   }));
@@ -258,6 +244,76 @@ TEST_F(MidiOutCtrlJack, PlaySendsTheNativeSongToTheBoardAndStopEndsIt) {
   EXPECT_LT(start, size);
   EXPECT_EQ(got.back(), kStop);
   host.registry.document = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitUntilLost(const CMidiThru& thru) {
+  return jacktest::WaitUntil([&] { return thru.IsActive() == 0; });
+}
+
+// The server goes while the thru forwards the keyboard to a synthesizer whose output the engine
+// borrows. Once a server runs again, the engine's next message opens what it needs again: the
+// thru, when its ports were lost, starts again and lends its new output. While no server runs, a
+// message fails as for a missing port.
+TEST(MidiOutCtrlJackServerLoss, TheEnginesPortsAndTheThruComeBackWithTheServer) {
+  struct Case {
+    const char* name;
+    bool killed;  // killed, and a message tried before a server runs again
+  };
+  for (const Case& c : {Case{"ended and started again", false}, Case{"killed, then started", true}}) {
+    SCOPED_TRACE(c.name);
+    jacktest::OwnJackServer server;
+    ASSERT_TRUE(server.Up());
+    platform::FakeHost host;
+    host.settings.chipMode = 3;
+    CMidiThru thru;
+    host.registry.midiThru = &thru;
+    auto ports = std::make_unique<jacktest::PortHost>();
+    ports->AddOutput("loss-keyboard");
+    ports->AddInput("loss-synth");
+    platform::RtMidiBackend backend;
+    platform::ScopedMidiBackend useBackend(backend);
+    const int keyboard = IndexOf(backend.InputNames(), "loss-keyboard");
+    const int synth = IndexOf(backend.OutputNames(), "loss-synth");
+    ASSERT_GE(keyboard, 0);
+    ASSERT_GE(synth, 0);
+    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", synth);
+    thru.SetInDevice(keyboard + 1);
+    thru.SetOutDevice(synth + 1);
+    ASSERT_EQ(thru.Start(), 1);
+    TMidiOutCtrl engine;
+    const Message volume = {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x09, 0x40, 0xF7};
+    const Message note = {0x90, 0x3C, 0x40};
+    ASSERT_EQ(engine.SendSysEx(volume.data(), 8), 0);
+    ports->Play("loss-keyboard", note);
+    EXPECT_EQ(ports->WaitFor("loss-synth", 2), (std::vector<Message>{volume, note}));
+
+    if (c.killed) {
+      server.Kill();
+      EXPECT_TRUE(WaitUntilLost(thru));
+      EXPECT_EQ(engine.SendSysEx(volume.data(), 8), -1);
+    } else {
+      server.End();
+    }
+    ports.reset();
+    ASSERT_TRUE(server.Start());
+    ports = std::make_unique<jacktest::PortHost>();
+    ports->AddOutput("loss-keyboard");
+    ports->AddInput("loss-synth");
+    EXPECT_TRUE(WaitUntilLost(thru)) << "the thru's ports went with the server";
+
+    EXPECT_EQ(engine.SendSysEx(volume.data(), 8), 0);
+    EXPECT_EQ(ports->WaitFor("loss-synth", 1), std::vector<Message>{volume});
+    if (!c.killed) {
+      EXPECT_EQ(thru.IsActive(), 1) << "started again for the message";
+      ports->Play("loss-keyboard", note);
+      EXPECT_EQ(ports->WaitFor("loss-synth", 2), (std::vector<Message>{volume, note}));
+    }
+    thru.Stop();
+  }
 }
 
 }  // namespace

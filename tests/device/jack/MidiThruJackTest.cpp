@@ -13,8 +13,9 @@ using jacktest::IndexOf;
 using jacktest::Message;
 
 TEST(MidiThruJack, PassesEveryKindOfMessageUnchangedAndInOrderUntilStopped) {
-  jacktest::VirtualKeyboard keyboard("thru-keyboard");
-  jacktest::VirtualSynth synth("thru-synth");
+  jacktest::PortHost host;
+  jacktest::VirtualKeyboard keyboard(host, "thru-keyboard");
+  jacktest::VirtualSynth synth(host, "thru-synth");
   platform::RtMidiBackend backend;
   CMidiThru thru(backend);
   const int in = IndexOf(backend.InputNames(), "thru-keyboard");

@@ -1,9 +1,11 @@
 // How late the chip-mode-1 play thread delivers its notes into a JACK port (run under
-// scripts/with-jack): four channels play a note every 10 ms for 5 s, 2000 notes.
+// scripts/with-jack): four channels play a note every 10 ms for 5 s, 2000 notes. Arrivals are
+// timed in the server's frames, as the receiving port's client saw them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "JackPorts.h"
 #include "device/MidiOutCtrl.h"
@@ -12,8 +14,6 @@
 #include "song/document/KZ1Doc.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kSteps = 500;
 constexpr int kChannels = 4;
@@ -25,34 +25,6 @@ constexpr double kPeriodMs = 256.0 * 1000.0 / 48000.0;
 uint8_t StepKey(int step) { return static_cast<uint8_t>(10 + step % 100); }
 uint8_t StepVelocity(int step) { return static_cast<uint8_t>(1 + step / 100); }
 
-struct Arrival {
-  Clock::time_point at;
-  int step;
-};
-
-/// Keeps the arrival time and step of every note-on.
-class ArrivalSynth {
- public:
-  explicit ArrivalSynth(const std::string& port)
-      : m_client("bench synth", port, "", [this](const jacktest::Message& m) { Keep(m); }) {}
-  std::vector<Arrival> Arrivals() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_arrivals;
-  }
-
- private:
-  void Keep(const jacktest::Message& m) {
-    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_arrivals.push_back({Clock::now(), (m[2] - 1) * 100 + (m[1] - 10)});
-    }
-  }
-
-  std::mutex m_mutex;
-  std::vector<Arrival> m_arrivals;
-  jacktest::TestClient m_client;  // last: its callback uses the members above
-};
-
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
@@ -63,7 +35,8 @@ double Percentile(std::vector<double> v, double p) {
 int main() {
   platform::FakeHost host;
   host.settings.chipMode = 1;
-  ArrivalSynth synth("bench-synth");
+  jacktest::PortHost ports;
+  ports.AddInput("bench-synth");
   const int index = jacktest::IndexOf(platform::midi().OutputNames(), "bench-synth");
   if (index < 0) {
     std::fprintf(stderr, "bench: the synth port is not listed\n");
@@ -93,16 +66,24 @@ int main() {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   host.registry.document = nullptr;
 
-  const std::vector<Arrival> arrivals = synth.Arrivals();
+  // Each note-on's step, and its arrival in milliseconds of the server's time.
+  const std::vector<jacktest::Message> messages = ports.Received("bench-synth");
+  const std::vector<uint32_t> frames = ports.ArrivalFrames("bench-synth");
+  std::vector<std::pair<int, double>> arrivals;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const jacktest::Message& m = messages[i];
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0)
+      arrivals.emplace_back((m[2] - 1) * 100 + (m[1] - 10), static_cast<double>(frames[i] - frames[0]) * 1000.0 / 48000.0);
+  }
   if (arrivals.empty()) {
     std::fprintf(stderr, "bench: no note arrived\n");
     return 1;
   }
   std::vector<double> lateness;
   int early = 0;
-  for (const Arrival& a : arrivals) {
-    const auto due = arrivals.front().at + std::chrono::milliseconds((a.step - arrivals.front().step) * kStepMs);
-    const double late = std::chrono::duration<double, std::milli>(a.at - due).count();
+  for (const auto& [step, at] : arrivals) {
+    const double due = arrivals.front().second + (step - arrivals.front().first) * kStepMs;
+    const double late = at - due;
     lateness.push_back(late);
     if (late < -kPeriodMs) ++early;
   }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/midi/JackMidiClient.h"
+
 namespace {
 
 class RtMidiBackendNone : public ::testing::TestWithParam<const char*> {
@@ -50,14 +52,34 @@ INSTANTIATE_TEST_SUITE_P(Forced, RtMidiBackendNone, ::testing::Values("none", "j
 TEST(MidiApiChoice, ForcedAlsaWithoutTheSequencerIsNone) {
   if (platform::AlsaSequencerExists()) GTEST_SKIP() << "this machine has an ALSA sequencer";
   setenv("TRILLOT_MIDI_API", "alsa", 1);
-  EXPECT_EQ(platform::ChooseMidiApi(), platform::MidiApi::None);
+  int asked = 0;
+  EXPECT_EQ(platform::ChooseMidiApi([&] { return ++asked > 0; }), platform::MidiApi::None);
+  EXPECT_EQ(asked, 0) << "JACK is not asked about";
   unsetenv("TRILLOT_MIDI_API");
 }
 
-TEST(MidiApiChoice, ProbeOfAnAbsentServerPrintsNothing) {
+TEST(MidiApiChoice, JackWhenItsServerAnswersAndNothingForcesAnother) {
+  if (platform::AlsaSequencerExists()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  for (const char* forced : {"jack", ""}) {
+    SCOPED_TRACE(forced);
+    setenv("TRILLOT_MIDI_API", forced, 1);
+    EXPECT_EQ(platform::ChooseMidiApi([] { return true; }), platform::MidiApi::Jack);
+    EXPECT_EQ(platform::ChooseMidiApi([] { return false; }), platform::MidiApi::None);
+  }
+  setenv("TRILLOT_MIDI_API", "none", 1);
+  EXPECT_EQ(platform::ChooseMidiApi([] { return true; }), platform::MidiApi::None);
+  unsetenv("TRILLOT_MIDI_API");
+}
+
+TEST(JackMidiClient, StartOnAnAbsentServerFailsAndPrintsNothing) {
   setenv("JACK_DEFAULT_SERVER", ("trillot-absent-" + std::to_string(getpid())).c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(platform::JackServerAnswers());
+  platform::JackMidiClient client("Trillot absent");
+  EXPECT_FALSE(client.Start());
+  EXPECT_TRUE(client.PortNames(true).empty());
+  EXPECT_EQ(client.OpenOutput("nobody:in", "nobody"), nullptr);
+  EXPECT_EQ(client.OpenInput("nobody:out", "nobody", nullptr), nullptr);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

@@ -1,0 +1,280 @@
+// Test helpers on a JACK server: the helper process's ports, and a server of a test's own.
+#include "JackPorts.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace jacktest {
+
+namespace {
+
+std::string Hex(const Message& message) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string text;
+  for (uint8_t byte : message) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+Message Bytes(const std::string& hex) {
+  Message bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+/// Starts `args` (the program first, found on PATH) with `actions`, or with standard output and
+/// error going nowhere; -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  if (!actions) {
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], actions ? actions : &quiet, nullptr, argv.data(), environ);
+  if (!actions) posix_spawn_file_actions_destroy(&quiet);
+  return spawned == 0 ? pid : -1;
+}
+
+// jack_wait asks the server as a client of its own process.
+bool ServerAnswers() {
+  const pid_t pid = Spawn({"jack_wait", "-w", "-t", "10"});
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+PortHost::PortHost() {
+  // A helper that ended must not end the test with it.
+  signal(SIGPIPE, SIG_IGN);
+  std::string clock = std::filesystem::temp_directory_path() / "trillot-jack-clock-XXXXXX";
+  const int file = mkstemp(clock.data());
+  if (file < 0 || ftruncate(file, 2 * sizeof(uint32_t)) != 0) throw std::runtime_error("jack_port_host: no clock file");
+  void* mapped = mmap(nullptr, 2 * sizeof(uint32_t), PROT_READ, MAP_SHARED, file, 0);
+  close(file);
+  if (mapped == MAP_FAILED) throw std::runtime_error("jack_port_host: no clock file");
+  m_clockFile = clock;
+  m_clock = static_cast<const uint32_t*>(mapped);
+  int commands[2];
+  int events[2];
+  if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(events, O_CLOEXEC) != 0)
+    throw std::runtime_error("jack_port_host: no pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, commands[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
+  m_pid = Spawn({JACK_PORT_HOST, m_clockFile}, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(commands[0]);
+  close(events[1]);
+  m_commands = commands[1];
+  m_events = events[0];
+  if (m_pid > 0) m_reader = std::thread([this] { Read(); });
+  try {
+    if (m_pid <= 0) throw std::runtime_error("jack_port_host could not start");
+    WaitForLine("ready");
+  } catch (...) {
+    End();
+    throw;
+  }
+  m_client = "Test ports " + std::to_string(m_pid);
+}
+
+PortHost::~PortHost() { End(); }
+
+void PortHost::End() {
+  close(m_commands);
+  if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  if (m_reader.joinable()) m_reader.join();
+  close(m_events);
+  munmap(const_cast<uint32_t*>(m_clock), 2 * sizeof(uint32_t));
+  unlink(m_clockFile.c_str());
+}
+
+uint32_t PortHost::ServerMs() const {
+  const uint32_t frames = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(m_clock)).load();
+  const uint32_t rate = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(m_clock + 1)).load();
+  return rate == 0 ? 0 : static_cast<uint32_t>(uint64_t{frames} * 1000 / rate);
+}
+
+void PortHost::AddInput(const std::string& port) { Command("in|" + port, "ok|in|" + port); }
+
+void PortHost::AddOutput(const std::string& port) { Command("out|" + port, "ok|out|" + port); }
+
+void PortHost::Answer(const std::string& in, const std::string& out, const Message& request, const Message& reply) {
+  Command("answer|" + in + "|" + out + "|" + Hex(request) + "|" + Hex(reply), "ok|answer");
+}
+
+void PortHost::Play(const std::string& out, const Message& message) { Command("play|" + out + "|" + Hex(message), ""); }
+
+std::vector<Message> PortHost::WaitFor(const std::string& in, size_t count, int ms) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_received[in].size() >= count || m_ended; });
+  return m_received[in];
+}
+
+bool PortHost::WaitForMessage(const std::string& in, const Message& message) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] {
+    const std::vector<Message>& got = m_received[in];
+    return std::find(got.begin(), got.end(), message) != got.end() || m_ended;
+  }) && !m_ended;
+}
+
+std::vector<Message> PortHost::Received(const std::string& in) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_received[in];
+}
+
+std::vector<uint32_t> PortHost::ArrivalFrames(const std::string& in) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_frames[in];
+}
+
+int PortHost::Xruns() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_xruns;
+}
+
+bool PortHost::Gone() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_gone;
+}
+
+void PortHost::Command(const std::string& line, const std::string& answer) {
+  const std::string text = line + "\n";
+  if (write(m_commands, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("jack_port_host took no command: " + line);
+  if (!answer.empty()) WaitForLine(answer);
+}
+
+void PortHost::WaitForLine(const std::string& line) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  const bool answered = m_changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] {
+    return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end() || m_ended;
+  });
+  const auto found = std::find(m_lines.begin(), m_lines.end(), line);
+  if (!answered || found == m_lines.end()) throw std::runtime_error("jack_port_host did not answer \"" + line + "\"");
+  m_lines.erase(found);
+}
+
+void PortHost::Read() {
+  std::string pending;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(m_events, chunk, sizeof chunk);
+    if (got <= 0) break;
+    pending.append(chunk, static_cast<size_t>(got));
+    size_t end = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    while ((end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line.rfind("got|", 0) == 0) {
+        const size_t frame = line.find('|', 4);
+        const size_t bytes = line.find('|', frame + 1);
+        const std::string port = line.substr(4, frame - 4);
+        m_received[port].push_back(Bytes(line.substr(bytes + 1)));
+        m_frames[port].push_back(static_cast<uint32_t>(std::stoul(line.substr(frame + 1, bytes - frame - 1))));
+      } else if (line == "xrun") {
+        ++m_xruns;
+      } else if (line == "gone") {
+        m_gone = true;
+      } else {
+        m_lines.push_back(line);
+      }
+    }
+    m_changed.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_ended = true;
+  m_changed.notify_all();
+}
+
+VirtualBoard::VirtualBoard(PortHost& host, std::string outName, std::string inName)
+    : m_host(host), m_out(std::move(outName)), m_in(std::move(inName)) {
+  host.AddInput(m_out);
+  host.AddOutput(m_in);
+}
+
+OwnJackServer::OwnJackServer()
+    : m_name(std::string(std::getenv("JACK_DEFAULT_SERVER") ? std::getenv("JACK_DEFAULT_SERVER") : "trillot") +
+             "-own-" + std::to_string(getpid())) {
+  if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) m_before = before;
+  setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+  Start();
+}
+
+OwnJackServer::~OwnJackServer() {
+  End();
+  // The clients that ended without closing (those of a killed server) leave semaphores behind.
+  const std::string mark = "_" + m_name + "_";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos)
+      std::filesystem::remove(entry.path(), error);
+  }
+  if (m_before)
+    setenv("JACK_DEFAULT_SERVER", m_before->c_str(), 1);
+  else
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+bool OwnJackServer::Start() {
+  m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-S", "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "256"});
+  m_stopped = false;
+  m_up = m_pid > 0 && ServerAnswers();
+  return m_up;
+}
+
+void OwnJackServer::Kill() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGKILL);
+  waitpid(m_pid, nullptr, 0);
+  m_pid = -1;
+  m_up = false;
+  m_stopped = false;
+}
+
+void OwnJackServer::Stop() {
+  if (m_pid > 0 && kill(m_pid, SIGSTOP) == 0) m_stopped = true;
+}
+
+void OwnJackServer::Continue() {
+  if (m_pid > 0 && kill(m_pid, SIGCONT) == 0) m_stopped = false;
+}
+
+void OwnJackServer::End() {
+  if (m_pid <= 0) return;
+  if (m_stopped) Continue();
+  kill(m_pid, SIGTERM);
+  waitpid(m_pid, nullptr, 0);
+  m_pid = -1;
+  m_up = false;
+}
+
+int IndexOf(const std::vector<std::string>& names, const std::string& part) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].find(part) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace jacktest
