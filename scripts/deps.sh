@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev google
           midicsv python3-mido
           # A display of the tests' own, and a hand to dismiss the boxes shown on it.
           xvfb xdotool)
-# MIDI: RtMidi with the JACK development files, and a JACK server with jack_wait for the tests
+# MIDI: RtMidi with the JACK development files, and a JACK server for the tests
 # (scripts/with-jack). Installed without their recommendations, which pull in a GUI.
 midi_packages=(librtmidi-dev libjack-jackd2-dev jackd2)
 # A window manager that draws title bars, for the tests of where windows land on a real display;

@@ -2,12 +2,15 @@
 // server's port lists.
 #include "platform/midi/JackMidiClient.h"
 
+#include <fcntl.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <new>
 
@@ -24,6 +27,49 @@ constexpr uint8_t kFirstRealTime = 0xF8;
 using Length = uint32_t;
 
 void Quiet(const char*) {}
+
+/// Standard error goes nowhere while the object lives. libjack's metadata database prints its
+/// failures there itself, out of reach of libjack's error function: a file of its that another
+/// server of the machine removes as it ends, or no file descriptor left, is enough. One at a
+/// time, as the process has one standard error.
+class StandardErrorAside {
+ public:
+  StandardErrorAside() : m_lock(Mutex()) {
+    std::fflush(stderr);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    m_saved = nowhere < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (m_saved >= 0 && dup2(nowhere, STDERR_FILENO) < 0) {
+      close(m_saved);
+      m_saved = -1;
+    }
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~StandardErrorAside() {
+    if (m_saved < 0) return;
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+  }
+  StandardErrorAside(const StandardErrorAside&) = delete;
+  StandardErrorAside& operator=(const StandardErrorAside&) = delete;
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+
+  std::lock_guard<std::mutex> m_lock;
+  int m_saved = -1;
+};
+
+/// A client of the default server, or null; nothing of libjack's reaches standard error.
+jack_client_t* OpenQuietly(const std::string& name) {
+  jack_set_error_function(Quiet);
+  jack_set_info_function(Quiet);
+  const StandardErrorAside aside;
+  jack_status_t status{};
+  return jack_client_open(name.c_str(), JackNoStartServer, &status);
+}
 
 }  // namespace
 
@@ -455,10 +501,7 @@ bool JackMidiClient::Running() {
 bool JackMidiClient::OpenClient() {
   // libjack prints its failures on standard error, a missing server among them; ours reach the
   // caller as failed calls.
-  jack_set_error_function(Quiet);
-  jack_set_info_function(Quiet);
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(m_name.c_str(), JackNoStartServer, &status);
+  jack_client_t* client = OpenQuietly(m_name);
   if (!client) return false;
   auto life = std::make_shared<JackClientLife>();
   jack_on_shutdown(client, &JackClientLife::OnShutdown, life.get());

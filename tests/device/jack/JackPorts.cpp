@@ -52,9 +52,10 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions =
   return spawned == 0 ? pid : -1;
 }
 
-// jack_wait asks the server as a client of its own process.
+// Asked by a client of another process, named after it (jack_wait's clients share one name, and
+// two at once on two servers of the machine make one fail while its server runs).
 bool ServerAnswers() {
-  const pid_t pid = Spawn({"jack_wait", "-w", "-t", "10"});
+  const pid_t pid = Spawn({JACK_ANSWERS, "10"});
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -2,15 +2,46 @@
 // there. (The JACK paths run under scripts/with-jack, in tests/device/jack.)
 #include "platform/midi/RtMidiBackend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/midi/JackMidiClient.h"
 
 namespace {
+
+/// Every file descriptor the process may open is taken but `free` of them, till the end of the
+/// object's life.
+class FewFileDescriptors {
+ public:
+  explicit FewFileDescriptors(int free) {
+    getrlimit(RLIMIT_NOFILE, &m_limit);
+    rlimit lower = m_limit;
+    lower.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 1024);
+    setrlimit(RLIMIT_NOFILE, &lower);
+    for (int taken; (taken = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_taken.push_back(taken);
+    for (; free > 0 && !m_taken.empty(); --free) {
+      close(m_taken.back());
+      m_taken.pop_back();
+    }
+  }
+  ~FewFileDescriptors() {
+    for (int taken : m_taken) close(taken);
+    setrlimit(RLIMIT_NOFILE, &m_limit);
+  }
+  FewFileDescriptors(const FewFileDescriptors&) = delete;
+  FewFileDescriptors& operator=(const FewFileDescriptors&) = delete;
+
+ private:
+  rlimit m_limit{};
+  std::vector<int> m_taken;
+};
 
 class RtMidiBackendNone : public ::testing::TestWithParam<const char*> {
  protected:
@@ -43,6 +74,25 @@ TEST_P(RtMidiBackendNone, SaysNothingWhenTheNoticeIsOff) {
   EXPECT_TRUE(backend.OutputNames().empty());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   platform::SetNoMidiSystemNotice(true);
+}
+
+// libjack's metadata database prints its own failures on standard error, as when another server
+// of the machine removes its files as it ends; with two file descriptors left it always fails
+// (after retrying for some 12 s).
+TEST(RtMidiBackendJackAbsent, SaysNothingWhenTheNoticeIsOffAndLibjackFailsOnTheWay) {
+  setenv("TRILLOT_MIDI_API", "jack", 1);
+  setenv("JACK_DEFAULT_SERVER", ("trillot-absent-" + std::to_string(getpid())).c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  platform::SetNoMidiSystemNotice(false);
+  platform::RtMidiBackend backend;
+  ::testing::internal::CaptureStderr();
+  {
+    const FewFileDescriptors few(2);
+    EXPECT_TRUE(backend.OutputNames().empty());
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  platform::SetNoMidiSystemNotice(true);
+  unsetenv("TRILLOT_MIDI_API");
 }
 
 // "jack" finds no server under the name; "bogus" is ignored, and the machine has neither an
