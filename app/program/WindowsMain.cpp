@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The command line decides the platform before the QApplication exists.
   const bool batch = !ParseCommandLine(args).outputPath.empty();
-  // Only a conversion keeps freed memory: a session with windows gives it back.
+  // Only a conversion keeps freed memory: the program with windows runs long and gives it back.
   if (batch) platform::PrepareSongHeap();
   if (!HasDisplay()) {
     if (!batch) return RefuseStartWithoutDisplay(stderr);

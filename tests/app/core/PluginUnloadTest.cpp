@@ -1,5 +1,5 @@
 // The delivered plug-ins, loaded anew for every conversion as the program loads them, give back
-// every heap block they took once they are unloaded: a session that saves often must not grow.
+// every heap block they took once they are unloaded: a window program that saves often must not grow.
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 #include <malloc.h>

@@ -115,7 +115,7 @@ DesktopSession::DesktopSession() {
     if (std::chrono::steady_clock::now() > end) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // The window manager's own files stay in the session's folder.
+  // The window manager's own files stay in the desktop's folder.
   m_windowManager =
       StartChild({"openbox", "--sm-disable"},
                  {"DISPLAY=" + display, "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/config",

@@ -29,8 +29,8 @@ inline void PrintTo(const Rect& r, std::ostream* out) {
   *out << r.x << "," << r.y << " " << r.width << "x" << r.height;
 }
 
-/// Xvfb with openbox managing it, on a display number the server picks itself; both go with
-/// the session.
+/// Xvfb with openbox managing it, on a display number the server picks itself; both end with
+/// this object.
 class DesktopSession {
  public:
   static constexpr int kWidth = 1600;

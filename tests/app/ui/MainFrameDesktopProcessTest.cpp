@@ -163,7 +163,7 @@ Screen ParseScreen(const std::string& text) {
   return s;
 }
 
-/// The program on the session's display with its live report, until it ends or the run goes.
+/// The program on the desktop's display with its live report, until it ends or the run goes.
 class DesktopRun {
  public:
   DesktopRun(ProgramFolder& folder, const DesktopSession& desktop,
