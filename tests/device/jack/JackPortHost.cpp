@@ -198,6 +198,10 @@ void Run(jack_client_t* client, const std::string& line) {
 
 void Quiet(const char*) {}
 
+// Tries at opening the client, 50 ms apart: a minute, the tests' patience with the server.
+constexpr int kOpenTries = 1200;
+constexpr useconds_t kOpenRetryUs = 50000;
+
 }  // namespace
 
 // The clock file, mapped; null without one.
@@ -215,8 +219,13 @@ int main(int argc, char** argv) {
   jack_set_info_function(Quiet);
   std::thread writer(Write);
   const std::string name = "Test ports " + std::to_string(getpid());
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  // A server just continued after a stop may refuse new clients for a while.
+  jack_client_t* client = nullptr;
+  for (int tries = 0; !client && tries < kOpenTries; ++tries) {
+    if (tries > 0) usleep(kOpenRetryUs);
+    jack_status_t status{};
+    client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  }
   g_client = client;
   if (client && argc > 1 && (g_clock = MapClock(argv[1])))
     std::atomic_ref<uint32_t>(g_clock[1]).store(jack_get_sample_rate(client));

@@ -165,4 +165,13 @@ bool WaitUntil(Done done, int ms = kPatienceMs) {
   return done();
 }
 
+/// The index of the first name of `list()` that contains `part`, asking again while there is none
+/// (a server that is stopped or just continued lists nothing yet); -1 after kPatienceMs.
+template <typename List>
+int IndexOnceListed(List list, const std::string& part) {
+  int index = -1;
+  WaitUntil([&] { return (index = IndexOf(list(), part)) >= 0; });
+  return index;
+}
+
 }  // namespace jacktest

@@ -39,7 +39,7 @@ class MidiOutCtrlJack : public ::testing::Test {
   void SetUp() override { host.registry.midiThru = &thru; }
   /// Makes output `part` the engine's "MIDIDeviceOut".
   void UseOutput(const std::string& part) {
-    const int index = IndexOf(platform::midi().OutputNames(), part);
+    const int index = jacktest::IndexOnceListed([] { return platform::midi().OutputNames(); }, part);
     ASSERT_GE(index, 0) << part;
     host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", index);
   }
@@ -117,8 +117,8 @@ TEST_F(MidiOutCtrlJack, ThruStopsForABoardExchangeAndFlowsAgainAfter) {
   jacktest::VirtualSynth synth(ports, "thru-synth");
   VirtualBoard board(ports, "KORVAN USB OUT", "KORVAN USB IN");
   board.SetAnswer(Query(0), Answer(3));
-  thru.SetInDevice(IndexOf(platform::midi().InputNames(), "thru-keyboard") + 1);
-  thru.SetOutDevice(IndexOf(platform::midi().OutputNames(), "thru-synth") + 1);
+  thru.SetInDevice(jacktest::IndexOnceListed([] { return platform::midi().InputNames(); }, "thru-keyboard") + 1);
+  thru.SetOutDevice(jacktest::IndexOnceListed([] { return platform::midi().OutputNames(); }, "thru-synth") + 1);
   ASSERT_EQ(thru.Start(), 1);
   TMidiOutCtrl engine;
   EXPECT_EQ(engine.OpenBoard(0), 2);

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,30 @@ class FewFileDescriptors {
   rlimit m_limit{};
   std::vector<int> m_taken;
 };
+
+/// libjack's metadata database lives in one folder for every JACK client of the user on the
+/// machine. A client that runs out of file descriptors while creating it leaves a region file
+/// of zero length, and from then on every client of the machine waits some 36 s to open. A
+/// client of a child process with descriptors to spare creates it first (or finds it there), so
+/// that a client short of them fails on a whole one and leaves it whole.
+void LetLibjackCreateItsDatabase() {
+  const pid_t child = fork();
+  if (child == 0) {
+    platform::JackMidiClient client("Trillot database");
+    client.Start();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+/// Whether the user's metadata database of libjack has a region file of zero length.
+bool LibjackDatabaseIsBroken() {
+  const std::string region = "/dev/shm/jack_db-" + std::to_string(getuid()) + "/__db.001";
+  struct stat file {};
+  return stat(region.c_str(), &file) == 0 && file.st_size == 0;
+}
 
 class RtMidiBackendNone : public ::testing::TestWithParam<const char*> {
  protected:
@@ -83,6 +109,8 @@ TEST(RtMidiBackendJackAbsent, SaysNothingWhenTheNoticeIsOffAndLibjackFailsOnTheW
   setenv("TRILLOT_MIDI_API", "jack", 1);
   setenv("JACK_DEFAULT_SERVER", ("trillot-absent-" + std::to_string(getpid())).c_str(), 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
+  LetLibjackCreateItsDatabase();
+  ASSERT_FALSE(LibjackDatabaseIsBroken()) << "every JACK client of the machine would wait to open";
   platform::SetNoMidiSystemNotice(false);
   platform::RtMidiBackend backend;
   ::testing::internal::CaptureStderr();
@@ -91,6 +119,7 @@ TEST(RtMidiBackendJackAbsent, SaysNothingWhenTheNoticeIsOffAndLibjackFailsOnTheW
     EXPECT_TRUE(backend.OutputNames().empty());
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(LibjackDatabaseIsBroken()) << "the database was left broken for every JACK client";
   platform::SetNoMidiSystemNotice(true);
   unsetenv("TRILLOT_MIDI_API");
 }
