@@ -255,7 +255,8 @@ function(trillot_jack_test target)
   # Generous: the tests open and close some hundreds of JACK clients, slow on a busy machine.
   # Their cost starts them first, so a cold run (no timings yet) does not end waiting on them;
   # alone, since two servers starting together can keep each other from coming up, and a server
-  # crowded by other tests misses its cycles' deadlines and hands clients a graph still in use.
+  # crowded by other tests misses its cycles' deadlines and hands clients a graph still in use,
+  # and a server that ends removes the metadata database that libjack shares among all servers.
   set_tests_properties(${target} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 COST 100
     RUN_SERIAL TRUE
     ENVIRONMENT "TRILLOT_MIDI_API=jack;TRILLOT_PROFILE=${CMAKE_CURRENT_BINARY_DIR}/${target}.conf;TRILLOT_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}")
