@@ -35,7 +35,7 @@ class DesktopSession {
  public:
   static constexpr int kWidth = 1600;
   static constexpr int kHeight = 1000;
-  /// The programs a session needs that are not installed, for a test's skip message (empty when
+  /// The programs this desktop needs that are not installed, for a test's skip message (empty when
   /// all are; scripts/deps.sh installs them).
   static std::string Missing();
 
