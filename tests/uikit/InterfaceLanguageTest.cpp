@@ -18,6 +18,7 @@
 #include "app/core/MessageStyle.h"
 #include "platform/strings/StringTable.h"
 #include "uikit/QtMessagePresenter.h"
+#include "tests/RequiredTool.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(InterfaceLanguage, ChineseFontFallsBackToTheCjkFamiliesAfterItsOwn) {
 }
 
 TEST(InterfaceLanguage, EveryCharacterOfChineseMessageBoxesHasAGlyph) {
-  if (!ChineseFontInstalled()) GTEST_SKIP() << "no CJK font installed (scripts/deps.sh installs fonts-wqy-microhei)";
+  TRILLOT_REQUIRE_TOOL(ChineseFontInstalled(), "needs a CJK font (fonts-wqy-microhei)");
   ChineseFont font;
   QtTranslation translation(App());
   for (int id : {7091, 7077, 7083}) {
@@ -141,7 +142,7 @@ TEST(InterfaceLanguage, StandardButtonsAreChineseWithTheTranslationAndEnglishWit
   ChineseFont font;
   {
     QtTranslation translation(App());
-    if (!translation.Installed()) GTEST_SKIP() << "Qt's Chinese translation is not installed (qt6-translations-l10n)";
+    TRILLOT_REQUIRE_TOOL(translation.Installed(), "needs Qt's Chinese translation (qt6-translations-l10n)");
     auto box = ui::QtMessagePresenter::BuildBox(ChineseText(7091), GetMessageStyle(7091), nullptr);
     for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
       const QString text = box->button(button)->text();
@@ -158,8 +159,8 @@ TEST(InterfaceLanguage, StandardButtonsAreChineseWithTheTranslationAndEnglishWit
 TEST(InterfaceLanguage, FileDialogLabelsAreChineseAndDrawable) {
   ChineseFont font;
   QtTranslation translation(App());
-  if (!translation.Installed()) GTEST_SKIP() << "Qt's Chinese translation is not installed (qt6-translations-l10n)";
-  if (!ChineseFontInstalled()) GTEST_SKIP() << "no CJK font installed (scripts/deps.sh installs fonts-wqy-microhei)";
+  TRILLOT_REQUIRE_TOOL(translation.Installed(), "needs Qt's Chinese translation (qt6-translations-l10n)");
+  TRILLOT_REQUIRE_TOOL(ChineseFontInstalled(), "needs a CJK font (fonts-wqy-microhei)");
   QFileDialog dialog(nullptr, ChineseText(7083));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.ensurePolished();

@@ -29,6 +29,7 @@
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "WatchedRun.h"
+#include "tests/RequiredTool.h"
 #include "platform/sys/SingleInstanceLock.h"
 #include "velk/Crc16.h"
 
@@ -570,7 +571,7 @@ class WindowDismisser {
 TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   // On a display the boxes show as in any run; standard error must still say all that the
   // headless run says, once.
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+  TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb and xdotool");
   const VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   folder.SetEnv("DISPLAY", display.Name());

@@ -21,6 +21,7 @@
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "app/CnvParam.h"
+#include "tests/RequiredTool.h"
 
 namespace batchroundtrip {
 
@@ -176,7 +177,7 @@ void ExpectSameNotes(const std::vector<MidoNote>& back, const std::vector<MidoNo
 
 TEST_F(TrillotBatchRoundTrip, VelkToSmfToVelkKeepsEveryNote) {
   const std::string python = PythonWithMido();
-  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
   WriteBytes(Out("song.mid"), TempoSong());
   const MidoReading want = ReadWithMido(python, Out("song.mid"));
   ASSERT_EQ(want.notes.size(), 5u);
@@ -204,7 +205,7 @@ TEST_F(TrillotBatchRoundTrip, VelkToSmfToVelkKeepsEveryNote) {
 TEST_F(TrillotBatchRoundTrip, MidicsvReadsTheDivisionAndTempoOfEverySmfWritten) {
   int status = 0;
   Capture("midicsv /dev/null >/dev/null 2>&1", status);
-  if (status == -1 || WEXITSTATUS(status) == 127) GTEST_SKIP() << "midicsv is not installed";
+  TRILLOT_REQUIRE_TOOL(status != -1 && WEXITSTATUS(status) != 127, "needs midicsv");
   WriteBytes(Out("song.mid"), TempoSong());
   ASSERT_EQ(Convert(Out("song.mid"), Out("song.mmf")).status, 0);
   struct Case {
@@ -265,7 +266,7 @@ TimeCodeSong MakeTimeCodeSong(int frames, int ticksPerFrame) {
 
 TEST_F(TrillotBatchRoundTrip, TimeCodedSmfKeepsEveryNoteAtItsMillisecond) {
   const std::string python = PythonWithMido();
-  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
   struct Case {
     int frames;
     int ticksPerFrame;
@@ -285,7 +286,7 @@ TEST_F(TrillotBatchRoundTrip, TimeCodedSmfKeepsEveryNoteAtItsMillisecond) {
 
 TEST_F(TrillotBatchRoundTrip, TheTimeCodedReproductionKeepsItsMinute) {
   const std::string python = PythonWithMido();
-  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
   // 25 frames x 40 ticks: four notes of one second, 20 s apart.
   const std::string input = std::string(TRILLOT_SOURCE_DIR) + "/tests/inputs/smpte-division.mid";
   RunResult toVelk = Convert(input, Out("repro.mmf"));
@@ -384,7 +385,7 @@ TEST_F(TrillotBatchRoundTrip, ReSavingAVelkFileKeepsItByteForByte) {
 // tied into the note before it, at any time base.
 TEST_F(TrillotBatchRoundTrip, EveryRestrikeOfAVelkFileComesBack) {
   const std::string python = PythonWithMido();
-  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed";
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
   const MidoReading want = ReadWithMido(python, Input("short-restrike.mid"));
   ASSERT_EQ(want.notes.size(), 6u);
   ASSERT_EQ(Convert(Input("short-restrike.mid"), Out("song.mmf")).status, 0);
@@ -420,7 +421,7 @@ TEST_F(TrillotBatchRoundTrip, AVelocityWithBitSevenLeavesOnlyItsNoteOut) {
       << run.err;
   EXPECT_EQ(run.err.find("Can not create file"), std::string::npos) << run.err;
   const std::string python = PythonWithMido();
-  if (python.empty()) GTEST_SKIP() << "python3 with mido is not installed: the notes are not read";
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido) to read the notes");
   const MidoReading back = ReadWithMido(python, Out("back.mid"));
   // Twelve notes in the file, the first of them the one with the broken velocity.
   ASSERT_EQ(back.notes.size(), 11u);

@@ -20,6 +20,7 @@
 #include "DesktopSession.h"
 #include "tests/app/core/ProgramFolder.h"
 #include "tests/app/ui/UiReportLines.h"
+#include "tests/RequiredTool.h"
 #include "tools/demosong/DemoSong.h"
 
 namespace {
@@ -304,7 +305,7 @@ class MainFrameDesktopProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = DesktopSession::Missing();
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing << " (scripts/deps.sh installs them)";
+    TRILLOT_REQUIRE_TOOL(missing.empty(), "needs " << missing);
     desktop.emplace();
     ASSERT_FALSE(desktop->Display().empty()) << "Xvfb or openbox did not start";
   }

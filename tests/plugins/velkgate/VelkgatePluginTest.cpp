@@ -21,6 +21,7 @@
 #include "song/SongSetup.h"
 #include "song/StreamPCMSlot.h"
 #include "song/VoiceItem.h"
+#include "tests/RequiredTool.h"
 #include "plugins/velkgate/TrSig.h"
 #include "song/MemStream.h"
 #include "velk/Crc16.h"
@@ -156,7 +157,7 @@ TEST_F(VelkgatePlugin, ExportsOnlyItsThreeEntryPoints) {
     size_t space = text.find_last_of(' ');
     if (space != std::string::npos) names.insert(text.substr(space + 1, text.find('\n') - space - 1));
   }
-  if (pclose(pipe) != 0 || names.empty()) GTEST_SKIP() << "nm is not available";
+  TRILLOT_REQUIRE_TOOL(pclose(pipe) == 0 && !names.empty(), "needs nm (binutils)");
   EXPECT_EQ(names, (std::set<std::string>{"CnvFrom", "CnvTo", "GetKZxVersion"}));
 }
 
