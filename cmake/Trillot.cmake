@@ -132,7 +132,7 @@ function(trillot_test_pch_target)
   target_precompile_headers(trillot_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
-# One GoogleTest executable per folder; every test case becomes one CTest test. GoogleTest and
+# One GoogleTest executable per folder; every test suite becomes one CTest test. GoogleTest and
 # GoogleMock come from a precompiled header (TRILLOT_PCH).
 function(trillot_test target)
   cmake_parse_arguments(ARG "QT" "" "DIRS;LIBS" ${ARGN})
@@ -172,7 +172,43 @@ function(trillot_test target)
       target_precompile_headers(${target} REUSE_FROM trillot_test_pch)
     endif()
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  trillot_test_suites(${target} "${env}")
+endfunction()
+
+# Every test suite of a GoogleTest program becomes one CTest test that runs the suite's cases in
+# one process: with a process for each case, a sanitizer run spent most of its time starting
+# processes. The suites are listed after each link (cmake/ListTestSuites.cmake). A suite counts
+# as skipped only when all its cases skipped and none failed.
+function(trillot_test_suites target env)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D SUITES_FILE=${suites_file}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(skipped "[==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$]==]")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS \"${suites_file}\")
+  include(\"${suites_file}\")
+  foreach(suite IN LISTS suites)
+    # A suite of the same name in another program is told apart by its program's name.
+    get_property(taken GLOBAL PROPERTY trillot_test_suites)
+    list(FIND taken \"\${suite}\" at)
+    set(name \"\${suite}\")
+    if(NOT at EQUAL -1)
+      set(name \"\${suite} (${target})\")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY trillot_test_suites \"\${suite}\")
+    add_test(\"\${name}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\"
+      ENVIRONMENT \"${env}\" SKIP_REGULAR_EXPRESSION ${skipped})
+  endforeach()
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The window side: a library of a folder on Qt6::Widgets (not a core target, so the Qt check

@@ -476,7 +476,10 @@ class VirtualDisplay {
   VirtualDisplay() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
+    // No reset when the last client goes, as on the desktop tests' display: the dismisser's
+    // questions come and go between the program's connections.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset",
+                                     "-screen", "0", "1024x768x24"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -35,7 +35,7 @@ Bytes Decode(const Bytes& coded, uint32_t capacity) {
   return out;
 }
 
-TEST(HuffmanCoder, EncodesExactBytes) {
+TEST(CHuffmanCoder, EncodesExactBytes) {
   struct Case {
     const char* name;
     Bytes source;
@@ -55,7 +55,7 @@ TEST(HuffmanCoder, EncodesExactBytes) {
   }
 }
 
-TEST(HuffmanCoder, EncodingAppendsAtTheEndOfTheStream) {
+TEST(CHuffmanCoder, EncodingAppendsAtTheEndOfTheStream) {
   const Bytes source = {'A', 'B', 'B', 'A'};
   const Bytes coded = Hex("00 00 00 04 90 48 4C");
   for (const Bytes& before : {Bytes{}, Hex("11 22 33")}) {
@@ -96,7 +96,7 @@ struct TreeSize {
   }
 };
 
-TEST(HuffmanCoder, RandomSourcesRoundTripAtTheirBitSize) {
+TEST(CHuffmanCoder, RandomSourcesRoundTripAtTheirBitSize) {
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -122,7 +122,7 @@ TEST(HuffmanCoder, RandomSourcesRoundTripAtTheirBitSize) {
   }
 }
 
-TEST(HuffmanCoder, ShortSourceCodesLargerThanTwiceItsSize) {
+TEST(CHuffmanCoder, ShortSourceCodesLargerThanTwiceItsSize) {
   Bytes source = Hex("00 FF 2F 00");
   EXPECT_GT(Encode(source).size(), 2 * source.size());
 }
@@ -138,13 +138,13 @@ int DecodeError(const Bytes& coded, uint32_t capacity) {
   return 1;
 }
 
-TEST(HuffmanCoder, CountAboveCapacityThrows) {
+TEST(CHuffmanCoder, CountAboveCapacityThrows) {
   Bytes coded = Hex("00 00 00 09 E3 C7 F8 2B 32 24 22 F0 07 A2 29 DC");
   EXPECT_EQ(DecodeError(coded, 8), kErrEndOfData);
   EXPECT_EQ(DecodeError(Hex("80 00 00 00 20 80"), 1000), kErrEndOfData);
 }
 
-TEST(HuffmanCoder, TreeOfMoreThan255InnerNodesThrows) {
+TEST(CHuffmanCoder, TreeOfMoreThan255InnerNodesThrows) {
   // 300 inner nodes, each the left child of the one before, then the leaves.
   Bytes coded = Hex("00 00 00 01");
   std::vector<int> bits(300, 1);
@@ -161,7 +161,7 @@ TEST(HuffmanCoder, TreeOfMoreThan255InnerNodesThrows) {
   EXPECT_EQ(DecodeError(coded, 1), kErrEndOfData);
 }
 
-TEST(HuffmanCoder, DeepTreeCodesLongerThanTheLookupRoundTripAndRefuseEveryTruncation) {
+TEST(CHuffmanCoder, DeepTreeCodesLongerThanTheLookupRoundTripAndRefuseEveryTruncation) {
   // Fibonacci counts make a tree 21 deep: codes far longer than the decoders' lookup.
   Bytes source;
   uint32_t a = 1, b = 1;
@@ -194,7 +194,7 @@ TEST(HuffmanCoder, DeepTreeCodesLongerThanTheLookupRoundTripAndRefuseEveryTrunca
   }
 }
 
-TEST(HuffmanCoder, EveryPrefixOfAValidCodeThrows) {
+TEST(CHuffmanCoder, EveryPrefixOfAValidCodeThrows) {
   Bytes coded = Hex("00 00 00 09 E3 C7 F8 2B 32 24 22 F0 07 A2 29 DC");
   for (size_t n = 0; n < coded.size(); ++n) {
     SCOPED_TRACE(n);
@@ -203,7 +203,7 @@ TEST(HuffmanCoder, EveryPrefixOfAValidCodeThrows) {
   }
 }
 
-TEST(HuffmanCoder, OneLeafTreeSpendsNoBitsPerSymbol) {
+TEST(CHuffmanCoder, OneLeafTreeSpendsNoBitsPerSymbol) {
   Bytes source(1000, 0x42);
   Bytes coded = Encode(source);
   EXPECT_EQ(ToHex(coded), "00 00 03 E8 21 00");
@@ -281,7 +281,7 @@ std::variant<Bytes, int> DecodedBy(bool program, const Bytes& coded, uint32_t ca
   }
 }
 
-TEST(HuffmanCoder, BothDecodersReadEveryStreamAsThePlainReadingDoes) {
+TEST(CHuffmanCoder, BothDecodersReadEveryStreamAsThePlainReadingDoes) {
   std::mt19937 random(41);
   std::vector<Bytes> streams;
   // Coded sources of every kind of alphabet and length, whole and cut short.

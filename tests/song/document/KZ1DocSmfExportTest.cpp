@@ -20,7 +20,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-class SmfExport : public doctest::DocTest {
+class KZ1DocSmfExport : public doctest::DocTest {
  protected:
   CKZ1Doc& Song() {
     CKZ1Doc& d = Make(3);
@@ -46,7 +46,7 @@ class SmfExport : public doctest::DocTest {
   SongOutputRecord setup;
 };
 
-TEST_F(SmfExport, WritesTheGoldenFile) {
+TEST_F(KZ1DocSmfExport, WritesTheGoldenFile) {
   CKZ1Doc& d = Song();
   setup.bytes[SongOutputRecord::kBankCodeOffset] = 0;
   setup.bytes[SongOutputRecord::kProgramCodeOffset] = 5;
@@ -80,7 +80,7 @@ TEST_F(SmfExport, WritesTheGoldenFile) {
   EXPECT_EQ(result, 1);
 }
 
-TEST_F(SmfExport, WritesTheSongTextsAndTheLanguageInTheQXLine) {
+TEST_F(KZ1DocSmfExport, WritesTheSongTextsAndTheLanguageInTheQXLine) {
   CKZ1Doc& d = Song();
   auto& texts = d.GetContentsInfo().GetSongTextInfo();
   texts.SetLanguage('J', 'P');
@@ -96,7 +96,7 @@ TEST_F(SmfExport, WritesTheSongTextsAndTheLanguageInTheQXLine) {
             std::string("\x00\xFF\x01", 3) + static_cast<char>(qx.size()) + qx);
 }
 
-TEST_F(SmfExport, TempoZeroWritesTheDefaultTempo) {
+TEST_F(KZ1DocSmfExport, TempoZeroWritesTheDefaultTempo) {
   CKZ1Doc& d = Song();
   d.SetTempo(0);
   const std::vector<uint8_t> file = Write(d);
@@ -104,7 +104,7 @@ TEST_F(SmfExport, TempoZeroWritesTheDefaultTempo) {
   EXPECT_NE(std::search(file.begin(), file.end(), tempo.begin(), tempo.end()), file.end());
 }
 
-TEST_F(SmfExport, ReleasesNotesInEndOrderThenEntryOrder) {
+TEST_F(KZ1DocSmfExport, ReleasesNotesInEndOrderThenEntryOrder) {
   CKZ1Doc& d = Song();
   auto& list = *d.GetMidiList();
   AddEvent(list, 0, 300, {0x90, 60, 100});
@@ -122,7 +122,7 @@ TEST_F(SmfExport, ReleasesNotesInEndOrderThenEntryOrder) {
   EXPECT_EQ(Hex(Events(file, head)), Hex(expected));
 }
 
-TEST_F(SmfExport, NoteEndingAtTheNextEventIsReleasedBeforeIt) {
+TEST_F(KZ1DocSmfExport, NoteEndingAtTheNextEventIsReleasedBeforeIt) {
   CKZ1Doc& d = Song();
   AddEvent(*d.GetMidiList(), 0, 480, {0x90, 60, 100});
   AddEvent(*d.GetMidiList(), 480, 480, {0xC0, 7});
@@ -133,7 +133,7 @@ TEST_F(SmfExport, NoteEndingAtTheNextEventIsReleasedBeforeIt) {
   EXPECT_EQ(Hex(Events(file, head)), Hex(expected));
 }
 
-TEST_F(SmfExport, ThirtyThirdOverlappingNoteIsLeftOut) {
+TEST_F(KZ1DocSmfExport, ThirtyThirdOverlappingNoteIsLeftOut) {
   CKZ1Doc& d = Song();
   for (int i = 0; i < 33; ++i) {
     AddEvent(*d.GetMidiList(), static_cast<uint32_t>(i), 1000, {0x90, static_cast<uint8_t>(i), 100});
@@ -152,7 +152,7 @@ TEST_F(SmfExport, ThirtyThirdOverlappingNoteIsLeftOut) {
   EXPECT_NE(std::search(body.begin(), body.end(), controller.begin(), controller.end()), body.end());
 }
 
-TEST_F(SmfExport, CueKindsBecomeTheirMetaEvents) {
+TEST_F(KZ1DocSmfExport, CueKindsBecomeTheirMetaEvents) {
   struct Row {
     uint32_t kind;
     std::vector<uint8_t> bytes;
@@ -179,7 +179,7 @@ TEST_F(SmfExport, CueKindsBecomeTheirMetaEvents) {
   }
 }
 
-TEST_F(SmfExport, OtherStatusesAreNotWrittenAndLeaveTheRunningTime) {
+TEST_F(KZ1DocSmfExport, OtherStatusesAreNotWrittenAndLeaveTheRunningTime) {
   CKZ1Doc& d = Song();
   AddEvent(*d.GetMidiList(), 100, 100, {0xE0, 0, 64});
   AddEvent(*d.GetMidiList(), 100, 100, {0xFF, 0x51, 0x03, 1, 2, 3});
@@ -189,7 +189,7 @@ TEST_F(SmfExport, OtherStatusesAreNotWrittenAndLeaveTheRunningTime) {
   EXPECT_EQ(Hex(Events(file, 22 + 15 + 9 + 8 + 7)), Hex(expected));
 }
 
-TEST_F(SmfExport, SongWithoutNotesStillGivesAValidFile) {
+TEST_F(KZ1DocSmfExport, SongWithoutNotesStillGivesAValidFile) {
   CKZ1Doc& d = Song();
   int result = 1;
   const std::vector<uint8_t> file = Write(d, &result);

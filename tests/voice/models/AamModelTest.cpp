@@ -15,7 +15,7 @@ struct RateCase {
   int message;
 };
 
-TEST(StreamPcmRate, LimitsByProfileKindAndChannels) {
+TEST(StreamPcmRateMessage, LimitsByProfileKindAndChannels) {
   const RateCase cases[] = {
       {2, 4, 1, 22050, 7015}, {2, 4, 1, 8000, 0},   {2, 4, 1, 3999, 7016}, {2, 8, 1, 8001, 7014},
       {2, 8, 2, 4001, 7020},  {2, 8, 2, 4000, 0},   {5, 8, 1, 12001, 7012}, {5, 4, 2, 24001, 7013},
