@@ -291,10 +291,24 @@ TEST_F(TrillotBatchProcess, OutputNameWithoutASongEndsAtOnce) {
   }
 }
 
-/// A name as the program's lines show it: with its line breaks escaped.
+/// A name as the program's lines show it: with its line breaks and backslashes escaped, and
+/// every byte outside ASCII as "\xNN" (the names that reach this are ASCII but for controls
+/// and bytes that are no UTF-8).
 std::string Printed(const std::string& name) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (char c : name) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (b >= 0x80) {
+      out += std::string("\\x") + kHex[b >> 4] + kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 
@@ -327,6 +341,10 @@ TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
       // A name cannot forge a line of its own.
       {"a line break in the name", Out("gone\nTrillot: x/x.mid"), [] {}, Out("gone\nTrillot: x/x.mid"),
        "No such file or directory"},
+      // Nor hide one: a C1 control (U+009B starts a terminal's commands), a byte that is no
+      // UTF-8, and a backslash before an "n", which would read as a line break.
+      {"a C1 control, a stray byte and a backslash in the name", Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), [] {},
+       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
