@@ -76,6 +76,9 @@ Bytes TuneSmf() {
   return Format0Smf(480, track);
 }
 
+/// An input of the tests' own, kept where it showed a fault.
+std::string TestInput(const std::string& name) { return std::string(TRILLOT_SOURCE_DIR) + "/tests/inputs/" + name; }
+
 uint32_t BE(const Bytes& b, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = (v << 8) | b.at(at + i);
@@ -806,6 +809,9 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   WriteBytes(Song(), TuneSmf());
   const std::string empty = folder.AppDir() + "empty.mid";
   WriteBytes(empty, Format0Smf(480, {0x00, 0xFF, 0x2F, 0x00}));
+  const std::string frames23 = TestInput("smpte-23-frames.mid");
+  const std::string untimed = "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " +
+                              frames23 + ": The time division in its header can not be read.\n";
   struct Case {
     const char* what;
     std::string song;
@@ -823,6 +829,10 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
        "Trillot: Can not save VELK file.\nTrillot: - Illegal output stream.\n"},
       {"an empty song exported to KZ-1", empty, Out("empty.kz1"), 1,
        "Trillot: Can not export to KZ-1.\nTrillot: - Illegal output stream.\n"},
+      // A time code of 23 frames a second times no tick, whatever the output.
+      {"a time code of 23 frames saved", frames23, Out("frames23.mmf"), 1, untimed},
+      {"a time code of 23 frames exported to SMF", frames23, Out("frames23.mid"), 1, untimed},
+      {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
