@@ -2,10 +2,18 @@
 // ended it, and a display it could not use. Every name in them is printable.
 #include "app/core/BatchNotes.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "app/core/FileDialogRules.h"
 #include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
 #include "platform/strings/StringTable.h"
 #include "platform/text/Format.h"
+#include "song/SmfDivision.h"
 
 using platform::PrintableName;
 
@@ -19,14 +27,42 @@ std::string NothingWrittenText(const std::string& output) {
                           PrintableName(output));
 }
 
+namespace {
+
+/// Whether the song is read as a Standard MIDI File whose header's division times no tick: a
+/// division of 0, or a time code of a frame rate no reader takes.
+bool HasUntimedDivision(const std::string& song) {
+  if (!HasEndingNoCase(song, ".mid")) return false;
+  const int fd = platform::OpenRegularFile(song);
+  if (fd < 0) return false;
+  uint8_t header[14] = {};
+  size_t got = 0;
+  for (ssize_t n = 0; got < sizeof header && (n = ::read(fd, header + got, sizeof header - got)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got < sizeof header || std::memcmp(header, "MThd", 4) != 0) return false;
+  const auto word = static_cast<uint16_t>(header[12] << 8 | header[13]);
+  SmfDivision division;
+  return word == 0 || !SmfDivision::Read(word, division);
+}
+
+}  // namespace
+
 std::string CannotOpenText(const std::string& song) {
   const platform::FileError error = platform::CheckRegularFile(song);
-  if (error.code == 0) {
+  std::string reason = error.code == 0 ? std::string() : error.Reason();
+  if (reason.empty() && HasUntimedDivision(song)) {
+    reason = ProgramText("batch.untimedDivision", "The time division in its header can not be read");
+  }
+  if (reason.empty()) {
     return platform::Format(ProgramText("batch.cannotOpen", "Can not open %s."),
                             PrintableName(song));
   }
   return platform::Format(ProgramText("batch.cannotOpenBecause", "Can not open %s: %s."),
-                          PrintableName(song), error.Reason());
+                          PrintableName(song), reason);
 }
 
 std::string NoSongText(const std::vector<std::string>& unused) {

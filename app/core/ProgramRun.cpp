@@ -48,8 +48,17 @@ const char* NonEmptyEnv(const char* name) {
 
 }  // namespace
 
-void PrepareProcess() {
+void PrepareProcess(const std::vector<std::string>& args) {
   platform::OpenClosedStandardDescriptors();
+  const std::string output = ParseCommandLine(args).outputPath;
+  if (!output.empty()) {
+    // A conversion whose reader of messages has gone still writes its output, and its status
+    // says whether it did.
+    platform::IgnoreBrokenPipes();
+    // A signal that ends a batch run before its output is written says so as its last line,
+    // from the moment the handlers are there.
+    platform::SetNothingWrittenLine(MessageLines(NothingWrittenText(output)));
+  }
   platform::InstallEndingSignalHandlers(MessageLines(StoppedText()));
 }
 
@@ -57,9 +66,6 @@ int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOp
   platform::IniProfileStore profile(platform::IniProfileStore::DefaultPath());
   HeadlessPresenter headless(err);
   IMessagePresenter& presenter = options.presenter ? *options.presenter : headless;
-  // A signal that ends a batch run before its output is written says so as its last line.
-  const std::string output = ParseCommandLine(args).outputPath;
-  if (!output.empty()) platform::SetNothingWrittenLine(MessageLines(NothingWrittenText(output)));
   CTrillotApp app;
   MainFrameHooks hooks(app);
   if (options.setUpHooks) options.setUpHooks(hooks);

@@ -9,6 +9,7 @@
 #include "device/BoardMonitor.h"
 #include "device/SoundDeviceSetup.h"
 #include "platform/host/HostServices.h"
+#include "platform/serial/SerialPort.h"
 #include "platform/strings/StringTable.h"
 #include "platform/sys/Clock.h"
 #include "song/document/KZ1Doc.h"
@@ -85,6 +86,9 @@ int CTrillotApp::OpenBoardPort(int port) {
     return 1;
   } catch (...) {
     m_boardLink.reset();
+    // A device that could not be opened is named with the system's reason, as a file is.
+    if (const platform::FileError failure = CSerialPort::TakeOpenFailure(); failure.code != 0)
+      platform::NoteFileFailure(failure);
     return 0;
   }
 }

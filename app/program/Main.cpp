@@ -8,8 +8,8 @@
 #include "platform/mem/SongHeap.h"
 
 int main(int argc, char** argv) {
-  PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  PrepareProcess(args);
   if (HasDisplay()) return ExecProgramBeside("TrillotWindows", argv);
   if (ParseCommandLine(args).outputPath.empty()) return RefuseStartWithoutDisplay(stderr);
   platform::PrepareSongHeap();

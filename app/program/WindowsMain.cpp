@@ -63,8 +63,8 @@ void ScheduleTestHooks(CTrillotApp& app, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  PrepareProcess(args);
   // The command line decides the platform before the QApplication exists.
   const bool batch = !ParseCommandLine(args).outputPath.empty();
   // Only a conversion keeps freed memory: the program with windows runs long and gives it back.

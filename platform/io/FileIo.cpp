@@ -141,19 +141,20 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
     if (!S_ISREG(st.st_mode)) return Fail(error, FileError::kNotRegularFile, *target);
     mode = st.st_mode & 0777;
   }
-  // A short name beside the target, whatever the target's own name is.
-  PendingTemporaryFile tmp(FolderOf(*target));
-  if (tmp.Descriptor() < 0) return Fail(error, errno, *target);
-  bool ok = WriteAll(tmp.Descriptor(), data, size) && ::fsync(tmp.Descriptor()) == 0 &&
-            ::fchmod(tmp.Descriptor(), mode) == 0;
-  int code = ok ? 0 : errno;
-  if (!tmp.Close() && ok) {
-    ok = false;
-    code = errno;
+  // A short name beside the target, whatever the target's own name is. A system that will
+  // not name an unnamed file has the bytes written again into a named one.
+  const std::string folder = FolderOf(*target);
+  auto kind = PendingTemporaryFile::Kind::kUnnamedWhereItCan;
+  for (;;) {
+    PendingTemporaryFile tmp(folder, kind);
+    if (tmp.Descriptor() < 0) return Fail(error, errno, *target);
+    const bool written = WriteAll(tmp.Descriptor(), data, size) && ::fsync(tmp.Descriptor()) == 0 &&
+                         ::fchmod(tmp.Descriptor(), mode) == 0;
+    if (!written) return Fail(error, errno, *target);
+    if (tmp.Close()) return tmp.RenameTo(*target) || Fail(error, errno, *target);
+    if (!tmp.NameRefused()) return Fail(error, errno, *target);
+    kind = PendingTemporaryFile::Kind::kNamed;
   }
-  if (ok && tmp.RenameTo(*target)) return true;
-  if (ok) code = errno;
-  return Fail(error, code, *target);
 }
 
 }  // namespace platform

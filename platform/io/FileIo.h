@@ -35,9 +35,11 @@ std::optional<uint64_t> RegularFileSize(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 /// Writes through a temporary file in the target's folder renamed over the target, so a failed
-/// write leaves the old file as it was; a signal that ends the program meanwhile removes the
-/// temporary file (PendingTemporaryFile). A symbolic link is followed: the file it points to is
-/// replaced and the link stays. False on any failure, with the reason in `error` when given.
+/// write leaves the old file as it was. The file is unnamed until it is whole where the file
+/// system has unnamed files, so that even a kill leaves nothing of it; a signal that ends the
+/// program while it has a name removes it (PendingTemporaryFile). A symbolic link is followed:
+/// the file it points to is replaced and the link stays. False on any failure, with the reason
+/// in `error` when given.
 bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, FileError* error = nullptr);
 
 inline bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -18,8 +18,10 @@ std::string FindCaseInsensitive(const std::string& dir, const std::string& name)
 /// Joins a folder and a name with exactly one '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-/// A file name as a message line may show it: control characters escaped as in C ("\n",
-/// "\x1b"), so that a name cannot break or forge the lines around it.
+/// A file name as a message line may show it, so that a name cannot break, forge or hide the
+/// lines around it: control characters (C0, DEL and the C1 controls U+0080..U+009F) and bytes
+/// that are no UTF-8 escaped as in C ("\n", "\x1b", a C1 control as its two bytes
+/// "\xc2\x9b"), and a backslash doubled ("\\"), so that every escape reads one way.
 std::string PrintableName(std::string_view name);
 
 }  // namespace platform

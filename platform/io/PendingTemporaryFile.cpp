@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -62,29 +63,76 @@ std::string RandomChars() {
   return out;
 }
 
-}  // namespace
-
-PendingTemporaryFile::PendingTemporaryFile(const std::string& folder) : m_slot(ClaimSlot()) {
+/// Registers a fresh ".Trillot.XXXXXX" name of `folder` in the slot and has `make` make it,
+/// until one was free. 0 with `path` made, else the error of the last try; a name `make`
+/// could not make is never left registered: it may be another file's.
+template <typename Make>
+int MakeFreeName(int slot, const std::string& folder, std::string& path, Make make) {
   int code = EEXIST;
   for (int attempt = 0; attempt < kAttempts && code == EEXIST; ++attempt) {
-    m_path = folder + kPrefix + RandomChars();
-    const bool known = m_slot >= 0 && m_path.size() < sizeof g_slots[0].path;
+    path = folder + kPrefix + RandomChars();
+    const bool known = slot >= 0 && path.size() < sizeof g_slots[0].path;
     if (known) {
-      std::memcpy(g_slots[m_slot].path, m_path.c_str(), m_path.size() + 1);
-      g_slots[m_slot].state.store(kArmed);
+      std::memcpy(g_slots[slot].path, path.c_str(), path.size() + 1);
+      g_slots[slot].state.store(kArmed);
     }
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    code = make(path.c_str());
+    if (code == 0) return 0;
+    if (known) g_slots[slot].state.store(kClaimed);
+  }
+  path.clear();
+  return code;
+}
+
+/// Gives the unnamed file of `fd` the name `name`: 0, or the system's error.
+int LinkDescriptor(int fd, const char* name) {
+  char self[48];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int viaProc = errno;
+  if (viaProc == EEXIST) return viaProc;
+  // Without /proc: the descriptor itself, where the system lets this process name it so.
+  if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return 0;
+  return viaProc;
+}
+
+}  // namespace
+
+PendingTemporaryFile::PendingTemporaryFile(const std::string& folder, Kind kind)
+    : m_folder(folder), m_slot(ClaimSlot()) {
+  if (kind == Kind::kUnnamedWhereItCan) {
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (m_fd >= 0) {
-      m_made = true;
+      m_unnamed = true;
       return;
     }
-    code = errno;
-    // Not ours: a name taken by another file must not be removed by a signal.
-    if (known) g_slots[m_slot].state.store(kClaimed);
+    // A file system without unnamed files (or a kernel without them) takes the named way;
+    // where that fails too, its error says why.
   }
+  if (MakeNamed()) return;
+  const int code = errno;
   if (m_slot >= 0) g_slots[m_slot].state.store(kFree);
   m_slot = -1;
   errno = code;
+}
+
+bool PendingTemporaryFile::MakeNamed() {
+  const int code = MakeFreeName(m_slot, m_folder, m_path, [this](const char* path) {
+    m_fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return m_fd >= 0 ? 0 : errno;
+  });
+  m_made = code == 0;
+  errno = code;
+  return m_made;
+}
+
+bool PendingTemporaryFile::LinkUnnamed() {
+  const int fd = m_fd;
+  const int code = MakeFreeName(m_slot, m_folder, m_path, [fd](const char* path) { return LinkDescriptor(fd, path); });
+  m_made = code == 0;
+  m_nameRefused = !m_made;
+  errno = code;
+  return m_made;
 }
 
 PendingTemporaryFile::~PendingTemporaryFile() {
@@ -96,12 +144,21 @@ PendingTemporaryFile::~PendingTemporaryFile() {
 }
 
 bool PendingTemporaryFile::Close() {
+  // From the link on, the file has a name a signal removes, until the rename.
+  const bool named = !m_unnamed || m_made || LinkUnnamed();
+  const int code = errno;
   const int fd = m_fd;
   m_fd = -1;
-  return ::close(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!named) errno = code;
+  return named && closed;
 }
 
 bool PendingTemporaryFile::RenameTo(const std::string& target) {
+  if (!m_made) {
+    errno = ENOENT;
+    return false;
+  }
   if (::rename(m_path.c_str(), target.c_str()) != 0) return false;
   m_renamed = true;
   // The name is gone from the folder; a later signal has nothing of this write to remove.

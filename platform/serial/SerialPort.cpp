@@ -19,6 +19,9 @@ constexpr unsigned char kXoff = 19;
 // How long a held line is waited on between write attempts.
 constexpr uint32_t kWriteRetryMs = 20;
 
+// Why the constructor failed: the integer it throws carries no reason.
+thread_local platform::FileError g_openFailure;
+
 bool ApplySettings(int fd) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return false;
@@ -44,12 +47,23 @@ bool ApplySettings(int fd) {
 
 CSerialPort::CSerialPort(const std::string& name) : m_name(name) {
   m_fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (m_fd < 0) throw kOpenFailed;
+  if (m_fd < 0) {
+    g_openFailure = platform::FileError{errno, name};
+    throw kOpenFailed;
+  }
   if (!ApplySettings(m_fd)) {
+    // A FIFO or a plain file opens, but has no line settings.
+    g_openFailure = platform::FileError{errno, name};
     ::close(m_fd);
     m_fd = -1;
     throw kSetupFailed;
   }
+}
+
+platform::FileError CSerialPort::TakeOpenFailure() {
+  platform::FileError failure = g_openFailure;
+  g_openFailure = {};
+  return failure;
 }
 
 CSerialPort::~CSerialPort() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/io/FileIo.h"
+
 /// 38400 baud, 8 data bits, 2 stop bits, no parity, XON/XOFF both ways (17 and 19), no
 /// hardware flow control with RTS raised; reads return at once with what has arrived.
 class CSerialPort {
@@ -24,6 +26,10 @@ class CSerialPort {
   /// Writes every byte, waiting while the line is held (XOFF); `count`, or -1 when nothing
   /// moved for kWriteLimitMs or the device failed. Waits sleep through the platform clock.
   int Write(const uint8_t* data, uint32_t count);
+
+  /// The device and the system's error of the last port this thread could not open or set
+  /// up, which the read clears; code 0 when there is none.
+  static platform::FileError TakeOpenFailure();
 
   const std::string& GetName() const { return m_name; }
   int GetHandle() const { return m_fd; }

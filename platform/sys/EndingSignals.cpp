@@ -1,4 +1,4 @@
-// The signals that end the program, and the one that would end it in a write.
+// The signals that end the program, and the ones that would end it in a write.
 #include "platform/sys/EndingSignals.h"
 
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "platform/io/PendingTemporaryFile.h"
 #include "platform/text/Format.h"
@@ -19,16 +20,19 @@ struct EndingSignal {
   const char* name;
 };
 constexpr EndingSignal kEndingSignals[] = {
-    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGABRT, "SIGABRT"}};
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGABRT, "SIGABRT"}};
 constexpr int kCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 // The handler only reads these: each text is complete before the flag or pointer that lets
 // the handler see it is set, and stays until the program ends.
 std::string g_stopped[kCount];
 std::atomic<bool> g_stoppedSet{false};
-std::unique_ptr<std::string> g_nothingWritten;
-std::atomic<bool> g_nothingWrittenArmed{false};
+// Every line ever set stays, so that a handler that has just read the pointer to one can
+// still print it.
+std::vector<std::unique_ptr<const std::string>> g_nothingWrittenLines;
+std::atomic<const std::string*> g_nothingWritten{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<const std::string*>::is_always_lock_free);
 
 void WriteText(const std::string& text) {
   const char* p = text.data();
@@ -48,7 +52,7 @@ void OnEndingSignal(int number) {
   for (int i = 0; i < kCount; ++i) {
     if (kEndingSignals[i].number == number && g_stoppedSet.load()) WriteText(g_stopped[i]);
   }
-  if (g_nothingWrittenArmed.load()) WriteText(*g_nothingWritten);
+  if (const std::string* line = g_nothingWritten.load()) WriteText(*line);
   errno = saved;
   // SA_RESETHAND has put the default action back; the signal, blocked while this handler
   // runs, ends the program as soon as it returns.
@@ -77,12 +81,13 @@ void InstallEndingSignalHandlers(const std::string& stopped) {
   }
 }
 
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 void SetNothingWrittenLine(const std::string& line) {
-  g_nothingWrittenArmed.store(false);
-  g_nothingWritten = std::make_unique<std::string>(line);
-  g_nothingWrittenArmed.store(true);
+  g_nothingWrittenLines.push_back(std::make_unique<const std::string>(line));
+  g_nothingWritten.store(g_nothingWrittenLines.back().get());
 }
 
-void ForgetNothingWrittenLine() { g_nothingWrittenArmed.store(false); }
+void ForgetNothingWrittenLine() { g_nothingWritten.store(nullptr); }
 
 }  // namespace platform

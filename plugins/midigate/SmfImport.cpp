@@ -48,9 +48,9 @@ uint32_t CSmfImport::Convert(CnvParam& param) {
   SourceHeader header = ReadSourceHeader(param.src, param.srcSize);
   if (header.formatHigh != 0 || header.formatLow != 0) Fail(CNVERR_SMFTYPE);
   // The division divides every tempo; a file without one has no time at all, nor has a time
-  // code of a frame rate that is none of the four.
+  // code of a frame rate that is none of the four: the file is not in a form this reads.
   SmfDivision division;
-  if (header.division == 0 || !SmfDivision::Read(header.division, division)) Fail();
+  if (header.division == 0 || !SmfDivision::Read(header.division, division)) Fail(CNVERR_FORMAT);
 
   // Result bits go straight into the caller's word, so a failure keeps those set before it.
   CImportScan scan(param.flags, division.IsTimeCode());

@@ -77,6 +77,9 @@ Bytes TuneSmf() {
   return Format0Smf(480, track);
 }
 
+/// An input of the tests' own, kept where it showed a fault.
+std::string TestInput(const std::string& name) { return std::string(TRILLOT_SOURCE_DIR) + "/tests/inputs/" + name; }
+
 uint32_t BE(const Bytes& b, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = (v << 8) | b.at(at + i);
@@ -292,10 +295,24 @@ TEST_F(TrillotBatchProcess, OutputNameWithoutASongEndsAtOnce) {
   }
 }
 
-/// A name as the program's lines show it: with its line breaks escaped.
+/// A name as the program's lines show it: with its line breaks and backslashes escaped, and
+/// every byte outside ASCII as "\xNN" (the names that reach this are ASCII but for controls
+/// and bytes that are no UTF-8).
 std::string Printed(const std::string& name) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (char c : name) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (b >= 0x80) {
+      out += std::string("\\x") + kHex[b >> 4] + kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 
@@ -328,6 +345,10 @@ TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
       // A name cannot forge a line of its own.
       {"a line break in the name", Out("gone\nTrillot: x/x.mid"), [] {}, Out("gone\nTrillot: x/x.mid"),
        "No such file or directory"},
+      // Nor hide one: a C1 control (U+009B starts a terminal's commands), a byte that is no
+      // UTF-8, and a backslash before an "n", which would read as a line break.
+      {"a C1 control, a stray byte and a backslash in the name", Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), [] {},
+       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -638,55 +659,99 @@ Bytes LongTuneSmf(int notes) {
   return Format0Smf(480, track);
 }
 
+/// Whether files in the folder can be made unnamed (O_TMPFILE), to be named when whole.
+bool HasUnnamedFiles(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
-  // Each run is held in the fsync() of its temporary file, so that the signal comes while the
-  // song is being written, every time.
+  // Each run is held in a system call of its own (the fsync() of its output's bytes, the
+  // rename that puts them in place, the set-up of its signal handlers), so that the signal
+  // comes at that moment, every time.
   if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
   WriteBytes(Song(), LongTuneSmf(3000));
+  using startuptest::HeldCall;
+  const bool unnamedFiles = HasUnnamedFiles(Out(""));
   struct Case {
     const char* what;
     std::string output;
-    int signal;               // sent while the program is held in its write; 0 for none
+    HeldCall heldIn;
+    int signal;               // sent while the program is held; 0 for none
     long long fileSizeLimit;  // -1 for none
     int status;
     int endedBy;
     std::string err;
   };
   const std::string stopped = "Trillot: Stopped by ";
+  const std::vector<std::string> oldFiles = {"old.mid", "old.mmf"};
   const Case cases[] = {
-      {"SIGTERM", Out("old.mmf"), SIGTERM, -1, -1, SIGTERM,
+      {"SIGTERM", Out("old.mmf"), HeldCall::kFsync, SIGTERM, -1, -1, SIGTERM,
        stopped + "SIGTERM.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
-      {"SIGINT", Out("old.mid"), SIGINT, -1, -1, SIGINT,
+      {"SIGINT", Out("old.mid"), HeldCall::kFsync, SIGINT, -1, -1, SIGINT,
        stopped + "SIGINT.\n" + kNothingWritten + Out("old.mid") + ".\n"},
-      {"SIGHUP", Out("old.mmf"), SIGHUP, -1, -1, SIGHUP,
+      {"SIGHUP", Out("old.mmf"), HeldCall::kFsync, SIGHUP, -1, -1, SIGHUP,
        stopped + "SIGHUP.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
+      // The quit key ends a run as the interrupt key does.
+      {"SIGQUIT", Out("old.mid"), HeldCall::kFsync, SIGQUIT, -1, -1, SIGQUIT,
+       stopped + "SIGQUIT.\n" + kNothingWritten + Out("old.mid") + ".\n"},
+      // Between the moment the whole file gets a temporary name and the rename, a signal
+      // removes that name.
+      {"SIGTERM before the rename", Out("old.mmf"), HeldCall::kRename, SIGTERM, -1, -1, SIGTERM,
+       stopped + "SIGTERM.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
+      // Nothing cleans up after a kill: the bytes are in a file with no name, which goes with
+      // the process.
+      {"SIGKILL", Out("old.mid"), HeldCall::kFsync, SIGKILL, -1, -1, SIGKILL, ""},
+      // The first handler is there, the others are being set up: the signal says both lines,
+      // where the heap's set-up once came between the handlers and the second line.
+      {"SIGTERM as soon as its handler is there", Out("old.mmf"), HeldCall::kSignalAction, SIGTERM, -1, -1,
+       SIGTERM, stopped + "SIGTERM.\n" + kNothingWritten + Out("old.mmf") + ".\n"},
       // The write fails with its reason as any failed write does, where SIGXFSZ killed it.
-      {"a file-size limit of 0", Out("old.mmf"), 0, 0, 1, 0,
+      {"a file-size limit of 0", Out("old.mmf"), HeldCall::kFsync, 0, 0, 1, 0,
        kSaveFailed + ("Trillot: " + Out("old.mmf") + ": File too large.\n") + kNothingWritten + Out("old.mmf") +
            ".\n"},
-      {"a file-size limit below the song's size", Out("old.mid"), 0, 1000, 1, 0,
+      {"a file-size limit below the song's size", Out("old.mid"), HeldCall::kFsync, 0, 1000, 1, 0,
        kSaveFailed + ("Trillot: " + Out("old.mid") + ": File too large.\n") + kNothingWritten + Out("old.mid") +
            ".\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Where the bytes cannot be in a file with no name, a kill leaves their named file.
+    if (c.signal == SIGKILL && !unnamedFiles) continue;
     // Each case on its own: nothing an earlier one left is counted against it.
     for (const std::string& name : Entries(Out(""))) fs::remove(Out(name));
     WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
     WriteBytes(Out("old.mid"), {'o', 'l', 'd'});
     startuptest::WatchedOptions options;
     options.fileSizeLimit = c.fileSizeLimit;
+    std::vector<std::string> whileHeld;
     if (c.signal != 0) {
-      options.holdAt = Out(".Trillot.");
-      options.whileHeld = [&c](pid_t pid) { ::kill(pid, c.signal); };
+      options.heldIn = c.heldIn;
+      // The output's bytes, in a file with no name ("out/#123 (deleted)") or a named one.
+      if (c.heldIn == HeldCall::kFsync) options.holdAt = Out("");
+      if (c.heldIn == HeldCall::kRename) options.holdAt = Out(".Trillot.");
+      // The last of the handlers the program sets up.
+      if (c.heldIn == HeldCall::kSignalAction) options.holdSignal = SIGABRT;
+      options.whileHeld = [&](pid_t pid) {
+        whileHeld = Entries(Out(""));
+        ::kill(pid, c.signal);
+      };
+      // The signal ends the held call: it never goes on.
+      options.answerHeld = false;
     }
     const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + c.output}, options);
     EXPECT_EQ(run.held, c.signal != 0);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, c.endedBy);
     EXPECT_EQ(run.err, c.err);
+    // While its bytes are written, the output has no name beside the old ones.
+    if (c.signal != 0 && c.heldIn == HeldCall::kFsync && unnamedFiles) {
+      EXPECT_EQ(whileHeld, oldFiles);
+    }
     // No temporary file is left, and the old outputs stand.
-    EXPECT_EQ(Entries(Out("")), (std::vector<std::string>{"old.mid", "old.mmf"}));
+    EXPECT_EQ(Entries(Out("")), oldFiles);
     EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(ReadBytes(Out("old.mid")), (Bytes{'o', 'l', 'd'}));
   }
@@ -694,49 +759,55 @@ TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("old.mmf")}, {});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(ReadBytes(Out("old.mmf")).size(), 3000u);
+  if (!unnamedFiles) GTEST_SKIP() << "the SIGKILL case needs unnamed files (O_TMPFILE) in " << Out("");
 }
 
-/// A song whose two notes on one key overlap: opening it ties them, and says so.
-Bytes OverlappingNotesSmf() {
-  const Bytes track = {0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x64, 0x81, 0x70, 0x90, 0x3C, 0x64,
-                       0x81, 0x70, 0x80, 0x3C, 0x00, 0x81, 0x70, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
-  return Format0Smf(480, track);
-}
-
-TEST_F(TrillotBatchProcess, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+TEST_F(TrillotBatchProcess, StandardDescriptorsClosedOrWithoutAReaderLeaveTheConversionWhole) {
   // A descriptor closed at the start is no free number for the lock file or the song: the
-  // program's lines would land in the file that took it.
+  // program's lines would land in the file that took it. A pipe whose reader has gone loses
+  // the lines and nothing else.
   if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
-  WriteBytes(Song(), OverlappingNotesSmf());
+  // Two notes on one key overlap: opening the song ties them, and says so.
+  const std::string song = TestInput("overlap-notice.mid");
   const std::string lock = folder.RuntimeDir() + "/KORVAN_Trillot.lock";
-  RunResult open = Convert(Song(), Out("tie.mid"));
+  RunResult open = Convert(song, Out("tie.mid"));
   ASSERT_EQ(open.status, 0) << open.err;
   ASSERT_THAT(open.err, HasSubstr("Trillot: Automatically operated.\n"));
   const Bytes tied = ReadBytes(Out("tie.mid"));
   struct Case {
     const char* what;
     std::vector<int> closed;
+    bool errReaderGone;
+    std::string display;  // the run's DISPLAY; empty for none
   };
   const Case cases[] = {
-      {"2>&-", {2}},
-      {"1>&-", {1}},
-      {"0<&-", {0}},
-      {"all three", {0, 1, 2}},
+      {"2>&-", {2}, false, ""},
+      {"1>&-", {1}, false, ""},
+      {"0<&-", {0}, false, ""},
+      {"all three", {0, 1, 2}, false, ""},
+      {"2>| a pipe whose reader has gone", {}, true, ""},
+      // The window program takes the run, finds no display and converts without one.
+      {"2>| a pipe whose reader has gone, and a display that cannot be opened", {}, true,
+       startuptest::DeadDisplay()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    folder.SetEnv("DISPLAY", c.display);
     fs::remove(Out("tie.mid"));
     fs::remove(lock);
     startuptest::WatchedOptions options;
     options.closed = c.closed;
+    options.errReaderGone = c.errReaderGone;
     // Held in its write, the program has its song, its lock file and its output open.
     std::vector<std::string> seen;
-    options.holdAt = Out(".Trillot.");
+    options.holdAt = Out("");
     options.whileHeld = [&c, &seen](pid_t pid) {
       for (int fd : c.closed) seen.push_back(startuptest::watched::DescriptorPath(pid, fd));
     };
     const startuptest::WatchedResult run =
-        startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out("tie.mid")}, options);
+        startuptest::RunWatched(folder, {song, "-OUTPUT:" + Out("tie.mid")}, options);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(seen, std::vector<std::string>(c.closed.size(), "/dev/null"));
     EXPECT_EQ(fs::file_size(lock), 0u);
@@ -792,6 +863,9 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   WriteBytes(Song(), TuneSmf());
   const std::string empty = folder.AppDir() + "empty.mid";
   WriteBytes(empty, Format0Smf(480, {0x00, 0xFF, 0x2F, 0x00}));
+  const std::string frames23 = TestInput("smpte-23-frames.mid");
+  const std::string untimed = "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " +
+                              frames23 + ": The time division in its header can not be read.\n";
   struct Case {
     const char* what;
     std::string song;
@@ -809,6 +883,10 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
        "Trillot: Can not save VELK file.\nTrillot: - Illegal output stream.\n"},
       {"an empty song exported to KZ-1", empty, Out("empty.kz1"), 1,
        "Trillot: Can not export to KZ-1.\nTrillot: - Illegal output stream.\n"},
+      // A time code of 23 frames a second times no tick, whatever the output.
+      {"a time code of 23 frames saved", frames23, Out("frames23.mmf"), 1, untimed},
+      {"a time code of 23 frames exported to SMF", frames23, Out("frames23.mid"), 1, untimed},
+      {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

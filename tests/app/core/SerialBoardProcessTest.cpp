@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "ProgramFolder.h"
@@ -85,6 +88,39 @@ TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNoth
                        "Trillot: Nothing was written to " +
                        out + ".\n"));
   EXPECT_EQ(startuptest::ReadBytes(out), (startuptest::Bytes{'o', 'l', 'd'}));
+}
+
+TEST(TrillotSerialBoard, DeviceThatCannotBeOpenedIsNamedWithItsReason) {
+  ProgramFolder folder;
+  folder.SetEnv("QT_QPA_PLATFORM", "");
+  const std::string song = folder.AppDir() + "song.mid";
+  const std::string out = folder.AppDir() + "out.mmf";
+  startuptest::WriteBytes(song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C,
+                                                              0x00, 0x00, 0xFF, 0x2F, 0x00}));
+  const std::string fifo = folder.AppDir() + "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::string device;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a missing device", folder.AppDir() + "ttyGone", "No such file or directory"},
+      // It opens, but has no line to set up.
+      {"a FIFO", fifo, "Inappropriate ioctl for device"},
+      {"a name with a line break", folder.AppDir() + "tty\nTrillot: x", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.SetEnv("TRILLOT_COM1", c.device);
+    auto run = RunProgram(folder, {song, "-COM:1", "-OUTPUT:" + out});
+    EXPECT_EQ(run.status, 2);
+    std::string printed = c.device;
+    if (const size_t at = printed.find('\n'); at != std::string::npos) printed.replace(at, 1, "\\n");
+    EXPECT_EQ(run.err, "Trillot: " + printed + ": " + c.reason +
+                           ".\nTrillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 }  // namespace

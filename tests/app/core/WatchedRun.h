@@ -1,5 +1,6 @@
-// Test helper: runs the built program with closed standard descriptors, a file-size limit, or
-// held in the fsync() of its own write, and tells how it ended.
+// Test helper: runs the built program with closed or unread standard descriptors, a file-size
+// limit, or held in a system call of its own (the fsync() or rename of its write, the set-up of
+// its signal handlers), and tells how it ended.
 #pragma once
 
 #include <fcntl.h>
@@ -27,16 +28,31 @@
 
 namespace startuptest {
 
+/// The system call a run is held in.
+enum class HeldCall {
+  kFsync,         // fsync() of a file whose path holds `holdAt`
+  kRename,        // a rename of a file whose old path holds `holdAt`
+  kSignalAction,  // sigaction() of the signal `holdSignal`, the program's own handlers on the way
+};
+
 struct WatchedOptions {
   /// Standard descriptors the program starts with closed (0, 1, 2); the others are open, 2 on
   /// a pipe the test reads.
   std::vector<int> closed;
+  /// Standard error on a pipe that nobody reads any more: a write to it fails with EPIPE, or
+  /// raises SIGPIPE.
+  bool errReaderGone = false;
   /// RLIMIT_FSIZE in bytes; negative for none.
   long long fileSizeLimit = -1;
-  /// When not empty, the program is held in the first fsync() of a file whose path holds this
-  /// text, and `whileHeld` runs with its process id; the fsync then goes on.
+  /// When `holdAt` is not empty or `holdSignal` not 0, the program is held in the first call
+  /// of `heldIn` that matches, and `whileHeld` runs with its process id; the call then goes on.
+  HeldCall heldIn = HeldCall::kFsync;
   std::string holdAt;
+  int holdSignal = 0;
   std::function<void(pid_t)> whileHeld;
+  /// False: the held call is never answered, so that a signal `whileHeld` sends ends the wait
+  /// before the call can go on (a call answered at once may be done before the signal comes).
+  bool answerHeld = true;
 };
 
 struct WatchedResult {
@@ -70,19 +86,38 @@ struct DescriptorMessage {
   msghdr msg{};
 };
 
-/// In the child: every fsync() waits for the test's answer, on a listener sent over `channel`.
-/// Only calls that are safe between fork and exec.
-inline bool InstallFsyncHold(int channel) {
-  sock_filter filter[] = {
+/// In the child: every call of the kind `held` names waits for the test's answer, on a
+/// listener sent over `channel`. Only calls that are safe between fork and exec.
+inline bool InstallHold(int channel, HeldCall held, int signal) {
+  constexpr uint32_t kNr = offsetof(seccomp_data, nr);
+  constexpr uint32_t kArg0 = offsetof(seccomp_data, args);  // the low word on these targets
+  const sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  const sock_filter notify = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF);
+  std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      allow,
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kNr),
   };
-  sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  switch (held) {
+    case HeldCall::kFsync:
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1), notify, allow});
+      break;
+    case HeldCall::kRename:
+#ifdef __NR_rename
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0)});
+#endif
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+                                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0), allow, notify});
+      break;
+    case HeldCall::kSignalAction:
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rt_sigaction, 0, 3),
+                                   BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg0),
+                                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(signal), 0, 1), notify,
+                                   allow});
+      break;
+  }
+  sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
   const int listener = static_cast<int>(
       ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
@@ -104,7 +139,7 @@ inline bool CanHoldWrites() {
   int channel[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
   const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(InstallFsyncHold(channel[1]) ? 0 : 1);
+  if (pid == 0) ::_exit(InstallHold(channel[1], HeldCall::kFsync, 0) ? 0 : 1);
   ::close(channel[0]);
   ::close(channel[1]);
   int status = 0;
@@ -131,6 +166,31 @@ inline std::string DescriptorPath(pid_t pid, long long fd) {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
+/// The text at `address` in a process, up to its terminating zero; empty when it cannot be
+/// read.
+inline std::string TextAt(pid_t pid, unsigned long long address) {
+  const std::string mem = "/proc/" + std::to_string(pid) + "/mem";
+  const int fd = ::open(mem.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[4096];
+  const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(address));
+  ::close(fd);
+  if (n <= 0) return {};
+  return std::string(buf, ::strnlen(buf, static_cast<size_t>(n)));
+}
+
+/// What a held call names, as `holdAt` is matched against: the path of fsync()'s descriptor, a
+/// rename's old path.
+inline std::string HeldName(const seccomp_notif& request) {
+  const auto pid = static_cast<pid_t>(request.pid);
+  const auto& args = request.data.args;
+  if (request.data.nr == __NR_fsync) return DescriptorPath(pid, static_cast<long long>(args[0]));
+#ifdef __NR_rename
+  if (request.data.nr == __NR_rename) return TextAt(pid, args[0]);
+#endif
+  return TextAt(pid, args[1]);  // renameat() and renameat2(): the old folder's descriptor first
+}
+
 }  // namespace watched
 
 /// Runs the built program with the arguments in the folder's environment, as `options` say.
@@ -152,16 +212,21 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     }
     return false;
   };
-  const bool hold = !options.holdAt.empty();
+  const bool hold = !options.holdAt.empty() || options.holdSignal != 0;
 
   WatchedResult result;
   int errPipe[2] = {-1, -1};
   int channel[2] = {-1, -1};
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return result;
+  if (options.errReaderGone) {
+    // Gone before the program starts: none of its lines has a reader.
+    ::close(errPipe[0]);
+    errPipe[0] = -1;
+  }
   if (hold && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return result;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (hold && !watched::InstallFsyncHold(channel[1])) ::_exit(126);
+    if (hold && !watched::InstallHold(channel[1], options.heldIn, options.holdSignal)) ::_exit(126);
     ::dup2(errPipe[1], 2);
     for (int fd = 0; fd <= 2; ++fd) {
       if (closes(fd)) ::close(fd);
@@ -183,7 +248,7 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
   }
   int wstatus = 0;
   bool ended = false;
-  bool errOpen = true;
+  bool errOpen = errPipe[0] >= 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunLimitMs);
   while (!ended && std::chrono::steady_clock::now() < deadline) {
     pollfd fds[2] = {{errOpen ? errPipe[0] : -1, POLLIN, 0}, {listener, POLLIN, 0}};
@@ -197,16 +262,20 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     if (fds[1].revents & POLLIN) {
       seccomp_notif request{};
       if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) == 0) {
-        const std::string file = watched::DescriptorPath(
-            static_cast<pid_t>(request.pid), static_cast<long long>(request.data.args[0]));
-        if (!result.held && file.find(options.holdAt) != std::string::npos) {
+        const bool matches = options.heldIn == HeldCall::kSignalAction ||
+                             watched::HeldName(request).find(options.holdAt) != std::string::npos;
+        bool answered = true;
+        if (!result.held && matches) {
           result.held = true;
           if (options.whileHeld) options.whileHeld(pid);
+          answered = options.answerHeld;
         }
-        seccomp_notif_resp answer{};
-        answer.id = request.id;
-        answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        if (answered) {
+          seccomp_notif_resp answer{};
+          answer.id = request.id;
+          answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+          ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        }
       }
     }
     ended = ::waitpid(pid, &wstatus, WNOHANG) == pid;
@@ -216,9 +285,9 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     ::waitpid(pid, &wstatus, 0);
   }
   char buf[4096];
-  for (ssize_t n = 0; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
+  for (ssize_t n = 0; errPipe[0] >= 0 && (n = ::read(errPipe[0], buf, sizeof buf)) > 0;)
     result.err.append(buf, static_cast<size_t>(n));
-  ::close(errPipe[0]);
+  if (errPipe[0] >= 0) ::close(errPipe[0]);
   if (listener >= 0) ::close(listener);
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);

@@ -121,7 +121,7 @@ TEST(SmfImport, RefusesWhatIsNoFormatZeroFile) {
       {"format 256", with(8, 1), CNVERR_SMFTYPE},
       {"13 bytes", Bytes(valid.begin(), valid.begin() + 13), CNVERR_FAILED},
       {"no MThd", with(0, 'X'), CNVERR_FAILED},
-      {"division 0", [&] { Bytes b = with(12, 0); b[13] = 0; return b; }(), CNVERR_FAILED},
+      {"division 0", [&] { Bytes b = with(12, 0); b[13] = 0; return b; }(), CNVERR_FORMAT},
   };
   EXPECT_LT(Import(valid).result, CNVERR_FAILED);
   for (const Case& c : cases) {
@@ -191,10 +191,11 @@ TEST(SmfImport, TimesATimeCodeByItsFramesWithAFixedTempo) {
     std::vector<OutEvent> expected = {{0, c.tickTempo}, {0, c.deviceTempo}, {0, {0x90, 60, 100}}, {1000, {0x80, 60, 0}}};
     EXPECT_EQ(imported.song, expected);
   }
-  // A time code of a frame rate that is none of the four, or of no ticks a frame, has no time.
-  for (uint16_t word : {0xEC28, 0xE700}) {
+  // A time code of a frame rate that is none of the four, or of no ticks a frame, has no time:
+  // the file is not in a form the import reads.
+  for (uint16_t word : {0xEC28, 0xE928, 0xE700}) {
     SCOPED_TRACE(word);
-    EXPECT_EQ(Import(SmfWriter(0, word).Raw(0, {0x90, 60, 100}).End().Build()).result, CNVERR_FAILED);
+    EXPECT_EQ(Import(SmfWriter(0, word).Raw(0, {0x90, 60, 100}).End().Build()).result, CNVERR_FORMAT);
   }
 }
 
