@@ -180,19 +180,33 @@ TEST(MdiArrange, TileCascadesWhereTheGridCannotHoldEveryWindowAndEachTitleShows)
   EXPECT_EQ(rects[7], QRect(427, 28, 371, 377));
 }
 
-TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
+/// A shown main window of 800 x 600 whose client is an MDI area.
+struct MdiMain {
+  MdiMain() : area(new QMdiArea(&main)) {
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    main.show();
+  }
+  /// A shown window at least this large.
+  QMdiSubWindow* Add(const QSize& minimum) {
+    auto* w = area->addSubWindow(new QWidget);
+    w->setWindowTitle(QStringLiteral("Window %1").arg(area->subWindowList().size() - 1));
+    w->setMinimumSize(minimum);
+    w->show();
+    return w;
+  }
   QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(800, 600);
-  main.show();
+  QMdiArea* area;
+};
+
+TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
+  MdiMain mdi;
+  QMainWindow& main = mdi.main;
+  QMdiArea* area = mdi.area;
   std::vector<QMdiSubWindow*> windows;
   for (int i = 0; i < 6; ++i) {
-    auto* w = area->addSubWindow(new QWidget);
     // Taller than a tile of two rows: the area's own tiling grows the window to hold it.
-    if (i == 2) w->setMinimumHeight(area->viewport()->height() / 2 + 60);
-    w->show();
-    windows.push_back(w);
+    windows.push_back(mdi.Add({0, i == 2 ? area->viewport()->height() / 2 + 60 : 0}));
   }
   QApplication::processEvents();
   const QSize before = main.size();
@@ -233,24 +247,14 @@ std::optional<QPoint> OpenCaptionPoint(QMdiArea& area, QMdiSubWindow* window) {
 }
 
 TEST(MdiArrange, TileOfWindowsTheGridCannotHoldLeavesEachCaptionToClick) {
-  QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.resize(800, 600);
-  main.show();
-  main.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  MdiMain mdi;
+  QMdiArea* area = mdi.area;
+  mdi.main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi.main));
   // Six windows of a quarter of the height and, on top, two of three quarters: no three rows
   // hold them.
   const int height = area->viewport()->height();
-  std::vector<QMdiSubWindow*> windows;
-  for (int i = 0; i < 8; ++i) {
-    auto* w = area->addSubWindow(new QWidget);
-    w->setWindowTitle(QStringLiteral("Window %1").arg(i));
-    w->setMinimumSize(150, i < 6 ? height / 4 : height * 3 / 4);
-    w->show();
-    windows.push_back(w);
-  }
+  for (int i = 0; i < 8; ++i) mdi.Add({150, i < 6 ? height / 4 : height * 3 / 4});
   QApplication::processEvents();
   ui::TileSubWindows(*area);
   QApplication::processEvents();
