@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace ui {
 
@@ -24,13 +25,23 @@ std::vector<QRect> CascadeRects(const QSize& area, int step,
                                 const std::vector<SizeLimits>& windows);
 
 /// Tile: a grid of ceil(sqrt(n)) columns filling the area; the windows of a last row that is
-/// not full share its width. A window that cannot be as small as its cell keeps its minimum,
-/// moved back into the area where it fits.
-std::vector<QRect> TileRects(const QSize& area, const std::vector<SizeLimits>& windows);
+/// not full share its width. Rows share the height, and the windows of a row its width, evenly
+/// where every window is at least its minimum so; else those that need more than an even share
+/// take their minimum and the others share the rest. No window lies over another. Where the
+/// area cannot hold every window at its minimum in that grid, the windows cascade `step` pixels
+/// apart, each below the one before, so every title bar shows; a cascade that reaches the
+/// bottom goes on in a run beside it. The runs share the width where their windows fit so;
+/// else each starts right of the start of the last caption of the one before. Only windows too
+/// many or too large for the area to hold so can hide a caption.
+std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows);
 
 /// The two commands on an MDI area's shown children, bottom of the stack first (the active
 /// window ends on top). Minimised windows stay as they are; maximised ones are restored first.
 void CascadeSubWindows(QMdiArea& area);
 void TileSubWindows(QMdiArea& area);
+
+/// The part of a window's title bar that shows its caption, in the area's coordinates: a click
+/// there activates the window and presses none of its buttons.
+QRect TitleLabelRect(const QMdiSubWindow& window);
 
 }  // namespace ui

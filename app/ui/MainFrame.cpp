@@ -867,12 +867,16 @@ void CMainFrame::PostCommand(int commandId) {
   QTimer::singleShot(0, this, [this, commandId] { m_router->Dispatch(commandId); });
 }
 
-bool CMainFrame::OpenSongWindow() {
-  // A new song plays from its start, not from where the last one stopped.
-  m_songClosed = false;
+void CMainFrame::PlayFromTheStart() {
   ClearTimeRange();
   if (m_engine) m_engine->SetPlayPosition(0);
   appPlayState().playPositionMs.store(0);
+}
+
+bool CMainFrame::OpenSongWindow() {
+  // A new song plays from its start, not from where the last one stopped.
+  m_songClosed = false;
+  PlayFromTheStart();
   ui::IToolWindow* w = OpenToolWindow(kSongWindow, kSongMenu);
   OnUpdateFrameTitle();
   return w != nullptr || !ui::ToolWindowRegistry::Instance().Has(SlotClassNames()[kSongWindow]);

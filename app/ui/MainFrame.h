@@ -389,6 +389,8 @@ class CMainFrame final : public QMainWindow,
   void RunStop();
   bool PlayOnSerialBoard(CKZ1Doc& doc);
   void PlayDirectFile();
+  /// A new song or played file plays from its start, not from where the last one stopped.
+  void PlayFromTheStart();
   void CloseMidiThru();
   void FocusTransportButton(int id);
   void ConnectControlBar();

@@ -151,6 +151,7 @@ void CMainFrame::CloseToolWindows() {
 CKZ1Doc* CMainFrame::ShownSong() const { return m_songClosed ? nullptr : m_app.GetDocument(); }
 
 bool CMainFrame::OpenDirectPlay(const std::string& path) {
+  PlayFromTheStart();
   ui::IToolWindow* w = OpenToolWindow(kDirectPlay, kDirectPlayResource);
   if (w) w->Widget()->setWindowFilePath(ui::Q(path));
   OnUpdateFrameTitle();
@@ -196,7 +197,13 @@ void CMainFrame::SetSlot(int slot, ui::IToolWindow* window) {
 void CMainFrame::SetFrameSlot(const std::string& stateName, ui::MdiFrame* frame) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (stateName != SlotClassNames()[slot]) continue;
+    const bool directPlayGoes = slot == kDirectPlay && !frame && m_slots[slot];
     if (frame || m_slots[slot] == nullptr || dynamic_cast<ui::MdiFrame*>(m_slots[slot])) m_slots[slot] = frame;
+    // With the played file gone the frame shows no song, as at a fresh start.
+    if (directPlayGoes && !m_slots[slot]) {
+      OnUpdateFrameTitle();
+      UpdateStatusPanes();
+    }
     return;
   }
 }

@@ -77,6 +77,12 @@ void CMainFrame::UpdateStatusPanes() {
       m_playTime->setEnabled(doc && ReadProfileSetting(profile_keys::kOutputFormat) != 0 && idle);
     }
   }
+  // What a song showed goes with it: the boxes stand empty, as at a fresh start.
+  if (!doc) {
+    if (auto* tempo = ui::item<QLineEdit>(m_controlBar, 1392)) tempo->clear();
+    if (m_timeBase) m_timeBase->clear();
+  }
+  if (!active && m_playTime) m_playTime->clear();
   // Step 6.
   if (chipMode == 3 || chipMode == 5) {
     Show(BarControl(1396), false);

@@ -21,6 +21,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SplashWnd.h"
 #include "uikit/ActionRegistry.h"
+#include "uikit/MdiArrange.h"
 #include "uikit/MdiFrame.h"
 #include "uikit/UiText.h"
 
@@ -81,7 +82,8 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
     for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
       const auto* mdi = dynamic_cast<ui::MdiFrame*>(sub);
       out << "window " << (mdi ? QString::fromStdString(mdi->stateName()) : QStringLiteral("?")) << " visible="
-          << (sub->isHidden() ? 0 : 1) << " rect=" << sub->geometry() << "\n";
+          << (sub->isHidden() ? 0 : 1) << " rect=" << sub->geometry() << " title=" << ui::TitleLabelRect(*sub)
+          << " active=" << (area->activeSubWindow() == sub ? 1 : 0) << "\n";
     }
   }
   for (int slot : {CMainFrame::kMixer4, CMainFrame::kMixer16, CMainFrame::kVelocityChange}) {

@@ -9,8 +9,9 @@ class CMainFrame;
 /// with label, shortcut, state and separators, the toolbar buttons, the panes with id, width and
 /// text, the bars with visible, their rectangle, whether they float and where they are on the
 /// screen, and the bar controls with visible and enabled; then the window with its decorations
-/// ("outer"), the client area on the screen, the MDI children, the modeless dialogs, the menu
-/// bar's titles, an open menu's entries and a modal window that is up.
+/// ("outer"), the client area on the screen, the MDI children (with where their captions are and
+/// which is active), the modeless dialogs, the menu bar's titles, an open menu's entries and a
+/// modal window that is up.
 QString BuildUiReport(CMainFrame& frame);
 /// Writes the report; false when the file cannot be written.
 bool WriteUiReport(CMainFrame& frame, const QString& path);

@@ -43,8 +43,10 @@ constexpr int kCascade = 57650;
 constexpr int kTile = 57651;
 constexpr int kVoiceList = 32800;
 constexpr int kVoiceAssignMap = 32798;
+constexpr int kStreamPcmAssignMap = 32796;
 constexpr int kMixer = 32797;
 constexpr int kEventDensity = 32805;
+constexpr int kStmSize = 32831;
 
 struct Bar {
   bool visible = false;
@@ -69,6 +71,10 @@ struct Screen {
   std::optional<Rect> client;
   /// The shown MDI children by class, in the client area, bottom of the stack first.
   std::vector<std::pair<std::string, Rect>> windows;
+  /// Where each of them shows its caption (a click there activates it), in the same order.
+  std::vector<Rect> captions;
+  /// The active MDI child's class; empty when none is.
+  std::string active;
   std::map<std::string, Dialog> dialogs;
   /// The menu bar's titles (without their "&") on the screen.
   std::map<std::string, Rect> titles;
@@ -129,7 +135,11 @@ Screen ParseScreen(const std::string& text) {
     } else if (word == "window") {
       std::string name;
       words >> name;
-      if (Flag(line, "visible")) s.windows.push_back({name, RectAfter(line, "rect")});
+      if (Flag(line, "visible")) {
+        s.windows.push_back({name, RectAfter(line, "rect")});
+        s.captions.push_back(RectAfter(line, "title"));
+      }
+      if (Flag(line, "active")) s.active = name;
     } else if (word == "dialog") {
       std::string name;
       words >> name;
@@ -348,7 +358,8 @@ TEST_F(MainFrameDesktopProcess, TheFrameAndItsTitleBarLieOnTheScreen) {
 TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientArea) {
   ProgramFolder folder;
   // Four windows come back with the song, the voice list makes five, and the event density,
-  // which is never shorter than 280 pixels, six: more than the client area holds in two rows.
+  // which is never shorter than 280 pixels, six: more than two even rows of the client area
+  // hold.
   folder.WriteProfile("[WindowState]\nCPRollFrm=1\nCEListFrm=1\nCKZ1TextScoreFrm=1\n");
   DesktopRun run(folder, *desktop, {WriteDemoSong(folder)});
   ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 4; }));
@@ -379,16 +390,21 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
   EXPECT_EQ(run.WaitForSettled()->outer->width, outer.width);
   EXPECT_EQ(run.WaitForSettled()->outer->height, outer.height);
 
-  // Tile: three columns of two rows cover the area, no window smaller than its cell, and the
-  // main window keeps its size.
+  // Tile: three columns of two rows cover the area, the graph's row as tall as the graph needs,
+  // no window over another, and the main window keeps its size.
   ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kTile));
   const auto tiled = run.WaitFor([&](const Screen& s) {
     if (!s.Settled() || s.windows.size() != 6 || s.outer->width != outer.width ||
         s.outer->height != outer.height)
       return false;
-    for (const auto& [name, r] : s.windows) {
-      if (!area.Contains(r) || r.width < area.width / 3 - 1 || r.height < area.height / 2 - 1)
-        return false;
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+      const Rect& r = s.windows[i].second;
+      if (!area.Contains(r) || r.width < area.width / 3 - 1) return false;
+      for (size_t j = i + 1; j < s.windows.size(); ++j) {
+        const Rect& o = s.windows[j].second;
+        if (r.x < o.Right() && o.x < r.Right() && r.y < o.Bottom() && o.y < r.Bottom())
+          return false;
+      }
     }
     for (int y = 2; y < area.height; y += 8) {
       for (int x = 2; x < area.width; x += 8) {
@@ -400,9 +416,79 @@ TEST_F(MainFrameDesktopProcess, CascadeAndTileLayTheWindowsOutInsideTheClientAre
     return true;
   });
   EXPECT_TRUE(tiled)
-      << "the windows were not tiled over the client area, or the main window changed its size; "
-         "the report:\n"
+      << "the windows were not tiled over the client area side by side, or the main window changed "
+         "its size; the report:\n"
       << run.LastReport();
+  EXPECT_EQ(Exit(*desktop, run).status, 0);
+}
+
+/// A point on the screen of window `i`'s caption that no window above it covers and the client
+/// area shows: the middle of the longest such run along the caption's middle line. None when
+/// that run is shorter than `shortest` pixels.
+std::optional<std::pair<int, int>> OpenCaptionPoint(const Screen& s, size_t i, int shortest) {
+  const Rect& caption = s.captions[i];
+  const int y = caption.y + caption.height / 2;
+  int best = 0;
+  int bestLength = 0;
+  int start = 0;
+  int length = 0;
+  for (int x = caption.x; x < caption.Right(); ++x) {
+    bool open = x >= 0 && y >= 0 && x < s.client->width && y < s.client->height;
+    for (size_t j = i + 1; open && j < s.windows.size(); ++j)
+      open = !s.windows[j].second.Contains({x, y, 1, 1});
+    length = open ? length + 1 : 0;
+    if (length == 1) start = x;
+    if (length > bestLength) {
+      best = start;
+      bestLength = length;
+    }
+  }
+  if (bestLength < shortest) return std::nullopt;
+  return std::pair{s.client->x + best + bestLength / 2, s.client->y + y};
+}
+
+TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick) {
+  ProgramFolder folder;
+  // A main window of 800 x 600 whose song comes back with its piano roll and event list.
+  folder.WriteProfile(PlacementSection("CMainFrame", {100, 50, 800, 600}) +
+                      "[WindowState]\nCPRollFrm=1\nCEListFrm=1\n");
+  DesktopRun run(folder, *desktop, {WriteDemoSong(folder)});
+  ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 3; }));
+  // Five tool windows more, two of them graphs never shorter than 280 pixels: even rows of the
+  // client area cannot hold all eight.
+  size_t count = 3;
+  for (int command : {kVoiceList, kVoiceAssignMap, kStreamPcmAssignMap, kEventDensity, kStmSize}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", command));
+    ++count;
+    ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
+      return s.Settled() && s.windows.size() == count;
+    })) << run.LastReport();
+  }
+  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kTile));
+  // Every window lies inside the area, and enough of each caption shows to be clicked.
+  constexpr int kShortest = 24;
+  const auto tiled = run.WaitFor([&](const Screen& s) {
+    if (!s.Settled() || s.windows.size() != 8) return false;
+    const Rect area{0, 0, s.client->width, s.client->height};
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+      if (!area.Contains(s.windows[i].second) || !OpenCaptionPoint(s, i, kShortest)) return false;
+    }
+    return true;
+  });
+  ASSERT_TRUE(tiled) << "a window's title bar lies under another after Tile; the report:\n"
+                     << run.LastReport();
+  // A click on each caption, from the top of the stack down, makes that window the active one.
+  // A click raises only the window clicked, so each caption below stays as open as it was.
+  for (size_t i = tiled->windows.size(); i-- > 0;) {
+    const std::string& name = tiled->windows[i].first;
+    SCOPED_TRACE(name);
+    const auto [x, y] = *OpenCaptionPoint(*tiled, i, kShortest);
+    ASSERT_TRUE(desktop->Click(x, y));
+    EXPECT_TRUE(run.WaitFor([&](const Screen& s) { return s.Settled() && s.active == name; }))
+        << "the click at " << x << "," << y << " did not activate it; the report:\n"
+        << run.LastReport();
+  }
   EXPECT_EQ(Exit(*desktop, run).status, 0);
 }
 

@@ -6,19 +6,24 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "app/core/FileChooser.h"
 #include "app/core/MainFrameHooks.h"
 #include "app/core/RecordingPresenter.h"
 #include "app/core/ShellHost.h"
 #include "app/core/TrillotApp.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/MainFrameVoiceShell.h"
 #include "device/MidiOutCtrl.h"
 #include "platform/host/testing/FakeHost.h"
 #include "platform/midi/testing/FakeMidiBackend.h"
@@ -101,6 +106,9 @@ class MainFramePlayback : public ::testing::Test {
     app.DestroyMainFrame();
     app.ExitInstance();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The windows one test installs are not the next one's.
+    for (const char* name : CMainFrame::SlotClassNames())
+      ui::ToolWindowRegistry::Instance().Unregister(name);
   }
 
   std::string Boxes() const {
@@ -119,6 +127,32 @@ class MainFramePlayback : public ::testing::Test {
     EXPECT_EQ(Enabled(CMainFrame::kStopCommand), playing);
   }
   int PlayerState() const { return engine->GetPlayer()->Control(kCodeState, 0, 0); }
+  std::string Text(int id) const {
+    auto* edit = ui::item<QLineEdit>(frame, id);
+    return edit ? edit->text().toStdString() : "(none)";
+  }
+  /// The frame as a fresh start shows it: the program's name alone for a title, the position,
+  /// tempo and time-base boxes empty, and Rp and Play greyed.
+  void ExpectNoSongShown() const {
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Trillot");
+    for (int box : {kPositionBox, kTempoBox, kTimeBaseBox}) EXPECT_EQ(Text(box), "") << box;
+    EXPECT_FALSE(ui::item<QWidget>(frame, kRepeatButton)->isEnabled());
+    EXPECT_TRUE(RunLoopUntil([this] { return !Enabled(CMainFrame::kPlayCommand); }));
+  }
+  /// Plays a moment and stops, so the position box shows where play stopped.
+  void PlayAMoment() {
+    frame->SendCommand(CMainFrame::kPlayCommand);
+    ExpectPlaying();
+    EXPECT_TRUE(PositionAdvances());
+    frame->SendCommand(CMainFrame::kStopCommand);
+    ExpectStopped();
+    EXPECT_NE(Text(kPositionBox), "00 . 00 . 000");
+  }
+
+  static constexpr int kPositionBox = 1397;
+  static constexpr int kTempoBox = 1392;
+  static constexpr int kTimeBaseBox = 1395;
+  static constexpr int kRepeatButton = 1383;
   /// Processes the window's events until the engine's position has moved on: the playback
   /// thread runs and its posts reach the window.
   bool PositionAdvances() const {
@@ -202,6 +236,47 @@ TEST_F(MainFramePlayback, EndOfTheSongStopsThroughTheEmulatorsStopCommand) {
   frame->SendCommand(CMainFrame::kStopCommand);
   ExpectStopped();
   EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
+}
+
+TEST_F(MainFramePlayback, ClosingTheDirectPlayWindowLeavesTheFrameAsAFreshStartShowsIt) {
+  InstallVoiceWindows(*frame, app);
+  ScriptedFileChooser chooser;
+  app.SetFileChooser(&chooser);
+  // The demo song as a VELK file to play directly.
+  const std::string image = folder.AppDir() + "demo.mmf";
+  ASSERT_TRUE(app.SaveDocument(image)) << Boxes();
+  PlayAMoment();
+  EXPECT_EQ(Text(kTimeBaseBox), "0.004");
+  chooser.Answer({true, image});
+  app.OnFileDirectPlay();
+  ASSERT_EQ(app.GetDocument(), nullptr);
+  ui::IToolWindow* direct = frame->BuiltSlot(CMainFrame::kDirectPlay);
+  ASSERT_NE(direct, nullptr) << Boxes();
+  // The played file names the window; what the song showed has gone with it.
+  EXPECT_EQ(frame->windowTitle().toStdString(), image + " - Trillot");
+  EXPECT_EQ(Text(kPositionBox), "00 . 00 . 000");
+  EXPECT_EQ(Text(kTimeBaseBox), "");
+  EXPECT_TRUE(ui::item<QWidget>(frame, kRepeatButton)->isEnabled());
+  PlayAMoment();
+  // The user closes the window by its title bar's button.
+  direct->Widget()->close();
+  ASSERT_TRUE(
+      RunLoopUntil([this] { return frame->BuiltSlot(CMainFrame::kDirectPlay) == nullptr; }));
+  ExpectNoSongShown();
+  EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
+}
+
+TEST_F(MainFramePlayback, AFailedImportLeavesTheFrameAsAFreshStartShowsIt) {
+  ScriptedFileChooser chooser;
+  app.SetFileChooser(&chooser);
+  PlayAMoment();
+  const std::string broken = folder.AppDir() + "broken.mid";
+  std::ofstream(broken, std::ios::binary) << "MThd no song here";
+  chooser.Answer({true, broken});
+  app.OnFileImportSMF();
+  ASSERT_EQ(app.GetDocument(), nullptr);
+  EXPECT_FALSE(presenter.boxes.empty()) << "the import did not say it failed";
+  ExpectNoSongShown();
 }
 
 }  // namespace mainframeplayback
