@@ -167,7 +167,7 @@ void PlayThreadRounds::SendChannelSetUp() {
 void PlayThreadRounds::SendShort(uint8_t status, uint8_t data1, uint8_t data2) {
   const uint8_t message[3] = {status, data1, data2};
   const uint32_t length = ShortLength(status);
-  if (m_out && length > 0) m_out->Send(message, length);
+  if (m_out && length > 0 && !m_out->Send(message, length)) m_deviceGone = true;
 }
 
 void PlayThreadRounds::TakeEvent() {
@@ -217,9 +217,21 @@ void PlayThreadRounds::Finish() {
   m_engine.SetPlaying(false);
 }
 
+// The song would be heard nowhere: the user is told, as for a device that would not open, and the
+// main window stops play as at the end of an emulator's play, so that its controls follow.
+void PlayThreadRounds::FinishWithoutDevice() {
+  Finish();
+  platform::ShowMessage(kMsgCannotOpenMidiDevice);
+  if (m_sink) m_sink->PostCommand(platform::kStopCommand);
+}
+
 int PlayThreadRounds::Round() {
   if (!m_engine.IsPlaying()) {
     Finish();
+    return -1;
+  }
+  if (m_deviceGone || !m_out || !m_out->IsOpen()) {
+    FinishWithoutDevice();
     return -1;
   }
   const uint32_t t = platform::GetTickCount() - m_t0;
@@ -244,7 +256,7 @@ int PlayThreadRounds::Round() {
   // The output is reset once when play reaches the range's end, not in every round after it.
   if (m_range.on && m_range.endMs <= t && !m_endReached) {
     m_endReached = true;
-    if (m_out) m_out->Reset();
+    if (m_out && !m_out->Reset()) m_deviceGone = true;
     m_listDone = true;
     m_hasPending = false;
     m_sounding.clear();

@@ -68,7 +68,9 @@ class PlayThreadRounds {
   /// range. A failed open shows 7002 (never waited for), clears the playing flag: false.
   bool Begin();
   /// One round: -1 when play has ended (the output is closed), else the milliseconds to sleep
-  /// before the next round (0 after a due event, so that all due events go out together).
+  /// before the next round (0 after a due event, so that all due events go out together). A port
+  /// that the MIDI system lost or that refused a send ends play: 7002 is shown and the Stop
+  /// command posted to the main window.
   int Round();
   const PlayRange& Range() const { return m_range; }
 
@@ -87,6 +89,7 @@ class PlayThreadRounds {
   void SendShort(uint8_t status, uint8_t data1, uint8_t data2);
   void SendNoteOffs(uint32_t t, bool all);
   void Finish();
+  void FinishWithoutDevice();
 
   TMidiOutCtrl& m_engine;
   PlaySongCopy m_song;
@@ -101,6 +104,7 @@ class PlayThreadRounds {
   std::vector<Sounding> m_sounding;
   bool m_playedThisPass = false;
   bool m_endReached = false;
+  bool m_deviceGone = false;  // a send was refused
 };
 
 /// The chip-mode-2 thread: only the play position advances, from the start position S.

@@ -20,6 +20,13 @@ namespace {
 
 constexpr int kMaxPorts = 128;                 // of one client: a port for each device used
 constexpr size_t kPendingBytes = 64 * 1024;    // what an output holds; a larger message is refused
+// What the inputs forwarded to an output and its cycle's buffer could not take yet. They go out
+// ahead of what the program sent, and an input brings no more in a cycle than one port buffer
+// holds (all the MIDI ports of a server have buffers of one size, smaller than this), so what
+// the one input of a thru forwards never fills it. Inputs that forward more into one output than
+// it carries fill it; then other messages are dropped before any that ends a sound.
+constexpr size_t kForwardBytes = 64 * 1024;
+constexpr size_t kSoundEndReserve = 8 * 1024;  // of kForwardBytes, kept for what ends a sound
 constexpr size_t kMaxSysEx = 1024 * 1024;      // a SysEx that never ends is dropped past this
 constexpr uint8_t kSysExStart = 0xF0;
 constexpr uint8_t kSysExEnd = 0xF7;
@@ -27,6 +34,39 @@ constexpr uint8_t kFirstRealTime = 0xF8;
 using Length = uint32_t;
 
 void Quiet(const char*) {}
+
+/// A note-off (or a note-on of velocity 0), a released sustain pedal, all sound off, all notes
+/// off: a message whose loss leaves a note sounding.
+bool EndsASound(const uint8_t* data, size_t size) {
+  const uint8_t kind = data[0] & 0xF0;
+  if (kind == 0x80) return true;
+  if (size < 3) return false;
+  if (kind == 0x90) return data[2] == 0;
+  return kind == 0xB0 && ((data[1] == 64 && data[2] < 64) || data[1] == 120 || data[1] == 123);
+}
+
+struct RingFree {
+  void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
+};
+/// Whole messages, each a length and its bytes, between one writer and one reader.
+using MessageRing = std::unique_ptr<jack_ringbuffer_t, RingFree>;
+
+MessageRing NewMessageRing(size_t bytes) {
+  MessageRing ring(jack_ringbuffer_create(bytes));
+  if (!ring) throw std::bad_alloc();
+  return ring;
+}
+
+/// Room for a message of `size` bytes, `kept` bytes left over.
+bool HasRoom(jack_ringbuffer_t* ring, size_t size, size_t kept = 0) {
+  return jack_ringbuffer_write_space(ring) >= sizeof(Length) + size + kept;
+}
+
+void PutMessage(jack_ringbuffer_t* ring, const uint8_t* data, size_t size) {
+  const auto length = static_cast<Length>(size);
+  jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), sizeof length);
+  jack_ringbuffer_write(ring, reinterpret_cast<const char*>(data), size);
+}
 
 /// Standard error goes nowhere while the object lives. libjack's metadata database prints its
 /// failures there itself, out of reach of libjack's error function: a file of its that another
@@ -161,7 +201,7 @@ class JackClientLife {
   std::atomic<bool> m_lost{false};
   std::atomic<bool> m_ending{false};
   std::atomic<bool> m_closed{false};
-  std::atomic<bool> m_quiet{true};  // the last cycle began with nothing pending
+  std::atomic<bool> m_quiet{true};  // the last cycle began with nothing pending and left nothing
   std::atomic<uint32_t> m_tick{0};  // moved by every cycle and every Wake
   std::atomic<JackPort*> m_ports[kMaxPorts]{};
   std::atomic<int> m_count{0};
@@ -173,67 +213,79 @@ namespace {
 class JackOutput;
 
 /// Sends go into a ring that the process callback empties into the port buffer, whole messages
-/// only; what does not fit one cycle goes in the next.
+/// only; what does not fit one cycle goes in the next. What the inputs forward and a cycle
+/// cannot take waits in a ring of its own, for the process thread alone.
 class OutputPort final : public JackPort {
  public:
   OutputPort(jack_port_t* port, std::string peer)
-      : JackPort(port, std::move(peer)), m_ring(jack_ringbuffer_create(kPendingBytes)) {
-    if (!m_ring) throw std::bad_alloc();
-    m_capacity = jack_ringbuffer_write_space(m_ring);
-  }
-  ~OutputPort() override { jack_ringbuffer_free(m_ring); }
+      : JackPort(port, std::move(peer)),
+        m_ring(NewMessageRing(kPendingBytes)),
+        m_forwarded(NewMessageRing(kForwardBytes)),
+        m_capacity(jack_ringbuffer_write_space(m_ring.get())) {}
   bool IsOutput() const override { return true; }
-  bool HasPending() const { return jack_ringbuffer_read_space(m_ring) > 0; }
+  bool HasPending() const { return jack_ringbuffer_read_space(m_ring.get()) > 0; }
 
   /// Waits for room while the server runs cycles, as a full device would; false when the
   /// message can never go out (larger than the ring or than one cycle carries), when `closed`
   /// is set or the client is no longer usable.
   bool Put(const uint8_t* data, size_t size, JackClientLife& life, const std::atomic<bool>& closed) {
     std::lock_guard<std::mutex> lock(m_sendMutex);
-    const size_t needed = sizeof(Length) + size;
     const size_t most = m_maxEvent.load(std::memory_order_relaxed);
-    if (needed > m_capacity || (most != 0 && size > most)) return false;
-    life.WaitUntil([&] { return closed || !life.IsUsable() || jack_ringbuffer_write_space(m_ring) >= needed; });
+    if (sizeof(Length) + size > m_capacity || (most != 0 && size > most)) return false;
+    life.WaitUntil([&] { return closed || !life.IsUsable() || HasRoom(m_ring.get(), size); });
     if (closed || !life.IsUsable()) return false;
-    const auto length = static_cast<Length>(size);
-    jack_ringbuffer_write(m_ring, reinterpret_cast<const char*>(&length), sizeof length);
-    jack_ringbuffer_write(m_ring, reinterpret_cast<const char*>(data), size);
+    PutMessage(m_ring.get(), data, size);
     return true;
   }
 
-  // The process thread's, at the start of every cycle: sends what is pending, before what the
-  // inputs forward in the same cycle. A message that an empty buffer cannot hold would block the
-  // rest and is dropped, as is all while the port is connected to nothing (its device went), so
-  // that no sender waits for a device that is gone. True when something was pending.
+  // The process thread's, at the start of every cycle: sends what the inputs forwarded that
+  // earlier cycles could not take, then what is pending, before what the inputs forward in this
+  // cycle. True when something was pending.
   bool Cycle(jack_nframes_t frames) {
     m_buffer = CycleBuffer(frames);
     if (m_buffer) {
       jack_midi_clear_buffer(m_buffer);
       m_maxEvent.store(jack_midi_max_event_size(m_buffer), std::memory_order_relaxed);
     }
-    const bool pending = HasPending();
+    const bool pending = HasPending() || HasForwarded();
     const bool open = m_buffer && IsConnected();
-    Length length = 0;
-    while (jack_ringbuffer_peek(m_ring, reinterpret_cast<char*>(&length), sizeof length) == sizeof length &&
-           jack_ringbuffer_read_space(m_ring) >= sizeof length + length) {
-      jack_midi_data_t* event = open ? jack_midi_event_reserve(m_buffer, 0, length) : nullptr;
-      if (!event && open && jack_midi_get_event_count(m_buffer) > 0) break;  // the rest goes next cycle
-      jack_ringbuffer_read_advance(m_ring, sizeof length);
-      if (event)
-        jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(event), length);
-      else
-        jack_ringbuffer_read_advance(m_ring, length);
-    }
+    if (Drain(m_forwarded.get(), open)) Drain(m_ring.get(), open);
     return pending;
   }
-  // Then, in the same cycle, for an input of the same client.
+  // Then, in the same cycle, for an input of the same client: into this cycle's buffer when
+  // nothing forwarded waits and it fits, else after what waits.
   void Forward(const uint8_t* data, size_t size) {
-    if (m_buffer) jack_midi_event_write(m_buffer, 0, data, size);
+    if (!m_buffer || size > m_maxEvent.load(std::memory_order_relaxed)) return;  // no cycle could carry it
+    if (!HasForwarded() && jack_midi_event_write(m_buffer, 0, data, size) == 0) return;
+    if (HasRoom(m_forwarded.get(), size, EndsASound(data, size) ? 0 : kSoundEndReserve))
+      PutMessage(m_forwarded.get(), data, size);
   }
+  // The process thread's: forwarded messages wait for a later cycle.
+  bool HasForwarded() const { return jack_ringbuffer_read_space(m_forwarded.get()) > 0; }
 
  private:
-  jack_ringbuffer_t* const m_ring;
-  size_t m_capacity = 0;
+  // Whole messages from `ring` into this cycle's buffer, in order, until one does not fit; true
+  // when none is left. A message that an empty buffer cannot hold would block the rest and is
+  // dropped, as is all while the port is connected to nothing (its device went), so that no
+  // sender waits for a device that is gone.
+  bool Drain(jack_ringbuffer_t* ring, bool open) {
+    Length length = 0;
+    while (jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length) == sizeof length &&
+           jack_ringbuffer_read_space(ring) >= sizeof length + length) {
+      jack_midi_data_t* event = open ? jack_midi_event_reserve(m_buffer, 0, length) : nullptr;
+      if (!event && open && jack_midi_get_event_count(m_buffer) > 0) return false;  // the rest goes next cycle
+      jack_ringbuffer_read_advance(ring, sizeof length);
+      if (event)
+        jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
+      else
+        jack_ringbuffer_read_advance(ring, length);
+    }
+    return true;
+  }
+
+  const MessageRing m_ring;
+  const MessageRing m_forwarded;
+  const size_t m_capacity;
   std::mutex m_sendMutex;  // serialises the senders; never taken by the process callback
   std::atomic<size_t> m_maxEvent{0};  // what an empty port buffer holds; 0 before the first cycle
   void* m_buffer = nullptr;           // set at the start of each cycle; the process thread's alone
@@ -437,7 +489,8 @@ void JackClientLife::AbandonInputs() {
 }
 
 // The outputs run first, so that what the inputs forward goes out in the same cycle, after what
-// was pending before it. Nothing here waits for a lock; the waiters are woken once a cycle.
+// was pending before it (or, when it does not fit, in the next cycles, first). Nothing here
+// waits for a lock; the waiters are woken once a cycle.
 int JackClientLife::OnProcess(jack_nframes_t frames, void* self) {
   auto* life = static_cast<JackClientLife*>(self);
   const int count = life->m_count.load(std::memory_order_acquire);
@@ -447,6 +500,8 @@ int JackClientLife::OnProcess(jack_nframes_t frames, void* self) {
     if (OutputPort* output = AsOutput(port(i))) pending = output->Cycle(frames) || pending;
   for (int i = 0; i < count; ++i)
     if (InputPort* input = AsInput(port(i))) input->Cycle(frames);
+  for (int i = 0; i < count; ++i)
+    if (OutputPort* output = AsOutput(port(i))) pending = output->HasForwarded() || pending;
   life->m_quiet.store(!pending);
   life->Wake();
   return 0;

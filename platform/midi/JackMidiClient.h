@@ -47,7 +47,8 @@ class JackMidiClient {
   /// An output connected to `target` (a full "client:port" name) or an input connected from
   /// `source`; null when the port cannot be made or connected. `name` is what Name gives. What
   /// was sent to a device leaves in the order sent, also across a close and a new open. An
-  /// input forwards only to an open output of this client.
+  /// input forwards only to an open output of this client; what a cycle of that output cannot
+  /// take goes in the next ones, in order and ahead of what was sent there.
   std::shared_ptr<IMidiOutput> OpenOutput(const std::string& target, std::string name);
   std::unique_ptr<IMidiInput> OpenInput(const std::string& source, std::string name, MidiCallback callback);
 

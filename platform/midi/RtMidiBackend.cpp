@@ -1,4 +1,5 @@
-// The MIDI ports of the machine through RtMidi: the ALSA sequencer or a running JACK server.
+// The MIDI ports of the machine: the ALSA sequencer through RtMidi, or a running JACK server
+// through the program's one client of its own (JackMidiClient).
 #include "platform/midi/RtMidiBackend.h"
 
 #include <RtMidi.h>
@@ -21,7 +22,7 @@ void OnRtMidiError(RtMidiError::Type, const std::string&, void* userData) {
   if (userData) static_cast<ErrorFlag*>(userData)->failed = true;
 }
 
-// Ports lists are read through the lister, whose own ports do not count.
+// The sequencer's ports as an ALSA lister of ours lists them; empty when it cannot.
 template <typename Port>
 std::vector<std::string> PortNames(Port& port) {
   std::vector<std::string> names;
@@ -34,6 +35,7 @@ std::vector<std::string> PortNames(Port& port) {
   return names;
 }
 
+/// An output on the ALSA sequencer.
 class RtMidiOutputPort final : public IMidiOutput {
  public:
   RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorFlag> errors, std::string name)
@@ -77,6 +79,7 @@ class RtMidiOutputPort final : public IMidiOutput {
   const std::string m_name;
 };
 
+/// An input on the ALSA sequencer.
 class RtMidiInputPort final : public IMidiInput {
  public:
   RtMidiInputPort(MidiCallback callback, std::string name) : m_dispatch(std::move(callback)), m_name(std::move(name)) {}
@@ -110,8 +113,8 @@ class RtMidiInputPort final : public IMidiInput {
     m_dispatch.Shut();
     std::lock_guard<std::mutex> lock(m_closeMutex);
     if (!m_in) return;
-    // Destroying the RtMidi object ends its thread (or JACK client), so `this` is no longer
-    // reachable from the callback once it returns.
+    // Destroying the RtMidi object ends its sequencer thread, so `this` is no longer reachable
+    // from the callback once it returns.
     try {
       m_in->cancelCallback();
       m_in->closePort();
@@ -148,7 +151,8 @@ MidiApi RtMidiBackend::Api() {
   return m_api;
 }
 
-// The lister is opened on first use and kept, so that each list does not open a new client.
+// On ALSA the lister is opened on first use and kept, so that each list does not open a new
+// sequencer client. On JACK the one client lists.
 template <typename Port>
 std::vector<std::string> RtMidiBackend::ListPorts(std::unique_ptr<Port>& lister) {
   std::lock_guard<std::mutex> lock(m_listMutex);
@@ -177,7 +181,7 @@ std::shared_ptr<IMidiOutput> RtMidiBackend::OpenOutput(int index) {
   if (Api() == MidiApi::None || index < 0) return nullptr;
   std::string name = OutputName(index);
   if (name.empty()) return nullptr;
-  // RtMidi's JACK ports are clients of their own, each opened and closed with its port.
+  // On JACK every port is one of the one client's (RtMidi would open a client for each).
   if (m_api == MidiApi::Jack) return m_jack.OpenOutput(name, name);
   auto errors = std::make_unique<ErrorFlag>();
   std::unique_ptr<RtMidiOut> out;

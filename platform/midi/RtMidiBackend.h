@@ -1,4 +1,5 @@
-// The MIDI ports of the machine through RtMidi: the ALSA sequencer or a running JACK server.
+// The MIDI ports of the machine: the ALSA sequencer through RtMidi, or a running JACK server
+// through the program's one client of its own (JackMidiClient).
 #pragma once
 
 #include <memory>

@@ -270,6 +270,46 @@ TEST_F(PlaybackTest, AFailedOpenShowsMessage7002AndEndsPlay) {
   EXPECT_FALSE(engine.IsPlaying());
 }
 
+// The device goes while a song plays (its MIDI system's server went, or a send was refused): play
+// ends at the next round, the user is told once, and the main window gets the Stop command, as at
+// the end of an emulator's play.
+TEST_F(PlaybackTest, ALostPortOrARefusedSendEndsPlayWith7002AndTheStopCommand) {
+  struct Case {
+    const char* name;
+    void (*fault)(platform::FakeMidiBackend&);
+    uint32_t endsAtMs;  // of play: in the round after the fault (at 51), or at the refused send
+  };
+  const Case cases[] = {
+      {"the port lost", [](platform::FakeMidiBackend& b) { b.LoseOpenPorts(); }, 51},
+      {"a send refused", [](platform::FakeMidiBackend& b) { b.FailSends(true); }, 100},
+  };
+  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t start = clock.NowMs();
+    const size_t shown = host.messages.shown.size();
+    const size_t commands = host.notify.PostsOf(platform::kWmCommand).size();
+    TMidiOutCtrl engine;
+    engine.SetPlaying(true);
+    PlayThreadRounds rounds(engine, Song({Ev(0, 5000, {0x90, 60, 1}), Ev(100, 200, {0x90, 62, 1})}), &host.notify);
+    ASSERT_TRUE(rounds.Begin());
+    RunTo(rounds, 50, start);
+    ASSERT_TRUE(engine.IsPlaying());
+    c.fault(backend);
+    const std::vector<int> results = RunTo(rounds, 5000, start);
+    backend.FailSends(false);
+    EXPECT_EQ(results.back(), -1);
+    EXPECT_EQ(clock.NowMs() - start, c.endsAtMs);
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_EQ(backend.OpenOutputCount(), 0);
+    const std::vector<int> ids = host.messages.ShownIds();
+    EXPECT_EQ(std::vector<int>(ids.begin() + static_cast<std::ptrdiff_t>(shown), ids.end()), std::vector<int>{7002});
+    const std::vector<RecordedPost> posts = host.notify.PostsOf(platform::kWmCommand);
+    EXPECT_EQ(std::vector<RecordedPost>(posts.begin() + static_cast<std::ptrdiff_t>(commands), posts.end()),
+              std::vector<RecordedPost>{stop});
+  }
+}
+
 // --- Play and Stop ----------------------------------------------------------------------------
 
 TEST_F(PlaybackTest, ChipModeOnePlayThatCannotCreateItsThreadLeavesNothingPlaying) {

@@ -20,6 +20,7 @@ struct FakeMidiBackend::State {
   std::set<int> failOut;
   std::set<int> failIn;
   bool failConnect = false;
+  bool failSends = false;
   std::vector<Answer> answers;
   std::vector<std::string> log;
   std::map<int, std::vector<std::vector<uint8_t>>> sent;
@@ -98,6 +99,10 @@ class FakeOutput final : public IMidiOutput {
       std::lock_guard<std::mutex> portLock(m_mutex);
       if (!m_open || m_lost->load()) return false;
       std::lock_guard<std::mutex> lock(m_state->mutex);
+      if (m_state->failSends) {
+        m_state->log.push_back("send out " + std::to_string(m_index) + " refused: " + FakeMidiBackend::Hex(data, size));
+        return false;
+      }
       m_state->log.push_back("send out " + std::to_string(m_index) + ": " + FakeMidiBackend::Hex(data, size));
       m_state->sent[m_index].emplace_back(data, data + size);
       for (const auto& answer : m_state->answers) {
@@ -272,6 +277,11 @@ void FakeMidiBackend::FailOpenInput(int index) {
 void FakeMidiBackend::FailConnect(bool fail) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->failConnect = fail;
+}
+
+void FakeMidiBackend::FailSends(bool fail) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->failSends = fail;
 }
 
 void FakeMidiBackend::LoseOpenPorts() {

@@ -15,8 +15,8 @@ namespace platform {
 /// Every call that reaches a port is logged, one line each:
 ///   "open out 2", "open in 1", "connect in 1 -> out 2", "disconnect in 1",
 ///   "send out 2: 90 3C 40", "close out 2", "close in 1", and the failures "open out 2 failed",
-///   "open in 1 failed", "connect in 1 -> out 2 failed", and "lost out 2" for each port that
-///   LoseOpenPorts took.
+///   "open in 1 failed", "connect in 1 -> out 2 failed", "send out 2 refused: 90 3C 40", and
+///   "lost out 2" for each port that LoseOpenPorts took.
 /// Ports stay usable (and logged) after the backend is gone; the fake is safe from any thread.
 class FakeMidiBackend final : public IMidiBackend {
  public:
@@ -45,6 +45,8 @@ class FakeMidiBackend final : public IMidiBackend {
   void FailOpenOutput(int index);
   void FailOpenInput(int index);
   void FailConnect(bool fail);
+  /// Every send is refused, as a MIDI system may refuse one, while the ports stay open.
+  void FailSends(bool fail);
   /// Every port open now is lost, as when the MIDI system's server goes: it reports it is not
   /// open, sends fail, an input receives nothing; ports opened later work.
   void LoseOpenPorts();

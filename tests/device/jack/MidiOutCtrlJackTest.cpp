@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -128,14 +129,32 @@ TEST_F(MidiOutCtrlJack, ThruStopsForABoardExchangeAndFlowsAgainAfter) {
   thru.Stop();
 }
 
-/// A chip-mode-1 song of eight notes, one every 100 ms on channels 0..3 in turn, each 50 ms long.
+uint8_t SongKey(int note) { return static_cast<uint8_t>(60 + note % 48); }
+
+/// A chip-mode-1 song of `notes` notes, one every 100 ms on channels 0..3 in turn, each 50 ms long.
 void FillSong(CKZ1Doc& doc, int notes) {
   doc.SetTempo(120);
   for (int i = 0; i < notes; ++i) {
-    const uint8_t note[3] = {static_cast<uint8_t>(0x90 | (i % 4)), static_cast<uint8_t>(60 + i), 100};
+    const uint8_t note[3] = {static_cast<uint8_t>(0x90 | (i % 4)), SongKey(i), 100};
     const uint32_t tick = static_cast<uint32_t>(i) * 96;
     doc.GetMidiList()->push_back(std::make_unique<CMidiMsg>(tick, tick + 48, 3, note, 0));
   }
+}
+
+/// What a whole play of a FillSong song sends: the channel set-up, then each note and its end.
+std::vector<Message> PlayedSong(const CKZ1Doc& doc, int notes) {
+  std::vector<Message> expected;
+  const PlaySongCopy copy = CopySongForPlay(doc, nullptr);
+  for (uint8_t ch = 0; ch < 4; ++ch) {
+    expected.push_back({static_cast<uint8_t>(0xC0 | ch), copy.programs[ch]});
+    if (copy.volumes[ch] != PlaySongCopy::kNoVolume) expected.push_back({static_cast<uint8_t>(0xB0 | ch), 7, copy.volumes[ch]});
+  }
+  for (int i = 0; i < notes; ++i) {
+    const auto status = static_cast<uint8_t>(0x90 | (i % 4));
+    expected.push_back({status, SongKey(i), 100});
+    expected.push_back({status, SongKey(i), 0});
+  }
+  return expected;
 }
 
 TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
@@ -143,18 +162,7 @@ TEST_F(MidiOutCtrlJack, AChipModeOneSongArrivesWholeAndInOrder) {
   CKZ1Doc doc;
   FillSong(doc, 8);
   host.registry.document = &doc;
-  std::vector<Message> expected;
-  const PlaySongCopy copy = CopySongForPlay(doc, nullptr);
-  for (uint8_t ch = 0; ch < 4; ++ch) {
-    expected.push_back({static_cast<uint8_t>(0xC0 | ch), copy.programs[ch]});
-    if (copy.volumes[ch] != PlaySongCopy::kNoVolume) expected.push_back({static_cast<uint8_t>(0xB0 | ch), 7, copy.volumes[ch]});
-  }
-  for (int i = 0; i < 8; ++i) {
-    const auto status = static_cast<uint8_t>(0x90 | (i % 4));
-    const auto key = static_cast<uint8_t>(60 + i);
-    expected.push_back({status, key, 100});
-    expected.push_back({status, key, 0});
-  }
+  const std::vector<Message> expected = PlayedSong(doc, 8);
   jacktest::VirtualSynth synth(ports, "song-synth");
   UseOutput("song-synth");
   // The play thread's time moves as it sleeps, so that however late the machine runs it, every
@@ -314,6 +322,64 @@ TEST(MidiOutCtrlJackServerLoss, TheEnginesPortsAndTheThruComeBackWithTheServer) 
     }
     thru.Stop();
   }
+}
+
+// The server is killed while a chip-mode-1 song plays into a synthesizer: play ends by itself,
+// the user is told once, and the main window gets the Stop command (which ends the thread, as the
+// window's Stop does). The song lasts longer than the tests' patience, so a play that ended ended
+// with its server. Once a server runs again, the next Play reaches the synthesizer on it.
+TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayReachesTheNewOne) {
+  constexpr int kLongSong = 1200;  // 120 s
+  constexpr int kShortSong = 8;
+  jacktest::OwnJackServer server;
+  ASSERT_TRUE(server.Up());
+  platform::FakeHost host;
+  host.settings.chipMode = 1;
+  auto ports = std::make_unique<jacktest::PortHost>();
+  ports->AddInput("play-synth");
+  platform::RtMidiBackend backend;
+  platform::ScopedMidiBackend useBackend(backend);
+  const int synth = IndexOf(backend.OutputNames(), "play-synth");
+  ASSERT_GE(synth, 0);
+  host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", synth);
+  CKZ1Doc longSong;
+  FillSong(longSong, kLongSong);
+  host.registry.document = &longSong;
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.Play(), 1);
+  ASSERT_EQ(ports->WaitFor("play-synth", 12).size(), 12u) << "the song never reached the synthesizer";
+
+  const auto killing = std::chrono::steady_clock::now();
+  server.Kill();
+  ASSERT_TRUE(jacktest::WaitUntil([&] { return !engine.IsPlaying(); })) << "play went on without its server";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killing);
+  std::printf("[ measured ] play ended %lld ms after the server was sent SIGKILL\n", static_cast<long long>(took.count()));
+  ASSERT_TRUE(jacktest::WaitUntil([&] { return !host.notify.PostsOf(platform::kWmCommand).empty(); }));
+  engine.Stop();
+  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
+  EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
+  EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
+
+  ports.reset();
+  ASSERT_TRUE(server.Start());
+  ports = std::make_unique<jacktest::PortHost>();
+  ports->AddInput("play-synth");
+  ASSERT_EQ(engine.SetMidiOutDevice(jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, "play-synth")), 1);
+  CKZ1Doc shortSong;
+  FillSong(shortSong, kShortSong);
+  host.registry.document = &shortSong;
+  {
+    // The play thread's time moves as it sleeps, so that every note is due in turn.
+    platform::ManualClock playTime;
+    platform::ScopedClock usePlayTime(playTime);
+    ASSERT_EQ(engine.Play(), 1);
+    ASSERT_TRUE(jacktest::WaitUntil([&] { return !engine.IsPlaying(); }));
+    engine.Stop();
+  }
+  const std::vector<Message> expected = PlayedSong(shortSong, kShortSong);
+  EXPECT_EQ(ports->WaitFor("play-synth", expected.size()), expected);
+  EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002}) << "the play on the new server went well";
+  host.registry.document = nullptr;
 }
 
 }  // namespace
