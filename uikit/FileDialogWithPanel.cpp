@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,10 @@ FileDialogWithPanel::FileDialogWithPanel(QWidget* parent, bool open, const QStri
                                          const QString& fileName, unsigned flags, const QString& filterText)
     : QFileDialog(parent), m_flags(flags) {
   setOption(QFileDialog::DontUseNativeDialog, true);
+  // Connected before any folder of ours is set: its listing ends after this constructor.
+  if (auto* model = findChild<QFileSystemModel*>()) {
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) { OnDirectoryLoaded(path); });
+  }
   setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   setFileMode(open && (flags & fileflags::kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The overwrite question is the dialog's own; the "file must exist" check is its file mode.
@@ -77,6 +82,29 @@ void FileDialogWithPanel::UpdateAcceptButton() {
   // Open again: as the dialog itself would, when a name is given.
   const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   button->setEnabled(!edit || !edit->text().isEmpty());
+}
+
+bool FileDialogWithPanel::IsListed() const {
+  const QDir current = directory();
+  for (const QString& folder : m_listedFolders)
+    if (QDir(folder) == current) return true;
+  return false;
+}
+
+void FileDialogWithPanel::WhenListed(std::function<void()> then) {
+  if (IsListed()) {
+    then();
+    return;
+  }
+  m_whenListed = std::move(then);
+}
+
+void FileDialogWithPanel::OnDirectoryLoaded(const QString& path) {
+  m_listedFolders << path;
+  if (!m_whenListed || !IsListed()) return;
+  std::function<void()> then = std::move(m_whenListed);
+  m_whenListed = nullptr;
+  then();
 }
 
 void FileDialogWithPanel::accept() {

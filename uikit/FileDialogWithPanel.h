@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QStringList>
 #include <functional>
 
 class QPushButton;
@@ -27,11 +28,20 @@ class FileDialogWithPanel : public QFileDialog {
   /// The Qt filters of a framework filter text.
   static QStringList QtFilters(const QString& filterText);
 
+  /// Whether the dialog has listed its current folder (the entries with their details).
+  bool IsListed() const;
+  /// Runs `then` once the current folder is listed: now when it is, else when its listing ends.
+  void WhenListed(std::function<void()> then);
+
   void accept() override;
 
  private:
+  void OnDirectoryLoaded(const QString& path);
+
   QWidget* m_panel = nullptr;
   std::function<bool()> m_gate;
+  std::function<void()> m_whenListed;
+  QStringList m_listedFolders;
   unsigned m_flags = 0;
 };
 

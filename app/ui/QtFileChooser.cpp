@@ -1,6 +1,5 @@
 #include "app/ui/QtFileChooser.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 #include "app/ui/FileDialogs.h"
@@ -108,10 +107,10 @@ FileAnswer QtFileChooser::Choose(const FileRequest& r) {
   return AnswerOf(*dialog, r);
 }
 
-void QtFileChooser::RunSample(FileDialogKind kind) {
+void QtFileChooser::RunSample(FileDialogKind kind, const QString& folder) {
   FileRequest r;
   r.kind = kind;
-  r.folder = ui::S(QDir::tempPath());
+  r.folder = ui::S(folder);
   r.flags = fileflags::kLongNames | fileflags::kHideReadOnly | fileflags::kPathMustExist;
   switch (kind) {
     case FileDialogKind::SmfLoad:
