@@ -1,5 +1,6 @@
 // A non-native file dialog with an option panel below its own controls, an accept gate and
-// the framework's "file must exist" and "path must exist" checks.
+// the framework's "file must exist" and "path must exist" checks. Its lists show kinds, sizes
+// and dates in the interface's language and locale, with room for them and for the places.
 #pragma once
 
 #include <QFileDialog>
@@ -36,6 +37,9 @@ class FileDialogWithPanel : public QFileDialog {
   void accept() override;
 
  private:
+  /// The list's texts in the interface's language and locale; its columns and the side bar as
+  /// wide as what they show.
+  void ShowListsWhole();
   void OnDirectoryLoaded(const QString& path);
 
   QWidget* m_panel = nullptr;

@@ -1,9 +1,8 @@
 #include "app/ui/QtFileChooser.h"
 
-#include <QFileDialog>
-
 #include "app/ui/FileDialogs.h"
 #include "platform/host/HostServices.h"
+#include "uikit/FileDialogWithPanel.h"
 #include "uikit/UiText.h"
 #include "voice/ui/KZ3ImportVKZFileDlg.h"
 
@@ -85,8 +84,8 @@ FileAnswer QtFileChooser::AnswerOf(const CFileDialogBase& d, const FileRequest& 
 }
 
 FileAnswer QtFileChooser::ChooseFolder(const FileRequest& r) {
-  QFileDialog dialog(OwnerOf(r, nullptr), ui::Q(r.title));
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  ui::FileDialogWithPanel dialog(OwnerOf(r, nullptr), true, QString(), QString(), 0, QString());
+  dialog.setWindowTitle(ui::Q(r.title));
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setFileMode(QFileDialog::Directory);
   if (!r.folder.empty()) dialog.setDirectory(ui::Q(r.folder));
