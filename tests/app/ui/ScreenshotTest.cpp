@@ -97,8 +97,8 @@ TEST_F(ScreenshotProcess, ProgramRendersEveryPictureAndEndsWithZero) {
   EXPECT_FALSE(Uniform(window));
 }
 
-// Every label, button, check box, radio button, group title, edit and list cell of every window shows
-// text whole at the program's font, and every window fits a 1280 x 720 screen.
+// Every label, button, check box, radio button, group title, edit and list cell of every window
+// shows its text whole at the program's font, and every window fits a 1280 x 720 screen.
 TEST_F(ScreenshotProcess, EveryTextFitsItsWidgetAndEveryWindowTheScreen) {
   ASSERT_EQ(s_status, 0) << s_err;
   QFile fit(QString::fromStdString(s_shots + "/" + kFitReportFile));
