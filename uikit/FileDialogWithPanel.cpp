@@ -3,13 +3,19 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 #include "app/core/FileChooser.h"
 #include "app/core/FileDialogRules.h"
+#include "uikit/FileListTexts.h"
 #include "uikit/UiText.h"
 
 namespace ui {
@@ -24,6 +30,11 @@ FileDialogWithPanel::FileDialogWithPanel(QWidget* parent, bool open, const QStri
                                          const QString& fileName, unsigned flags, const QString& filterText)
     : QFileDialog(parent), m_flags(flags) {
   setOption(QFileDialog::DontUseNativeDialog, true);
+  // Connected before any folder of ours is set: its listing ends after this constructor.
+  if (auto* model = findChild<QFileSystemModel*>()) {
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) { OnDirectoryLoaded(path); });
+  }
+  ShowListsWhole();
   setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   setFileMode(open && (flags & fileflags::kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The overwrite question is the dialog's own; the "file must exist" check is its file mode.
@@ -41,6 +52,27 @@ FileDialogWithPanel::FileDialogWithPanel(QWidget* parent, bool open, const QStri
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     connect(edit, &QLineEdit::textChanged, this, follow);
   }
+}
+
+void FileDialogWithPanel::ShowListsWhole() {
+  auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+  // A new model gives the columns new sections: the widths the dialog chose (or kept from its
+  // last use) are carried over.
+  const QByteArray columns = tree ? tree->header()->saveState() : QByteArray();
+  setProxyModel(new FileListTexts(this));
+  if (tree) {
+    QHeaderView* header = tree->header();
+    header->restoreState(columns);
+    // Sizes, kinds and dates differ in width by language and locale: their columns follow them.
+    for (int column : {FileListTexts::kSize, FileListTexts::kType, FileListTexts::kDate})
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
+  if (!places || !places->model()) return;
+  int widest = 0;
+  for (int row = 0; row < places->model()->rowCount(); ++row)
+    widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+  places->setMinimumWidth(widest + 2 * places->frameWidth());
 }
 
 void FileDialogWithPanel::SetPanel(QWidget* panel) {
@@ -77,6 +109,29 @@ void FileDialogWithPanel::UpdateAcceptButton() {
   // Open again: as the dialog itself would, when a name is given.
   const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   button->setEnabled(!edit || !edit->text().isEmpty());
+}
+
+bool FileDialogWithPanel::IsListed() const {
+  const QDir current = directory();
+  for (const QString& folder : m_listedFolders)
+    if (QDir(folder) == current) return true;
+  return false;
+}
+
+void FileDialogWithPanel::WhenListed(std::function<void()> then) {
+  if (IsListed()) {
+    then();
+    return;
+  }
+  m_whenListed = std::move(then);
+}
+
+void FileDialogWithPanel::OnDirectoryLoaded(const QString& path) {
+  m_listedFolders << path;
+  if (!m_whenListed || !IsListed()) return;
+  std::function<void()> then = std::move(m_whenListed);
+  m_whenListed = nullptr;
+  then();
 }
 
 void FileDialogWithPanel::accept() {

@@ -42,10 +42,16 @@ QTranslator* InstallQtTranslation(QApplication& app, const std::string& language
   return translator;
 }
 
+QLocale InterfaceLocale(const std::string& language) {
+  if (language.rfind("zh", 0) == 0) return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+  return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 void ApplyInterfaceLanguage(QApplication& app) {
   const std::string language = platform::UiLanguage();
   QApplication::setFont(InterfaceFont(QApplication::font(), language));
   InstallQtTranslation(app, language);
+  QLocale::setDefault(InterfaceLocale(language));
 }
 
 }  // namespace ui

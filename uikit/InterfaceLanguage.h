@@ -1,7 +1,9 @@
-// The interface language on the window side: a font that can show it and Qt's own texts in it.
+// The interface language on the window side: a font that can show it, Qt's own texts in it and
+// the locale of its dates and numbers.
 #pragma once
 
 #include <QFont>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -26,7 +28,11 @@ QFont InterfaceFont(const QFont& base, const std::string& language);
 /// or the translations are not installed): Qt's texts then stay English.
 QTranslator* InstallQtTranslation(QApplication& app, const std::string& language);
 
-/// Both of the above for the interface language of this run.
+/// The locale of dates, sizes and numbers in `language`: China's for Chinese, the United
+/// States' for English, whatever the system's locale is.
+QLocale InterfaceLocale(const std::string& language);
+
+/// The font, Qt's translation and the default locale for the interface language of this run.
 void ApplyInterfaceLanguage(QApplication& app);
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "platform/text/Format.h"
+
 namespace {
 
 constexpr int kWebJapanese = 40977;
@@ -12,10 +14,17 @@ constexpr int kWebChinese = 40992;
 
 class MenuEditList {
  public:
+  explicit MenuEditList(const platform::StringTable& texts) : m_texts(texts) {}
+
   void Remove(int menu, std::initializer_list<int> ids) {
     for (int id : ids) m_edits.push_back({menu, MenuEdit::Op::Remove, id, {}});
   }
   void Label(int menu, int id, const std::string& text) { m_edits.push_back({menu, MenuEdit::Op::Label, id, text}); }
+  /// A voice-file item's label in the interface language: the text of `key` for the generation.
+  void VoiceLabel(int menu, int id, const char* key, const char* generation) {
+    const auto format = m_texts.Find(key);
+    Label(menu, id, format ? platform::Format(*format, generation) : std::string(key));
+  }
   void SeparatorsBefore(int menu, std::initializer_list<int> ids) {
     for (int id : ids) m_edits.push_back({menu, MenuEdit::Op::SeparatorBefore, id, {}});
   }
@@ -31,13 +40,13 @@ class MenuEditList {
   std::vector<MenuEdit> Take() { return std::move(m_edits); }
 
  private:
+  const platform::StringTable& m_texts;
   std::vector<MenuEdit> m_edits;
 };
 
 void VoiceFileLabels(MenuEditList& edits, int menu, const char* generation) {
-  const std::string g = generation;
-  edits.Label(menu, 32781, "Open " + g + " Voice File...");
-  edits.Label(menu, 32783, "Save " + g + " Voice File...");
+  edits.VoiceLabel(menu, 32781, "voicemenu.open", generation);
+  edits.VoiceLabel(menu, 32783, "voicemenu.save", generation);
 }
 
 void ChipModeRow(MenuEditList& e, int chipMode, int webLanguage) {
@@ -53,11 +62,11 @@ void ChipModeRow(MenuEditList& e, int chipMode, int webLanguage) {
     VoiceFileLabels(e, kSongMenu, g);
   } else if (chipMode == 3 || chipMode == 5) {
     e.Remove(kMainMenu, {32773});
-    e.Label(kMainMenu, 32782, "Open KZ-3 Voice File (01)...");
+    e.VoiceLabel(kMainMenu, 32782, "voicemenu.open01", "KZ-3");
     VoiceFileLabels(e, kMainMenu, "KZ-3");
     e.KeepOneWebItem(kMainMenu, webLanguage);
     e.Remove(kSongMenu, {32777, 32773});
-    e.Label(kSongMenu, 32782, "Open KZ-3 Voice File (01)...");
+    e.VoiceLabel(kSongMenu, 32782, "voicemenu.open01", "KZ-3");
     VoiceFileLabels(e, kSongMenu, "KZ-3");
     e.Remove(kSongMenu, {57643, 57644, 57635, 32770, 32768, 32769});
     e.RemoveEditSeparators(kSongMenu, {3, 0});
@@ -121,8 +130,9 @@ void SeparatorRow(MenuEditList& e, int chipMode, int profile, int webLanguage) {
 
 }  // namespace
 
-std::vector<MenuEdit> BuildMenuEdits(int chipMode, int outputProfile, int webLanguage) {
-  MenuEditList e;
+std::vector<MenuEdit> BuildMenuEdits(int chipMode, int outputProfile, int webLanguage,
+                                     const platform::StringTable& texts) {
+  MenuEditList e(texts);
   ChipModeRow(e, chipMode, webLanguage);
   e.Remove(kMainMenu, {57600, 32774, 32779, 32778, 32784});
   e.Remove(kSongMenu, {57600, 32774, 32779, 32784});

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/strings/StringTable.h"
+
 inline constexpr int kMainMenu = 1000;
 inline constexpr int kSongMenu = 1002;
 /// The menus of the tool windows: the voice lists, the voice assign map, the stream-PCM map.
@@ -27,5 +29,7 @@ struct MenuEdit {
 };
 
 /// The edits of menus 1000 and 1002 in the order of the menu table's rows; `webLanguage` is
-/// GetWebLanguage's answer and picks the one web-page item kept.
-std::vector<MenuEdit> BuildMenuEdits(int chipMode, int outputProfile, int webLanguage);
+/// GetWebLanguage's answer and picks the one web-page item kept. The new labels of the
+/// voice-file items are the texts of `texts`.
+std::vector<MenuEdit> BuildMenuEdits(int chipMode, int outputProfile, int webLanguage,
+                                     const platform::StringTable& texts = platform::strings());

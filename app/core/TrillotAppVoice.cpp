@@ -6,6 +6,7 @@
 #include "app/core/VoiceBankCommands.h"
 #include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
+#include "platform/strings/StringTable.h"
 #include "song/MemStream.h"
 #include "song/NamedBlock.h"
 #include "song/Voice2List.h"
@@ -25,16 +26,18 @@ constexpr int kDirVoice = 3;
 /// The library's FM user-wave blocks that a loaded bank replaces.
 constexpr int kUserWaveSlots[] = {15, 23, 31};
 
+constexpr int kFilterVkz = 2089;
+
 struct VoiceFileKind {
   const char* extension;
-  const char* filter;
+  std::string filter;
 };
 
 VoiceFileKind FileKindOf(int generation) {
   switch (generation) {
-    case 1: return {"kze", "Extended voice file (*.kze)|*.kze||"};
-    case 2: return {"vkz", "Extended voice file (*.vkz)|*.vkz||"};
-    default: return {"vk3", "Extended voice file (*.vk3)|*.vk3||"};
+    case 1: return {"kze", platform::Text("voicefile.kze")};
+    case 2: return {"vkz", std::string(platform::strings().Find(kFilterVkz).value_or(""))};
+    default: return {"vk3", platform::Text("voicefile.vk3")};
   }
 }
 

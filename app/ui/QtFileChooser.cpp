@@ -1,10 +1,8 @@
 #include "app/ui/QtFileChooser.h"
 
-#include <QDir>
-#include <QFileDialog>
-
 #include "app/ui/FileDialogs.h"
 #include "platform/host/HostServices.h"
+#include "uikit/FileDialogWithPanel.h"
 #include "uikit/UiText.h"
 #include "voice/ui/KZ3ImportVKZFileDlg.h"
 
@@ -86,8 +84,8 @@ FileAnswer QtFileChooser::AnswerOf(const CFileDialogBase& d, const FileRequest& 
 }
 
 FileAnswer QtFileChooser::ChooseFolder(const FileRequest& r) {
-  QFileDialog dialog(OwnerOf(r, nullptr), ui::Q(r.title));
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  ui::FileDialogWithPanel dialog(OwnerOf(r, nullptr), true, QString(), QString(), 0, QString());
+  dialog.setWindowTitle(ui::Q(r.title));
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setFileMode(QFileDialog::Directory);
   if (!r.folder.empty()) dialog.setDirectory(ui::Q(r.folder));
@@ -108,10 +106,10 @@ FileAnswer QtFileChooser::Choose(const FileRequest& r) {
   return AnswerOf(*dialog, r);
 }
 
-void QtFileChooser::RunSample(FileDialogKind kind) {
+void QtFileChooser::RunSample(FileDialogKind kind, const QString& folder) {
   FileRequest r;
   r.kind = kind;
-  r.folder = ui::S(QDir::tempPath());
+  r.folder = ui::S(folder);
   r.flags = fileflags::kLongNames | fileflags::kHideReadOnly | fileflags::kPathMustExist;
   switch (kind) {
     case FileDialogKind::SmfLoad:

@@ -5,6 +5,7 @@
 
 #include "app/core/FileChooser.h"
 
+class QString;
 class QWidget;
 class CFileDialogBase;
 
@@ -19,7 +20,6 @@ class QtFileChooser final : public IFileChooser {
   static FileAnswer AnswerOf(const CFileDialogBase& dialog, const FileRequest& request);
   /// The folder browser: a non-native directory dialog starting at the request's folder.
   static FileAnswer ChooseFolder(const FileRequest& request);
-  /// Runs the dialog of a kind as a command would set it up, in the temporary folder (for
-  /// the screenshots).
-  static void RunSample(FileDialogKind kind);
+  /// Runs the dialog of a kind as a command would set it up, in `folder` (for the screenshots).
+  static void RunSample(FileDialogKind kind, const QString& folder);
 };

@@ -1,5 +1,6 @@
 #include "app/ui/ScreenshotTable.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -8,6 +9,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
@@ -37,6 +41,7 @@
 #include "song/document/KZ1Doc.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/EnglishWords.h"
+#include "uikit/FileDialogWithPanel.h"
 #include "uikit/InterfaceLanguage.h"
 #include "uikit/QtMessagePresenter.h"
 #include "uikit/TextFitCheck.h"
@@ -51,9 +56,28 @@ namespace {
 /// The smallest screen the windows are made for.
 constexpr QSize kScreenLimit(1280, 720);
 
+/// The folder the file dialogs show: the run's own, with a subfolder, a song and a voice file,
+/// so that every dialog lists entries with their kinds, sizes and dates.
+QString g_sampleFolder;
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool FillSampleFolder(const QString& folder) {
+  // One note of a format-0 Standard MIDI File.
+  static const char kSong[] = "MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk\0\0\0\x0D"
+                              "\0\x90\x3C\x64\x83\x60\x80\x3C\0\0\xFF\x2F\0";
+  static const char kVoices[16] = {};
+  return QDir(folder).mkdir(QStringLiteral("Voices")) &&
+         WriteFile(folder + QStringLiteral("/Demo.mid"), QByteArray(kSong, sizeof kSong - 1)) &&
+         WriteFile(folder + QStringLiteral("/Demo.vkz"), QByteArray(kVoices, sizeof kVoices));
+}
+
 /// Runs a file dialog with its option panel as its command sets it up.
 QWidget* FileDialog(FileDialogKind kind) {
-  QtFileChooser::RunSample(kind);
+  QtFileChooser::RunSample(kind, g_sampleFolder);
   return nullptr;
 }
 
@@ -126,12 +150,40 @@ QWidget* MfiInformationBox() {
 /// Where the run writes what does not fit: texts cut off by their widgets, windows too big.
 QFile* g_fitReport = nullptr;
 
+/// The cells of the shown lists and tables of `window` whose text is cut: the cell needs more
+/// width than it has (a column too narrow for a date, a side bar for a place). A cell that only
+/// runs past the edge of its view can be scrolled to.
+std::vector<ui::TextFitProblem> CutCells(const QWidget* window) {
+  std::vector<ui::TextFitProblem> problems;
+  for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !view->isVisibleTo(window) || view->window() != window) continue;
+    const QRect shown = view->viewport()->rect();
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      for (int column = 0; column < model->columnCount(root); ++column) {
+        const QModelIndex index = model->index(row, column, root);
+        const QString text = index.data().toString();
+        // A hidden column, or a row scrolled out of sight, has no part shown.
+        const QRect cell = view->visualRect(index);
+        if (text.isEmpty() || !cell.intersects(shown)) continue;
+        const int need = view->sizeHintForIndex(index).width();
+        if (need <= cell.width()) continue;
+        const QString name = view->objectName().isEmpty() ? view->metaObject()->className() : view->objectName();
+        problems.push_back({name, QStringLiteral("cell"), text, need, cell.width()});
+      }
+    }
+  }
+  return problems;
+}
+
 /// Writes the lines of what in `w` does not fit to the fit report.
 void CheckFit(QWidget* w, const QString& path) {
   if (!g_fitReport) return;
   const QString file = QFileInfo(path).fileName();
   QString lines;
   for (const ui::TextFitProblem& p : ui::TextFitCheck::Window(w)) lines += file + ": " + p.Describe() + "\n";
+  for (const ui::TextFitProblem& p : CutCells(w)) lines += file + ": " + p.Describe() + "\n";
   // A window with a title bar says what it is.
   if (!(w->windowFlags() & Qt::FramelessWindowHint) && w->windowTitle().isEmpty())
     lines += file + ": window has no caption\n";
@@ -239,7 +291,13 @@ void Close(QWidget* w) {
   else w->close();
 }
 
+void SaveAndClose(QWidget* w, const QString& path, bool& saved) {
+  saved = Save(w, path);
+  Close(w);
+}
+
 /// Grabs the modal widget once it is up (it may take a few turns of its loop), then closes it.
+/// A file dialog is grabbed once it lists its folder: its entries with their kinds and dates.
 void GrabModalWhenUp(const QString& path, bool& saved, int triesLeft) {
   QTimer::singleShot(triesLeft == 50 ? 0 : 20, [path, &saved, triesLeft] {
     QWidget* w = QApplication::activeModalWidget();
@@ -247,8 +305,19 @@ void GrabModalWhenUp(const QString& path, bool& saved, int triesLeft) {
       if (triesLeft > 0) GrabModalWhenUp(path, saved, triesLeft - 1);
       return;
     }
-    saved = Save(w, path);
-    Close(w);
+    auto* dialog = dynamic_cast<ui::FileDialogWithPanel*>(w);
+    if (!dialog) {
+      SaveAndClose(w, path, saved);
+      return;
+    }
+    QPointer<QWidget> alive(w);
+    dialog->WhenListed([alive, path, &saved] {
+      // The list's own follow-ups (its sorting, its column sizes) run before it is read.
+      QTimer::singleShot(0, [alive, path, &saved] {
+        QCoreApplication::processEvents();
+        if (alive) SaveAndClose(alive, path, saved);
+      });
+    });
   });
 }
 
@@ -331,6 +400,16 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     std::fprintf(err, "Trillot: cannot write the text reports in %s\n", qPrintable(folder));
     return 1;
   }
+  // The file dialogs show a folder of the run's own, and keep their state (view, column widths,
+  // places) in it rather than in the user's: the pictures do not depend on earlier runs.
+  const QTemporaryDir work;
+  const QString samples = work.path() + QStringLiteral("/Songs");
+  if (!work.isValid() || !QDir().mkdir(samples) || !FillSampleFolder(samples)) {
+    std::fprintf(err, "Trillot: cannot make the file dialogs' sample folder\n");
+    return 1;
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
+  g_sampleFolder = samples;
   g_fitReport = &fit;
   g_textReport = &texts;
   // English in the English interface is what it should be.
@@ -364,5 +443,6 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
   g_fitReport = nullptr;
   g_textReport = nullptr;
   g_englishReport = nullptr;
+  g_sampleFolder.clear();
   return status;
 }

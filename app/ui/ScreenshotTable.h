@@ -22,8 +22,8 @@ struct ScreenshotRow {
 /// Every row; each new window adds rows of its own.
 const std::vector<ScreenshotRow>& ScreenshotRows();
 
-/// The file of a run that lists, one line each, every text cut off by its widget and every
-/// window larger than 1280 x 720; empty when everything fits.
+/// The file of a run that lists, one line each, every text cut off by its widget (a list's cells
+/// too) and every window larger than 1280 x 720; empty when everything fits.
 inline constexpr const char* kFitReportFile = "fit.txt";
 
 /// The file of a run that lists, one line each, every text every window shows.

@@ -12,6 +12,7 @@
 #include "app/core/SettingKeys.h"
 #include "app/core/VoiceBankCommands.h"
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/VoiceItem.h"
 #include "song/VoiceLibrary.h"
 #include "uikit/DialogTemplate.h"
@@ -37,7 +38,7 @@ FileRequest BankFileRequest(bool open) {
   FileRequest r;
   r.open = open;
   r.defaultExtension = "vk3";
-  r.filter = "Extended voice file (*.vk3)|*.vk3||";
+  r.filter = platform::Text("voicefile.vk3");
   r.folder = GetDefaultDir(kVoiceFolder);
   r.flags = fileflags::kHideReadOnly | fileflags::kLongNames |
             (open ? fileflags::kFileMustExist : fileflags::kOverwritePrompt);

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 
+#include "platform/strings/StringTable.h"
+
 namespace {
 
 using Op = MenuEdit::Op;
+
+const platform::StringTable& English() { return platform::StringTable::English(); }
+const platform::StringTable& Chinese() { return platform::StringTable::ForLanguage("zh_CN"); }
 
 bool Has(const std::vector<MenuEdit>& edits, int menu, Op op, int id) {
   return std::any_of(edits.begin(), edits.end(), [&](const MenuEdit& e) { return e.menu == menu && e.op == op && e.id == id; });
@@ -21,7 +26,7 @@ std::vector<int> RemovedWebItems(const std::vector<MenuEdit>& edits, int menu) {
 }
 
 TEST(MenuEdits, ChipModeThreeProfileTwoInTableOrder) {
-  std::vector<MenuEdit> e = BuildMenuEdits(3, 2, 1);
+  std::vector<MenuEdit> e = BuildMenuEdits(3, 2, 1, English());
   ASSERT_GE(e.size(), 6u);
   EXPECT_EQ(e[0], (MenuEdit{kMainMenu, Op::Remove, 32773, ""}));
   EXPECT_EQ(e[1], (MenuEdit{kMainMenu, Op::Label, 32782, "Open KZ-3 Voice File (01)..."}));
@@ -76,13 +81,39 @@ TEST(MenuEdits, ProfilesChangeTheSongMenu) {
 }
 
 TEST(MenuEdits, ChipModesOneAndTwoLabelTheirGeneration) {
-  std::vector<MenuEdit> m1 = BuildMenuEdits(1, 2, 1);
+  std::vector<MenuEdit> m1 = BuildMenuEdits(1, 2, 1, English());
   EXPECT_TRUE(Has(m1, kMainMenu, Op::Remove, 32832));
   EXPECT_EQ(m1[7], (MenuEdit{kMainMenu, Op::Label, 32781, "Open KZ-1 Voice File..."}));
   EXPECT_TRUE(RemovedWebItems(m1, kMainMenu).empty());
-  std::vector<MenuEdit> m2 = BuildMenuEdits(2, 2, 1);
+  std::vector<MenuEdit> m2 = BuildMenuEdits(2, 2, 1, English());
   EXPECT_TRUE(Has(m2, kSongMenu, Op::Remove, 32779));
   EXPECT_TRUE(std::any_of(m2.begin(), m2.end(), [](const MenuEdit& e) { return e.text == "Save KZ-2 Voice File..."; }));
+}
+
+// The labels the table gives are texts of the interface language, the same in both menus.
+TEST(MenuEdits, VoiceFileLabelsAreInTheInterfaceLanguage) {
+  struct Case {
+    const platform::StringTable& texts;
+    int chipMode, id;
+    std::string label;
+  };
+  const Case cases[] = {
+      {English(), 3, 32782, "Open KZ-3 Voice File (01)..."},
+      {English(), 3, 32781, "Open KZ-3 Voice File..."},
+      {English(), 3, 32783, "Save KZ-3 Voice File..."},
+      {English(), 2, 32783, "Save KZ-2 Voice File..."},
+      {Chinese(), 3, 32782, "打开 KZ-3 音色文件 (01)..."},
+      {Chinese(), 3, 32781, "打开 KZ-3 音色文件..."},
+      {Chinese(), 3, 32783, "保存 KZ-3 音色文件..."},
+      {Chinese(), 1, 32781, "打开 KZ-1 音色文件..."},
+  };
+  for (const Case& c : cases) {
+    const std::vector<MenuEdit> e = BuildMenuEdits(c.chipMode, 2, 1, c.texts);
+    for (int menu : {kMainMenu, kSongMenu}) {
+      EXPECT_TRUE(std::find(e.begin(), e.end(), MenuEdit{menu, Op::Label, c.id, c.label}) != e.end())
+          << c.label << " in menu " << menu;
+    }
+  }
 }
 
 }  // namespace

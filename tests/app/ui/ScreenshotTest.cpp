@@ -97,8 +97,8 @@ TEST_F(ScreenshotProcess, ProgramRendersEveryPictureAndEndsWithZero) {
   EXPECT_FALSE(Uniform(window));
 }
 
-// Every label, button, check box, radio button, group title and edit of every window shows its
-// text whole at the program's font, and every window fits a 1280 x 720 screen.
+// Every label, button, check box, radio button, group title, edit and list cell of every window
+// shows its text whole at the program's font, and every window fits a 1280 x 720 screen.
 TEST_F(ScreenshotProcess, EveryTextFitsItsWidgetAndEveryWindowTheScreen) {
   ASSERT_EQ(s_status, 0) << s_err;
   QFile fit(QString::fromStdString(s_shots + "/" + kFitReportFile));
@@ -129,6 +129,15 @@ TEST_F(ChineseScreenshotProcess, EveryShownTextIsChinese) {
                            "voice-edit-fm.png: 算子1", "voice-edit-fm.png: 取消"}) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
   }
+  // The file dialogs were read with their folder listed: the sample folder's entries are shown,
+  // each with its kind and date.
+  for (const char* file : {"file-dialog-2024.png", "file-dialog-2010.png", "file-dialog-2012.png",
+                           "file-dialog-2023.png", "file-dialog-2011.png", "file-dialog-2025.png",
+                           "file-dialog-2276.png"}) {
+    EXPECT_TRUE(shown.contains(QString(file) + ": Voices\n")) << file;
+  }
+  EXPECT_TRUE(shown.contains("file-dialog-2024.png: Demo.mid\n"));
+  EXPECT_TRUE(shown.contains("file-dialog-2276.png: Demo.vkz\n"));
   QFile english(QString::fromStdString(s_shots + "/" + kEnglishReportFile));
   ASSERT_TRUE(english.exists());
   const QString report = Report(kEnglishReportFile);
