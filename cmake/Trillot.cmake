@@ -133,9 +133,10 @@ function(trillot_test_pch_target)
 endfunction()
 
 # One GoogleTest executable per folder; every test suite becomes one CTest test. GoogleTest and
-# GoogleMock come from a precompiled header (TRILLOT_PCH).
+# GoogleMock come from a precompiled header (TRILLOT_PCH). LONG_SUITES names the suites that take
+# far longer than the rest, which start first, so that a run does not end waiting for one.
 function(trillot_test target)
-  cmake_parse_arguments(ARG "QT" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DIRS;LIBS;LONG_SUITES" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS .)
   endif()
@@ -172,14 +173,14 @@ function(trillot_test target)
       target_precompile_headers(${target} REUSE_FROM trillot_test_pch)
     endif()
   endif()
-  trillot_test_suites(${target} "${env}")
+  trillot_test_suites(${target} "${env}" "${ARG_LONG_SUITES}")
 endfunction()
 
 # Every test suite of a GoogleTest program becomes one CTest test that runs the suite's cases in
 # one process: with a process for each case, a sanitizer run spent most of its time starting
 # processes. The suites are listed after each link (cmake/ListTestSuites.cmake). A suite counts
 # as skipped only when all its cases skipped and none failed.
-function(trillot_test_suites target env)
+function(trillot_test_suites target env long)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D SUITES_FILE=${suites_file}
@@ -191,6 +192,7 @@ function(trillot_test_suites target env)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(EXISTS \"${suites_file}\")
   include(\"${suites_file}\")
+  set(long \"${long}\")
   foreach(suite IN LISTS suites)
     # A suite of the same name in another program is told apart by its program's name.
     get_property(taken GLOBAL PROPERTY trillot_test_suites)
@@ -203,6 +205,10 @@ function(trillot_test_suites target env)
     add_test(\"\${name}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
     set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\"
       ENVIRONMENT \"${env}\" SKIP_REGULAR_EXPRESSION ${skipped})
+    list(FIND long \"\${suite}\" at)
+    if(NOT at EQUAL -1)
+      set_tests_properties(\"\${name}\" PROPERTIES COST 50)
+    endif()
   endforeach()
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
