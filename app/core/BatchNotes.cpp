@@ -2,17 +2,17 @@
 // ended it, and a display it could not use. Every name in them is printable.
 #include "app/core/BatchNotes.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "app/core/FileDialogRules.h"
 #include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
 #include "platform/strings/StringTable.h"
 #include "platform/text/Format.h"
+#include "song/SmfDialect.h"
 #include "song/SmfDivision.h"
 
 using platform::PrintableName;
@@ -33,20 +33,13 @@ namespace {
 /// division of 0, or a time code of a frame rate no reader takes.
 bool HasUntimedDivision(const std::string& song) {
   if (!HasEndingNoCase(song, ".mid")) return false;
-  const int fd = platform::OpenRegularFile(song);
-  if (fd < 0) return false;
-  uint8_t header[14] = {};
-  size_t got = 0;
-  for (ssize_t n = 0; got < sizeof header && (n = ::read(fd, header + got, sizeof header - got)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (got < sizeof header || std::memcmp(header, "MThd", 4) != 0) return false;
-  const auto word = static_cast<uint16_t>(header[12] << 8 | header[13]);
+  const std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(song);
+  SmfHeader header;
+  // Only the header counts: its 14 bytes, or fewer when the file is shorter.
+  const auto size = static_cast<uint32_t>(std::min<size_t>(bytes ? bytes->size() : 0, kSmfHeaderSize));
+  if (!bytes || !ReadSmfHeader(bytes->data(), size, header)) return false;
   SmfDivision division;
-  return word == 0 || !SmfDivision::Read(word, division);
+  return header.division == 0 || !SmfDivision::Read(header.division, division);
 }
 
 }  // namespace
