@@ -13,6 +13,12 @@ const QRegularExpression& LatinWord() {
   return word;
 }
 
+/// The ending of a file pattern ("*.vkz").
+const QRegularExpression& PatternEnding() {
+  static const QRegularExpression ending(QStringLiteral(R"(\*\.([A-Za-z][A-Za-z0-9]{1,3})(?![A-Za-z0-9]))"));
+  return ending;
+}
+
 /// Names that are the same in every language: the program's, the formats', the units' and the
 /// keys' own.
 bool IsKeptName(const QString& word) {
@@ -45,6 +51,9 @@ QSet<QString> EnglishWords::KeptAbbreviations() {
       const QString word = it.next().captured();
       if (word == word.toUpper()) kept.insert(word);
     }
+    // The endings of its file patterns, in capitals: a file's kind is named by its ending
+    // ("VKZ 文件") where the system has no name for it.
+    for (auto it = PatternEnding().globalMatch(s); it.hasNext();) kept.insert(it.next().captured(1).toUpper());
   };
   for (int id : chinese.Ids()) take(*chinese.Find(id));
   for (const std::string& key : chinese.Keys()) take(*chinese.Find(key));

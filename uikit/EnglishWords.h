@@ -10,7 +10,8 @@ namespace ui {
 class EnglishWords {
  public:
   /// The all-capital abbreviations (chip, register and format names such as "FM", "TL", "VELK")
-  /// that the Chinese string table itself keeps.
+  /// that the Chinese string table itself keeps, and the endings of its file patterns in
+  /// capitals ("VKZ" of "*.vkz").
   static QSet<QString> KeptAbbreviations();
 
   /// The English words of `text`: runs of two or more Latin letters, except those inside numbers,

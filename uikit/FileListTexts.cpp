@@ -4,13 +4,22 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QMimeDatabase>
 
 #include "uikit/UiText.h"
 
 namespace ui {
 
 QString FileListTexts::KindOf(const QFileInfo& info) {
-  if (info.filePath().isEmpty() || info.isFile()) return QString();
+  if (info.filePath().isEmpty()) return QString();
+  if (info.isFile()) {
+    // The system names the types it knows; the program's own files (voice files, songs of the
+    // chip's formats) it calls unknown. Those are named by their ending, as "VKZ File".
+    const QString ending = info.suffix();
+    if (ending.isEmpty() || !QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).isDefault())
+      return QString();
+    return TF("filedlg.fileOfType", S(ending.toUpper()));
+  }
   if (info.isDir() && QDir(info.absoluteFilePath()).isRoot()) return T("filedlg.drive");
   // A link that leads to no file: to a folder, or nowhere.
   return info.isSymLink() ? T("filedlg.shortcut") : T("filedlg.folder");

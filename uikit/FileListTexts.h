@@ -19,8 +19,9 @@ class FileListTexts : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  /// The kind of a folder, drive or link in the interface language; empty for a file, whose kind
-  /// is the system's name of its type (given in the locale's language).
+  /// The kind of a folder, drive or link in the interface language, and of a file whose ending
+  /// the system does not know ("VKZ File"); empty for another file, whose kind is the system's
+  /// name of its type (given in the locale's language).
   static QString KindOf(const QFileInfo& info);
 };
 

@@ -48,7 +48,7 @@ TEST(EnglishWords, FindsEnglishWordsAndPassesNumbersNamesAndKeptAbbreviations) {
 
 TEST(EnglishWords, KeptAbbreviationsAreTheCapitalsOfTheChineseTable) {
   const QSet<QString> kept = ui::EnglishWords::KeptAbbreviations();
-  for (const char* word : {"FM", "PCM", "MSB", "VELK", "LED"}) EXPECT_TRUE(kept.contains(QString::fromLatin1(word))) << word;
+  for (const char* word : {"FM", "PCM", "MSB", "VELK", "LED", "VKZ", "MMF"}) EXPECT_TRUE(kept.contains(QString::fromLatin1(word))) << word;
   EXPECT_FALSE(kept.contains(QStringLiteral("ALL")));
   EXPECT_FALSE(kept.contains(QStringLiteral("OK")));
 }

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "uikit/FileListTexts.h"
 
 namespace {
@@ -174,6 +175,14 @@ TEST(FileListTexts, NamesFoldersAndDrivesButLeavesFilesToTheirType) {
   EXPECT_EQ(kind(folder.Path("Voices")), platform::Text("filedlg.folder"));
   EXPECT_EQ(kind(QDir::rootPath()), platform::Text("filedlg.drive"));
   EXPECT_EQ(kind(folder.Path("Demo.mid")), "");
+  // A file of an ending the system does not know is named by it; one with no ending is left to
+  // the system.
+  for (const char* name : {"Demo.vkz", "Notes"}) {
+    QFile file(folder.Path(QString::fromUtf8(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  EXPECT_EQ(kind(folder.Path("Demo.vkz")), platform::Format(platform::Text("filedlg.fileOfType"), std::string("VKZ")));
+  EXPECT_EQ(kind(folder.Path("Notes")), "");
   // A link to a folder is a shortcut; a link to a file has the file's type.
   ASSERT_TRUE(QFile::link(folder.Path("Voices"), folder.Path("Link")));
   ASSERT_TRUE(QFile::link(folder.Path("Demo.mid"), folder.Path("Song.mid")));
