@@ -2,6 +2,7 @@
 // the 7-in-8 packing and the tempo rules that every reader and writer of the dialect shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
