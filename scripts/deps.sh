@@ -10,8 +10,9 @@ packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev google
           fonts-wqy-microhei qt6-translations-l10n
           # Independent readers of the Standard MIDI Files the program writes, for the tests.
           midicsv python3-mido
-          # A display of the tests' own, and a hand to dismiss the boxes shown on it.
-          xvfb xdotool)
+          # A display of the tests' own, a hand to answer the boxes shown on it, and a look at
+          # its keyboard (no key may stay down after an answer).
+          xvfb xdotool xinput)
 # MIDI: RtMidi with the JACK development files, and a JACK server for the tests
 # (scripts/with-jack). Installed without their recommendations, which pull in a GUI.
 midi_packages=(librtmidi-dev libjack-jackd2-dev jackd2)

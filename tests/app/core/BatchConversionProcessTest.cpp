@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -489,9 +490,10 @@ TEST_F(TrillotBatchProcess, MissingPlugInIsNamed) {
 /// An X server of the test's own (Xvfb), on a display number it picks itself.
 class VirtualDisplay {
  public:
-  /// Whether Xvfb and xdotool are installed (scripts/deps.sh installs them).
+  /// Whether Xvfb, xdotool and xinput are installed (scripts/deps.sh installs them).
   static bool Available() {
-    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                       "command -v xinput >/dev/null 2>&1") == 0;
   }
 
   VirtualDisplay() {
@@ -539,25 +541,44 @@ class VirtualDisplay {
   std::string m_name;
 };
 
-/// Dismisses the windows of the given titles that come up on the display with Escape, as a user
-/// would, until it is destroyed; remembers the titles of the windows it dismissed. Others (the
-/// busy picture) are left alone.
-class WindowDismisser {
+/// Answers the windows of the given titles that come up on the display with Escape, as a user
+/// would, until it is stopped, and keeps a log of what it saw and did for a failure to show.
+/// Each window is first left alone for a while: a box must wait for its answer, so one that goes
+/// by itself is reported. Others (the busy picture) are left alone.
+class BoxAnswerer {
  public:
-  WindowDismisser(std::string display, std::set<std::string> titles)
-      : m_display(std::move(display)), m_titles(std::move(titles)), m_thread([this] { Run(); }) {}
-  ~WindowDismisser() { Stop(); }
-  WindowDismisser(const WindowDismisser&) = delete;
-  WindowDismisser& operator=(const WindowDismisser&) = delete;
+  struct Result {
+    std::vector<std::string> shown;       // titles of the windows that came up, in their order
+    std::vector<std::string> unanswered;  // titles of the windows that went before their answer
+    std::vector<std::string> heldKeys;    // keys still down on the display after an answer
+    std::string log;                      // what the answerer saw and did, with milliseconds
+  };
 
-  /// The titles of the windows dismissed, once each, in the order they came.
-  std::vector<std::string> Stop() {
+  BoxAnswerer(std::string display, std::set<std::string> titles)
+      : m_display(std::move(display)), m_titles(std::move(titles)), m_thread([this] { Run(); }) {}
+  ~BoxAnswerer() { Stop(); }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  Result Stop() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    return m_dismissed;
+    return m_result;
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // How long a box is left unanswered before the answer; it must still be there then.
+  static constexpr auto kLeftAlone = std::chrono::milliseconds(1000);
+  // An answered window still there after this long is answered again.
+  static constexpr auto kAnswerAgainAfter = std::chrono::milliseconds(3000);
+
+  struct Window {
+    std::string title;
+    Clock::time_point seen;
+    std::optional<Clock::time_point> answeredAt;
+  };
+
   std::vector<std::string> Output(const std::string& command) const {
     std::vector<std::string> lines;
     FILE* p = ::popen(("DISPLAY=" + m_display + " " + command + " 2>/dev/null").c_str(), "r");
@@ -572,30 +593,81 @@ class WindowDismisser {
     return lines;
   }
 
-  void Run() {
-    std::set<std::string> seen;
-    while (!m_stop) {
-      for (const std::string& id : Output("xdotool search --onlyvisible --name .")) {
+  void Log(const std::string& what) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+    m_result.log += std::to_string(ms) + " ms: " + what + "\n";
+  }
+
+  /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
+  /// the key goes down and up through one request stream (XTEST), so that it cannot stay down.
+  /// (`key --window` on the focused box sends the press through the display's keyboard; once
+  /// the box has closed on it, the release does not go the same way, and the display holds
+  /// Escape down and repeats it into every later window on it.)
+  void Answer(const std::string& id, Window& w) {
+    Output("timeout 10 xdotool windowfocus --sync " + id);
+    Output("xdotool key Escape");
+    w.answeredAt = Clock::now();
+    Log("answered " + id + " with Escape");
+    for (const std::string& line : Output("xinput query-state 'Virtual core XTEST keyboard'")) {
+      if (line.find("=down") == std::string::npos) continue;
+      m_result.heldKeys.push_back(line);
+      Log("held down after the answer: " + line);
+    }
+  }
+
+  void Look() {
+    std::set<std::string> visible;
+    for (const std::string& id : Output("xdotool search --onlyvisible --name .")) visible.insert(id);
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+      if (visible.count(it->first)) {
+        ++it;
+        continue;
+      }
+      if (it->second.answeredAt) {
+        Log(it->first + " went after its answer");
+      } else {
+        Log(it->first + " \"" + it->second.title + "\" went without an answer");
+        m_result.unanswered.push_back(it->second.title);
+      }
+      it = m_windows.erase(it);
+    }
+    const Clock::time_point now = Clock::now();
+    for (const std::string& id : visible) {
+      auto known = m_windows.find(id);
+      if (known == m_windows.end()) {
         const std::vector<std::string> title = Output("xdotool getwindowname " + id);
         if (title.empty() || !m_titles.count(title[0])) continue;
-        if (seen.insert(id).second) m_dismissed.push_back(title[0]);
-        Output("xdotool windowfocus " + id + " key --window " + id + " Escape");
+        m_windows[id] = Window{title[0], now, std::nullopt};
+        m_result.shown.push_back(title[0]);
+        Log("saw " + id + " \"" + title[0] + "\"");
+        continue;
       }
+      Window& w = known->second;
+      if (!w.answeredAt ? now - w.seen >= kLeftAlone : now - *w.answeredAt >= kAnswerAgainAfter) Answer(id, w);
+    }
+  }
+
+  void Run() {
+    while (!m_stop) {
+      Look();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    for (const auto& [id, w] : m_windows) Log(id + " \"" + w.title + "\" still up at the end");
   }
 
   std::string m_display;
   std::set<std::string> m_titles;
+  std::map<std::string, Window> m_windows;
+  Result m_result;
+  const Clock::time_point m_start = Clock::now();
   std::atomic<bool> m_stop{false};
-  std::vector<std::string> m_dismissed;
   std::thread m_thread;
 };
 
 TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   // On a display the boxes show as in any run; standard error must still say all that the
   // headless run says, once.
-  TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb and xdotool");
+  TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb, xdotool and xinput");
   const VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   folder.SetEnv("DISPLAY", display.Name());
@@ -631,13 +703,15 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
     SCOPED_TRACE(c.what);
     const std::string plugin = c.plugin ? folder.AppDir() + c.plugin : std::string();
     if (c.plugin) fs::rename(plugin, plugin + ".away");
-    WindowDismisser dismisser(display.Name(), {"Trillot", "Save As"});
+    BoxAnswerer answerer(display.Name(), {"Trillot", "Save As"});
     RunResult run = Convert(Song(), c.output);
-    const std::vector<std::string> windows = dismisser.Stop();
+    const BoxAnswerer::Result windows = answerer.Stop();
     if (c.plugin) fs::rename(plugin + ".away", plugin);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(windows, c.windows);
+    EXPECT_EQ(run.status, 1) << windows.log;
+    EXPECT_EQ(run.err, c.err) << windows.log;
+    EXPECT_EQ(windows.shown, c.windows) << windows.log;
+    EXPECT_THAT(windows.unanswered, ::testing::IsEmpty()) << windows.log;
+    EXPECT_THAT(windows.heldKeys, ::testing::IsEmpty()) << windows.log;
   }
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
 }
