@@ -157,7 +157,7 @@ function(trillot_test target)
     set(env "QT_QPA_PLATFORM=offscreen;${env}")
     list(APPEND pch <QtWidgets/QWidget> <QtTest/QTest>)
   else()
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} trillot_gtest_main GTest::gtest GTest::gmock)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${target} PRIVATE ${TRILLOT_GENERATED_DIR})
@@ -178,8 +178,9 @@ endfunction()
 
 # Every test suite of a GoogleTest program becomes one CTest test that runs the suite's cases in
 # one process: with a process for each case, a sanitizer run spent most of its time starting
-# processes. The suites are listed after each link (cmake/ListTestSuites.cmake). A suite counts
-# as skipped only when all its cases skipped and none failed.
+# processes. The suites are listed after each link (cmake/ListTestSuites.cmake). The status alone
+# says how a suite went: any status but 0 fails it, except the skip code that the test mains
+# (tests/GTestMain.cpp, tests/QtTestMain.cpp) end with when all its cases skipped.
 function(trillot_test_suites target env long)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -187,7 +188,6 @@ function(trillot_test_suites target env long)
             -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
     BYPRODUCTS ${suites_file}
     VERBATIM)
-  set(skipped "[==[\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$]==]")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(EXISTS \"${suites_file}\")
@@ -204,7 +204,7 @@ function(trillot_test_suites target env long)
     set_property(GLOBAL APPEND PROPERTY trillot_test_suites \"\${suite}\")
     add_test(\"\${name}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
     set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\"
-      ENVIRONMENT \"${env}\" SKIP_REGULAR_EXPRESSION ${skipped})
+      ENVIRONMENT \"${env}\" SKIP_RETURN_CODE 77)
     list(FIND long \"\${suite}\" at)
     if(NOT at EQUAL -1)
       set_tests_properties(\"\${name}\" PROPERTIES COST 50)

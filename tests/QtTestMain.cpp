@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "tests/SuiteStatus.h"
 #include "uikit/QtThreadsEnd.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QApplication::setStyle("Fusion");
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return trillot_tests::SuiteStatus(RUN_ALL_TESTS());
 }
