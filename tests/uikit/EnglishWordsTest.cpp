@@ -34,6 +34,7 @@ TEST(EnglishWords, FindsEnglishWordsAndPassesNumbersNamesAndKeptAbbreviations) {
       {"声音文件 (*.wav *.aif)", ""},
       {"    /tmp/run/demo.mid", ""},
       {"Shift-JIS", ""},           // character sets
+      {"给出 -OUTPUT: 名称", ""},  // options of the command line
       {"8000Hz", ""},              // units and names every language keeps
       {"关于 Trillot", ""},
       {"GT[sec]", "GT sec"},
@@ -44,6 +45,32 @@ TEST(EnglishWords, FindsEnglishWordsAndPassesNumbersNamesAndKeptAbbreviations) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ui::EnglishWords::In(QString::fromUtf8(c.text), kept).join(QLatin1Char(' ')), QString::fromUtf8(c.english));
   }
+}
+
+// A word the Chinese table merely leaves in capitals keeps nothing by being there: the English
+// table writes it as a word.
+TEST(EnglishWords, AWordLeftInCapitalsIsNoKeptAbbreviation) {
+  const QStringList chinese = {QStringLiteral("PANPOT"), QStringLiteral("TL"), QStringLiteral("MULTI"),
+                               QStringLiteral("从多重 HV 脚本文件导入"), QStringLiteral("未找到 AS 评估板。"),
+                               QStringLiteral("VKZ 文件 (*.vkz)|*.vkz||")};
+  const QStringList english = {QStringLiteral("PANPOT"), QStringLiteral("Panpot"), QStringLiteral("TL"),
+                               QStringLiteral("MULTI"), QStringLiteral("Import from Multi HV-Script File"),
+                               QStringLiteral("As board not found."), QStringLiteral("VKZ File (*.vkz)|*.vkz||")};
+  const QSet<QString> kept = ui::EnglishWords::KeptAbbreviations(chinese, english);
+  struct Case {
+    const char* word;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"PANPOT", false},  // "Panpot" elsewhere
+      {"TL", true},
+      {"HV", true},
+      {"MULTI", true},    // the operator's register
+      {"AS", true},       // the board's name
+      {"VKZ", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kept.contains(QString::fromLatin1(c.word)), c.kept) << c.word;
+  EXPECT_EQ(ui::EnglishWords::In(QStringLiteral("PANPOT"), kept).join(QLatin1Char(' ')).toStdString(), "PANPOT");
 }
 
 TEST(EnglishWords, KeptAbbreviationsAreTheCapitalsOfTheChineseTable) {
