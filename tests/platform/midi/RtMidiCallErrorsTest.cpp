@@ -16,13 +16,14 @@ TEST(RtMidiCallErrors, AWarningLeavesTheCallGoodAndAnErrorFailsIt) {
   setenv("JACK_DEFAULT_SERVER", ("trillot-absent-" + std::to_string(getpid())).c_str(), 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
   ::testing::internal::CaptureStderr();  // RtMidi and libjack say that no server runs
-  RtMidiOut out(RtMidi::UNIX_JACK, "Trillot call errors");
+  // An input: RtMidi's JACK output would leave a buffer behind for each connection it tries.
+  RtMidiIn in(RtMidi::UNIX_JACK, "Trillot call errors");
   platform::RtMidiCallErrors errors;
-  out.setErrorCallback(&platform::RtMidiCallErrors::Report, &errors);
+  in.setErrorCallback(&platform::RtMidiCallErrors::Report, &errors);
 
-  out.setClientName("Trillot renamed");
+  in.setClientName("Trillot renamed");
   EXPECT_FALSE(errors.Failed()) << "a warning failed the call";
-  out.openPort(0, "Trillot Output");
+  in.openPort(0, "Trillot Input");
   EXPECT_TRUE(errors.Failed()) << "a port that could not be made";
   errors.Clear();
   EXPECT_FALSE(errors.Failed());
