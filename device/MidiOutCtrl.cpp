@@ -272,21 +272,26 @@ void TMidiOutCtrl::ResetMidiOut(platform::IMidiOutput* out) {
 
 // --- Messages --------------------------------------------------------------------------------
 
-bool TMidiOutCtrl::SendLong(platform::IMidiOutput* out, const uint8_t* data, uint32_t length) {
-  if (!out || !data || length == 0) return false;
+TMidiOutCtrl::LongSend TMidiOutCtrl::SendLong(platform::IMidiOutput* out, const uint8_t* data, uint32_t length) {
+  if (!out || !data || length == 0) return LongSend::kNotSent;
   std::unique_ptr<uint8_t[]> copy = platform::TryAllocZeroed(length);
-  if (!copy) return false;
+  if (!copy) return LongSend::kNotSent;
   std::memcpy(copy.get(), data, length);
   // The port's send is whole and synchronous: there is no completion to wait for.
-  return out->Send(copy.get(), length);
+  return out->Send(copy.get(), length) ? LongSend::kSent : LongSend::kRefused;
 }
 
 int TMidiOutCtrl::SendSysEx(const uint8_t* data, uint32_t length) {
   if (m_connectionKind == 1) {
     OpenPorts();
+    // A board play is heard through these ports: no port to be had, or a refused message,
+    // leaves it without its device.
+    m_boardPlayPort.Use(m_out);
     int result = -1;
     if (m_out) {
-      result = SendLong(m_out.get(), data, length) ? 0 : -1;
+      const LongSend sent = SendLong(m_out.get(), data, length);
+      m_boardPlayPort.NoteSend(sent != LongSend::kRefused);
+      result = sent == LongSend::kSent ? 0 : -1;
       ResetMidiOut(m_out.get());
       if (!IsThruActive()) {
         m_out->Close();
@@ -322,7 +327,7 @@ uint8_t TMidiOutCtrl::WaitForReply(uint32_t limitMs) {
 }
 
 int TMidiOutCtrl::SendSysExWait(const uint8_t* data, uint32_t length, platform::IMidiOutput* out) {
-  if (!SendLong(out, data, length)) return kNoReply;
+  if (SendLong(out, data, length) != LongSend::kSent) return kNoReply;
   return WaitForReply(kReplyWaitMs);
 }
 

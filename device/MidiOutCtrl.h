@@ -14,6 +14,7 @@
 
 #include "device/EmuPlayer.h"
 #include "device/OutputEngine.h"
+#include "device/PlayPortWatch.h"
 #include "platform/midi/MidiBackend.h"
 
 class CMidiThru;
@@ -138,6 +139,13 @@ class TMidiOutCtrl : public IOutputEngine {
   void ClearSentState() override;
   /// True while a playback thread exists that has not been joined.
   bool HasPlaybackThread() const { return m_thread.joinable(); }
+  /// The engine's ports as a board play (chip mode 2, chip modes 3 and 5 with the MIDI board
+  /// connection, direct play) sends through them: every message of connection kind 1 is noted,
+  /// and the play's thread watches it from its start to Stop.
+  const PlayPortWatch& BoardPlayPort() const { return m_boardPlayPort; }
+  /// Message 7002: the play's device is gone. Once a play, whoever notices first (its thread,
+  /// or Stop when its stop message did not reach the board).
+  void TellDeviceLost();
   /// How playback threads are made; tests put in one that fails. Null restores std::thread.
   using ThreadFactory = std::function<std::thread(std::function<void()>)>;
   void SetThreadFactory(ThreadFactory factory);
@@ -225,8 +233,10 @@ class TMidiOutCtrl : public IOutputEngine {
   bool ReopenPortsForSong();
   /// The emulator connection starts a direct-play song from a reset emulator.
   void ResetEmulatorForSong();
-  /// The long-message send: one whole copy of the message on `out`; false when nothing went.
-  static bool SendLong(platform::IMidiOutput* out, const uint8_t* data, uint32_t length);
+  /// The long-message send: one whole copy of the message on `out`. kSent, kNotSent (nothing to
+  /// send, no copy to be had, or no port), or kRefused by the port.
+  enum class LongSend { kSent, kNotSent, kRefused };
+  static LongSend SendLong(platform::IMidiOutput* out, const uint8_t* data, uint32_t length);
   /// The name search of one name pair.
   int OpenPortsByNames(const char* outName, const char* inName, OutputHandle& out, InputHandle& in, bool check);
   /// Opens the first input whose name holds `inName` with the engine's callback.
@@ -250,6 +260,12 @@ class TMidiOutCtrl : public IOutputEngine {
   bool StartBoardPositionThread();
   /// Waits for the playback thread without a time limit and forgets it.
   void JoinThread();
+  /// A new play: nothing told of it yet, its ports not yet watched.
+  void BeginPlay();
+  /// Once a board play's thread runs: its ports are watched (connection kind 1 only).
+  void WatchBoardPlay();
+  /// After Stop's message: a board play whose ports are gone is told of.
+  void EndBoardPlay();
   void SendStopMessage();
   /// F0 43 79 dd tt cc, the data bytes (each & 0x7F), F7, through SendSysEx.
   void SendShort(uint8_t group, uint8_t type, uint8_t command, std::initializer_list<int> data);
@@ -294,6 +310,8 @@ class TMidiOutCtrl : public IOutputEngine {
   std::thread m_thread;
   std::atomic<bool> m_threadEnded{false};
   std::atomic<bool> m_playing{false};
+  std::atomic<bool> m_deviceLossTold{false};
+  PlayPortWatch m_boardPlayPort;
   std::atomic<uint32_t> m_playPosition{0};
   int m_boardPortKind = 0;
   OutputHandle m_out;

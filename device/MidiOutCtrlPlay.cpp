@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kMsgCannotPlay = 7001;
+constexpr int kMsgCannotOpenMidiDevice = 7002;
 constexpr int kPhraseProfile = 4;
 
 int ChipMode() { return platform::settings().GetChipMode(); }
@@ -48,8 +49,29 @@ void TMidiOutCtrl::JoinThread() {
   m_thread = std::thread();
 }
 
+void TMidiOutCtrl::BeginPlay() {
+  m_deviceLossTold.store(false);
+  m_boardPlayPort.Begin();
+}
+
+void TMidiOutCtrl::WatchBoardPlay() {
+  if (m_connectionKind == 1) m_boardPlayPort.Watch();
+}
+
+void TMidiOutCtrl::TellDeviceLost() {
+  if (!m_deviceLossTold.exchange(true)) platform::ShowMessage(kMsgCannotOpenMidiDevice);
+}
+
+// The stop message of a board play whose ports are gone did not reach the board, which may play
+// on: the user is told, unless the play's thread has told already.
+void TMidiOutCtrl::EndBoardPlay() {
+  if (m_boardPlayPort.IsGone()) TellDeviceLost();
+  m_boardPlayPort.Unwatch();
+}
+
 int TMidiOutCtrl::Play() {
   ClearBoardOk();
+  BeginPlay();
   platform::INotifySink* sink = &platform::notify();
   const int chip = ChipMode();
   if (chip == 1) {
@@ -82,6 +104,7 @@ int TMidiOutCtrl::Play() {
       m_playing.store(false);
       return 0;
     }
+    WatchBoardPlay();
     return 1;
   }
   if (chip == 3 || chip == 5) {
@@ -98,6 +121,7 @@ int TMidiOutCtrl::Play() {
       Stop();
       return 0;
     }
+    WatchBoardPlay();
     return 1;
   }
   return 0;
@@ -113,12 +137,14 @@ bool TMidiOutCtrl::StartBoardPositionThread() {
 }
 
 int TMidiOutCtrl::PlayDirect() {
+  BeginPlay();
   if (!PrepareDirectPlay()) return 1;
   m_playing.store(true);
   if (!StartBoardPositionThread()) {
     m_playing.store(false);
     return 0;
   }
+  WatchBoardPlay();
   return 1;
 }
 
@@ -139,6 +165,7 @@ int TMidiOutCtrl::Stop() {
       ClosePorts(m_out, m_in);
       m_playing.store(false);
       JoinThread();
+      EndBoardPlay();
       break;
     case 3:
     case 5:
@@ -153,6 +180,7 @@ int TMidiOutCtrl::Stop() {
         m_player.Stop(0);
       }
       JoinThread();
+      EndBoardPlay();
       break;
     default:
       break;

@@ -56,6 +56,12 @@ void PostPosition(platform::INotifySink* sink, TMidiOutCtrl& engine, bool coales
 
 }  // namespace
 
+void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink) {
+  engine.SetPlaying(false);
+  engine.TellDeviceLost();
+  if (sink) sink->PostCommand(platform::kStopCommand);
+}
+
 // --- The copy ---------------------------------------------------------------------------------
 
 PlaySongCopy CopySongForPlay(const CKZ1Doc& doc, const CVoiceLibrary* library) {
@@ -137,6 +143,9 @@ bool PlayThreadRounds::Begin() {
     m_engine.SetPlaying(false);
     return false;
   }
+  m_port.Begin();
+  m_port.Use(m_out);
+  m_port.Watch();
   StartPass();
   return true;
 }
@@ -167,7 +176,7 @@ void PlayThreadRounds::SendChannelSetUp() {
 void PlayThreadRounds::SendShort(uint8_t status, uint8_t data1, uint8_t data2) {
   const uint8_t message[3] = {status, data1, data2};
   const uint32_t length = ShortLength(status);
-  if (m_out && length > 0 && !m_out->Send(message, length)) m_deviceGone = true;
+  if (m_out && length > 0) m_port.NoteSend(m_out->Send(message, length));
 }
 
 void PlayThreadRounds::TakeEvent() {
@@ -217,21 +226,14 @@ void PlayThreadRounds::Finish() {
   m_engine.SetPlaying(false);
 }
 
-// The song would be heard nowhere: the user is told, as for a device that would not open, and the
-// main window stops play as at the end of an emulator's play, so that its controls follow.
-void PlayThreadRounds::FinishWithoutDevice() {
-  Finish();
-  platform::ShowMessage(kMsgCannotOpenMidiDevice);
-  if (m_sink) m_sink->PostCommand(platform::kStopCommand);
-}
-
 int PlayThreadRounds::Round() {
   if (!m_engine.IsPlaying()) {
     Finish();
     return -1;
   }
-  if (m_deviceGone || !m_out || !m_out->IsOpen()) {
-    FinishWithoutDevice();
+  if (m_port.IsGone()) {
+    Finish();
+    EndPlayWithoutDevice(m_engine, m_sink);
     return -1;
   }
   const uint32_t t = platform::GetTickCount() - m_t0;
@@ -256,7 +258,7 @@ int PlayThreadRounds::Round() {
   // The output is reset once when play reaches the range's end, not in every round after it.
   if (m_range.on && m_range.endMs <= t && !m_endReached) {
     m_endReached = true;
-    if (m_out && !m_out->Reset()) m_deviceGone = true;
+    if (m_out) m_port.NoteSend(m_out->Reset());
     m_listDone = true;
     m_hasPending = false;
     m_sounding.clear();
@@ -283,6 +285,10 @@ void PositionThreadRounds::Begin() { m_t0 = platform::GetTickCount() - m_start; 
 
 int PositionThreadRounds::Round() {
   if (!m_engine.IsPlaying()) return -1;
+  if (m_engine.BoardPlayPort().IsGone()) {
+    EndPlayWithoutDevice(m_engine, m_sink);
+    return -1;
+  }
   m_engine.SetPlayPosition(platform::GetTickCount() - m_t0);
   PostPosition(m_sink, m_engine, true);
   return kPositionSleepMs;
@@ -301,6 +307,10 @@ void BoardPositionThreadRounds::Begin() {
 
 int BoardPositionThreadRounds::Round() {
   if (!m_engine.IsPlaying()) return -1;
+  if (m_engine.BoardPlayPort().IsGone()) {
+    EndPlayWithoutDevice(m_engine, m_sink);
+    return -1;
+  }
   uint32_t restart = 0;
   if (m_engine.TakeRestart(restart)) m_t0 = platform::GetTickCount() - restart;
   const uint32_t position = platform::GetTickCount() - m_t0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/PlayPortWatch.h"
 #include "platform/midi/MidiBackend.h"
 #include "platform/sys/Clock.h"
 
@@ -69,8 +70,7 @@ class PlayThreadRounds {
   bool Begin();
   /// One round: -1 when play has ended (the output is closed), else the milliseconds to sleep
   /// before the next round (0 after a due event, so that all due events go out together). A port
-  /// that the MIDI system lost or that refused a send ends play: 7002 is shown and the Stop
-  /// command posted to the main window.
+  /// that the MIDI system lost or that refused a send ends play (EndPlayWithoutDevice).
   int Round();
   const PlayRange& Range() const { return m_range; }
 
@@ -89,12 +89,12 @@ class PlayThreadRounds {
   void SendShort(uint8_t status, uint8_t data1, uint8_t data2);
   void SendNoteOffs(uint32_t t, bool all);
   void Finish();
-  void FinishWithoutDevice();
 
   TMidiOutCtrl& m_engine;
   PlaySongCopy m_song;
   platform::INotifySink* m_sink;
   std::shared_ptr<platform::IMidiOutput> m_out;
+  PlayPortWatch m_port;  // of m_out
   PlayRange m_range;
   uint32_t m_t0 = 0;
   size_t m_next = 0;
@@ -104,7 +104,6 @@ class PlayThreadRounds {
   std::vector<Sounding> m_sounding;
   bool m_playedThisPass = false;
   bool m_endReached = false;
-  bool m_deviceGone = false;  // a send was refused
 };
 
 /// The chip-mode-2 thread: only the play position advances, from the start position S.
@@ -112,7 +111,8 @@ class PositionThreadRounds {
  public:
   PositionThreadRounds(TMidiOutCtrl& engine, platform::INotifySink* sink, uint32_t startMs);
   void Begin();
-  /// -1 once the playing flag is clear, else 10.
+  /// -1 once the playing flag is clear, or once the engine's ports of the play are gone
+  /// (TMidiOutCtrl::BoardPlayPort; EndPlayWithoutDevice), else 10.
   int Round();
 
  private:
@@ -133,7 +133,8 @@ class BoardPositionThreadRounds {
   BoardPositionThreadRounds(TMidiOutCtrl& engine, platform::INotifySink* sink, bool songOpen);
   /// The time origin from the application's play position.
   void Begin();
-  /// -1 once the playing flag is clear, else 40.
+  /// -1 once the playing flag is clear, or once the engine's ports of the play are gone
+  /// (TMidiOutCtrl::BoardPlayPort; EndPlayWithoutDevice), else 40.
   int Round();
 
  private:
@@ -143,6 +144,11 @@ class BoardPositionThreadRounds {
   uint32_t m_t0 = 0;
   uint32_t m_last = 0;
 };
+
+/// A play whose device is gone (PlayPortWatch::IsGone) ends: the playing flag is cleared, the
+/// user is told once (TMidiOutCtrl::TellDeviceLost, 7002) and the main window gets the Stop
+/// command, as at the end of an emulator's play, so that its controls follow.
+void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink);
 
 /// Runs rounds until one answers -1, sleeping between them through the installed clock.
 template <typename Rounds>

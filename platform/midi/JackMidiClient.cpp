@@ -309,6 +309,7 @@ class JackOutput final : public IMidiOutput {
     m_life->Wake();  // a send waiting for room gives up
   }
   bool IsOpen() const override { return !m_closed && m_life->IsUsable(); }
+  bool IsLost() const override { return m_life->IsLost(); }
 
   const JackClientLife* Life() const { return m_life.get(); }
   /// On the process thread, for an input of the same client.

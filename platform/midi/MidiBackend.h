@@ -37,6 +37,9 @@ class IMidiOutput {
   /// False once closed, and once the MIDI system lost the port (its server went): the owner
   /// then opens the device again, as it opens one that was never open.
   virtual bool IsOpen() const = 0;
+  /// True once the MIDI system lost the port, closed or not: what was sent through it may not
+  /// have arrived, and a device that holds a song (a board) is out of reach.
+  virtual bool IsLost() const = 0;
 
   bool Send(const std::vector<uint8_t>& message) { return Send(message.data(), message.size()); }
   /// Control changes 123 (all notes off) and 120 (all sound off) on all 16 channels; false when

@@ -4,23 +4,15 @@
 
 #include <RtMidi.h>
 
-#include <atomic>
 #include <cstdio>
+
+#include "platform/midi/RtMidiCallErrors.h"
 
 namespace platform {
 
 namespace {
 
 RtMidi::Api ToRtMidi(MidiApi api) { return api == MidiApi::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
-
-/// Where RtMidi's errors for one object go: they mark the call under way as failed.
-struct ErrorFlag {
-  std::atomic<bool> failed{false};
-};
-
-void OnRtMidiError(RtMidiError::Type, const std::string&, void* userData) {
-  if (userData) static_cast<ErrorFlag*>(userData)->failed = true;
-}
 
 // The sequencer's ports as an ALSA lister of ours lists them; empty when it cannot.
 template <typename Port>
@@ -38,7 +30,7 @@ std::vector<std::string> PortNames(Port& port) {
 /// An output on the ALSA sequencer.
 class RtMidiOutputPort final : public IMidiOutput {
  public:
-  RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorFlag> errors, std::string name)
+  RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiCallErrors> errors, std::string name)
       : m_errors(std::move(errors)), m_out(std::move(out)), m_name(std::move(name)) {}
   ~RtMidiOutputPort() override { Close(); }
 
@@ -48,13 +40,13 @@ class RtMidiOutputPort final : public IMidiOutput {
     if (!data || size == 0) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_out) return false;
-    m_errors->failed = false;
+    m_errors->Clear();
     try {
       m_out->sendMessage(data, size);
     } catch (const RtMidiError&) {
       return false;
     }
-    return !m_errors->failed;
+    return !m_errors->Failed();
   }
 
   void Close() override {
@@ -71,10 +63,12 @@ class RtMidiOutputPort final : public IMidiOutput {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_out != nullptr;
   }
+  // The sequencer is the kernel's: it does not go as a server does.
+  bool IsLost() const override { return false; }
 
  private:
   mutable std::mutex m_mutex;
-  std::unique_ptr<ErrorFlag> m_errors;  // outlives m_out, which reports into it
+  std::unique_ptr<RtMidiCallErrors> m_errors;  // outlives m_out, which reports into it
   std::unique_ptr<RtMidiOut> m_out;
   const std::string m_name;
 };
@@ -89,7 +83,7 @@ class RtMidiInputPort final : public IMidiInput {
   bool Open(RtMidi::Api api, int index) {
     try {
       m_in = std::make_unique<RtMidiIn>(api, MidiClientName());
-      m_in->setErrorCallback(OnRtMidiError, &m_errors);
+      m_in->setErrorCallback(&RtMidiCallErrors::Report, &m_errors);
       // Everything passes, SysEx and timing included: a thru must not touch the data.
       m_in->ignoreTypes(false, false, false);
       m_in->setCallback(&RtMidiInputPort::OnMessage, this);
@@ -98,7 +92,7 @@ class RtMidiInputPort final : public IMidiInput {
       m_in.reset();
       return false;
     }
-    if (m_errors.failed || !m_in->isPortOpen()) {
+    if (m_errors.Failed() || !m_in->isPortOpen()) {
       m_in.reset();
       return false;
     }
@@ -131,7 +125,7 @@ class RtMidiInputPort final : public IMidiInput {
   }
 
   MidiInputDispatch m_dispatch;
-  ErrorFlag m_errors;
+  RtMidiCallErrors m_errors;
   std::mutex m_closeMutex;
   std::unique_ptr<RtMidiIn> m_in;
   const std::string m_name;
@@ -159,7 +153,7 @@ std::vector<std::string> RtMidiBackend::ListPorts(std::unique_ptr<Port>& lister)
   try {
     if (!lister) {
       lister = std::make_unique<Port>(ToRtMidi(m_api), MidiClientName());
-      lister->setErrorCallback(OnRtMidiError, nullptr);
+      lister->setErrorCallback(&RtMidiCallErrors::Report, nullptr);
     }
   } catch (const RtMidiError&) {
     return {};
@@ -183,16 +177,16 @@ std::shared_ptr<IMidiOutput> RtMidiBackend::OpenOutput(int index) {
   if (name.empty()) return nullptr;
   // On JACK every port is one of the one client's (RtMidi would open a client for each).
   if (m_api == MidiApi::Jack) return m_jack.OpenOutput(name, name);
-  auto errors = std::make_unique<ErrorFlag>();
+  auto errors = std::make_unique<RtMidiCallErrors>();
   std::unique_ptr<RtMidiOut> out;
   try {
     out = std::make_unique<RtMidiOut>(ToRtMidi(m_api), MidiClientName());
-    out->setErrorCallback(OnRtMidiError, errors.get());
+    out->setErrorCallback(&RtMidiCallErrors::Report, errors.get());
     out->openPort(static_cast<unsigned>(index), "Trillot Output");
   } catch (const RtMidiError&) {
     return nullptr;
   }
-  if (errors->failed || !out->isPortOpen()) return nullptr;
+  if (errors->Failed() || !out->isPortOpen()) return nullptr;
   return std::make_shared<RtMidiOutputPort>(std::move(out), std::move(errors), std::move(name));
 }
 

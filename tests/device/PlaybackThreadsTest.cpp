@@ -310,6 +310,86 @@ TEST_F(PlaybackTest, ALostPortOrARefusedSendEndsPlayWith7002AndTheStopCommand) {
   }
 }
 
+// A board play (chip mode 2; chip modes 3 and 5 with the MIDI board connection) loses its port
+// or has a message refused while its position thread runs: play ends at the thread's next round,
+// or in Stop when Stop comes first (its stop message may not have reached the board). Either way
+// the user is told once, and the thread that noticed posts the Stop command. Without a fault,
+// play goes on and Stop says nothing.
+TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst) {
+  enum class Fault { kNone, kPortLost, kSendRefused };
+  struct Case {
+    const char* name;
+    int chip;
+    Fault fault;
+    bool stopFirst;  // Stop comes before the thread's next round
+  };
+  const Case cases[] = {
+      {"chip mode 2, port lost", 2, Fault::kPortLost, false},
+      {"chip mode 2, send refused", 2, Fault::kSendRefused, false},
+      {"chip mode 3, port lost", 3, Fault::kPortLost, false},
+      {"chip mode 3, send refused", 3, Fault::kSendRefused, false},
+      {"chip mode 5, port lost", 5, Fault::kPortLost, false},
+      {"chip mode 2, port lost, Stop first", 2, Fault::kPortLost, true},
+      {"chip mode 3, port lost, Stop first", 3, Fault::kPortLost, true},
+      {"chip mode 3, Stop refused", 3, Fault::kSendRefused, true},
+      {"chip mode 2, no fault", 2, Fault::kNone, false},
+      {"chip mode 3, no fault", 3, Fault::kNone, true},
+  };
+  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
+  host.registry.document = &doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    auto commands = [&] {
+      const std::vector<RecordedPost> posts = host.notify.PostsOf(platform::kWmCommand);
+      return std::vector<RecordedPost>(posts.begin() + static_cast<std::ptrdiff_t>(commandsBefore), posts.end());
+    };
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    // The rounds run here, one by one, in place of the thread that Play starts.
+    engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+    ASSERT_EQ(engine.Play(), 1);
+    ASSERT_TRUE(engine.IsPlaying());
+    std::optional<PositionThreadRounds> chipTwo;
+    std::optional<BoardPositionThreadRounds> board;
+    auto round = [&] { return chipTwo ? chipTwo->Round() : board->Round(); };
+    if (c.chip == 2) {
+      chipTwo.emplace(engine, &host.notify, 0);
+      chipTwo->Begin();
+    } else {
+      board.emplace(engine, &host.notify, true);
+      board->Begin();
+    }
+    ASSERT_GT(round(), 0);
+    if (c.fault == Fault::kPortLost) backend.LoseOpenPorts();
+    if (c.fault == Fault::kSendRefused) {
+      backend.FailSends(true);
+      // A message while the board plays, or the stop message itself.
+      if (!c.stopFirst) engine.SendBoardParam03_06(1);
+    }
+    const bool fault = c.fault != Fault::kNone;
+    if (c.stopFirst) {
+      EXPECT_EQ(engine.Stop(), 1);
+      EXPECT_EQ(round(), -1);
+    } else {
+      EXPECT_EQ(round(), fault ? -1 : (c.chip == 2 ? 10 : 40));
+      EXPECT_EQ(engine.IsPlaying(), !fault);
+      EXPECT_EQ(engine.Stop(), 1);
+    }
+    backend.FailSends(false);
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_EQ(host.messages.ShownIds(), fault ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(commands(), fault && !c.stopFirst ? std::vector<RecordedPost>{stop} : std::vector<RecordedPost>{});
+    EXPECT_EQ(engine.Stop(), 1);
+    EXPECT_EQ(host.messages.ShownIds().size(), fault ? 1u : 0u) << "a second Stop is told nothing more";
+  }
+  host.registry.document = nullptr;
+}
+
 // --- Play and Stop ----------------------------------------------------------------------------
 
 TEST_F(PlaybackTest, ChipModeOnePlayThatCannotCreateItsThreadLeavesNothingPlaying) {

@@ -134,6 +134,7 @@ class FakeOutput final : public IMidiOutput {
     std::lock_guard<std::mutex> portLock(m_mutex);
     return m_open && !m_lost->load();
   }
+  bool IsLost() const override { return m_lost->load(); }
 
  private:
   std::shared_ptr<FakeMidiBackend::State> m_state;

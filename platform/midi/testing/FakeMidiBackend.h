@@ -47,8 +47,9 @@ class FakeMidiBackend final : public IMidiBackend {
   void FailConnect(bool fail);
   /// Every send is refused, as a MIDI system may refuse one, while the ports stay open.
   void FailSends(bool fail);
-  /// Every port open now is lost, as when the MIDI system's server goes: it reports it is not
-  /// open, sends fail, an input receives nothing; ports opened later work.
+  /// Every port made so far and still held, open or closed, is lost, as when the MIDI system's
+  /// server goes: it reports it is lost and not open, sends fail, an input receives nothing;
+  /// ports opened later work.
   void LoseOpenPorts();
   void AddAnswer(Answer answer);
   void ClearAnswers();

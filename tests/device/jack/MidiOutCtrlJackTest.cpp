@@ -382,4 +382,84 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   host.registry.document = nullptr;
 }
 
+long long MsSince(std::chrono::steady_clock::time_point since) {
+  return static_cast<long long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+}
+
+// The same for a board play, killed or ended (SIGTERM) while the song plays on the board that it
+// was sent to (here a synthesizer, as when no board answers). Its position thread ends play by
+// itself, the user is told once and the main window gets the Stop command; the Stop that follows
+// (whose stop message can reach nothing) returns and says no more. Once a server runs again, the
+// next Play starts the song on the synthesizer there, and its Stop stops it.
+TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReachesTheNewOne) {
+  struct Case {
+    const char* name;
+    int chip;
+    bool killed;  // SIGKILL, else SIGTERM
+  };
+  const Case cases[] = {
+      {"chip mode 2, SIGKILL", 2, true},
+      {"chip mode 2, SIGTERM", 2, false},
+      {"chip mode 3, SIGKILL", 3, true},
+      {"chip mode 3, SIGTERM", 3, false},
+  };
+  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jacktest::OwnJackServer server;
+    ASSERT_TRUE(server.Up());
+    platform::FakeHost host;
+    host.settings.chipMode = c.chip;
+    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);  // the native song, unconverted
+    auto ports = std::make_unique<jacktest::PortHost>();
+    ports->AddInput("board-synth");
+    platform::RtMidiBackend backend;
+    platform::ScopedMidiBackend useBackend(backend);
+    const int synth = IndexOf(backend.OutputNames(), "board-synth");
+    ASSERT_GE(synth, 0);
+    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", synth);
+    CKZ1Doc doc;
+    doc.SetRefreshSuppress(0);
+    FillSong(doc, 8);
+    host.registry.document = &doc;
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.Play(), 1);
+    ASSERT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the song was never started";
+    ASSERT_TRUE(engine.IsPlaying());
+
+    const auto ending = std::chrono::steady_clock::now();
+    if (c.killed) {
+      server.Kill();
+    } else {
+      server.End();
+    }
+    // The thread posts the Stop command once it has ended play and shown 7002.
+    ASSERT_TRUE(jacktest::WaitUntil([&] { return !host.notify.PostsOf(platform::kWmCommand).empty(); }))
+        << "play went on without its server";
+    std::printf("[ measured ] chip mode %d: play ended with 7002 %lld ms after the server was sent %s\n", c.chip,
+                MsSince(ending), c.killed ? "SIGKILL" : "SIGTERM");
+    EXPECT_FALSE(engine.IsPlaying());
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.Stop(), 1);
+    std::printf("[ measured ] chip mode %d: Stop returned in %lld ms\n", c.chip, MsSince(stopping));
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
+    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
+
+    ports.reset();
+    ASSERT_TRUE(server.Start());
+    ports = std::make_unique<jacktest::PortHost>();
+    ports->AddInput("board-synth");
+    const int newSynth = jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, "board-synth");
+    ASSERT_EQ(engine.SetMidiOutDevice(newSynth), 1);
+    ASSERT_EQ(engine.Play(), 1);
+    EXPECT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the next Play did not reach the new server";
+    EXPECT_TRUE(engine.IsPlaying());
+    engine.Stop();
+    EXPECT_TRUE(ports->WaitForMessage("board-synth", kStop));
+    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002}) << "the play on the new server went well";
+    host.registry.document = nullptr;
+  }
+}
+
 }  // namespace

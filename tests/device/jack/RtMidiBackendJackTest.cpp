@@ -298,6 +298,7 @@ class ForeignOutput final : public platform::IMidiOutput {
   bool Send(const uint8_t*, size_t) override { return true; }
   void Close() override {}
   bool IsOpen() const override { return true; }
+  bool IsLost() const override { return false; }
 };
 
 // A JACK input forwards only to an open output of its own client: the process callback writes
