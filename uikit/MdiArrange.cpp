@@ -2,10 +2,12 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ui {
@@ -16,6 +18,9 @@ namespace {
 QSize Limited(const QSize& wanted, const SizeLimits& limits) {
   return wanted.expandedTo(limits.minimum).boundedTo(limits.maximum).expandedTo(limits.minimum);
 }
+
+/// A length within a least and a most (the least wins).
+int Limited(int wanted, int least, int most) { return std::max(least, std::min(wanted, most)); }
 
 /// A rectangle moved left and up, as far as its size allows, to end inside the area.
 QRect KeptInside(QRect r, const QSize& area) {
@@ -52,8 +57,35 @@ std::vector<SizeLimits> LimitsOf(const std::vector<QMdiSubWindow*>& windows) {
   return limits;
 }
 
-/// The client area without its scroll bars, which go once every window lies inside it.
-QSize Room(const QMdiArea& area) { return area.maximumViewportSize(); }
+/// The client area less the scroll bars that windows larger than it keep in sight (the others go
+/// once every window lies inside it).
+QSize Room(const QMdiArea& area, const std::vector<SizeLimits>& windows) {
+  QSize room = area.maximumViewportSize();
+  QSize largest(0, 0);
+  for (const SizeLimits& w : windows) largest = largest.expandedTo(w.minimum);
+  bool down = false;
+  bool across = false;
+  // One bar's room can make the other needed: two rounds settle it.
+  for (int round = 0; round < 2; ++round) {
+    if (!down && largest.height() > room.height() &&
+        area.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+      down = true;
+      room.rwidth() -= area.verticalScrollBar()->sizeHint().width();
+    }
+    if (!across && largest.width() > room.width() &&
+        area.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+      across = true;
+      room.rheight() -= area.horizontalScrollBar()->sizeHint().height();
+    }
+  }
+  return room.expandedTo(QSize(0, 0));
+}
+
+/// The area scrolled back to its start, where the windows lie as it shows them unscrolled.
+void ScrollToStart(QMdiArea& area) {
+  for (QScrollBar* bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
+    bar->setValue(bar->minimum());
+}
 
 /// One title bar down and right: a cascade by this step keeps each title in sight.
 int TitleStep(const QMdiSubWindow& window) {
@@ -137,12 +169,9 @@ std::optional<std::vector<QRect>> GridRects(const QSize& area,
   return rects;
 }
 
-/// One cascade of the tile where the grid cannot hold the windows: its windows, its left edge
-/// and its width.
+/// One cascade of the tile where the grid cannot hold the windows.
 struct Run {
   std::vector<size_t> windows;
-  int start = 0;
-  int width = 0;
 };
 
 /// The windows in runs, each as long as the area's height allows: a window goes on in the run
@@ -157,45 +186,110 @@ std::vector<Run> CascadeRuns(const QSize& area, int step, const std::vector<Size
   return runs;
 }
 
-/// Where the runs go: side by side, each as wide as its windows need and the rest shared, so
-/// every title bar shows whole. Where they need more than the width, each run starts this much
-/// right of the last window of the one before and reaches the right edge: the icon and the start
-/// of each caption stay in sight.
-void PlaceRuns(std::vector<Run>& runs, int width, int step,
-               const std::vector<SizeLimits>& windows) {
+/// The runs side by side, each as wide as its windows need, `across` pixels apart within it, and
+/// the rest shared; none when they need more than the area's width.
+std::optional<std::vector<QRect>> SideBySideRuns(const QSize& area, int step, int across,
+                                                 const std::vector<SizeLimits>& windows) {
+  std::vector<Run> runs = CascadeRuns(area, step, windows);
   std::vector<int> needs;
   for (const Run& run : runs) {
     int widest = 0;
     for (size_t i : run.windows) widest = std::max(widest, windows[i].minimum.width());
-    needs.push_back(static_cast<int>(run.windows.size() - 1) * step + widest);
+    needs.push_back(static_cast<int>(run.windows.size() - 1) * across + widest);
   }
-  const std::optional<std::vector<int>> widths = Divide(width, needs);
-  const int keptInSight = 4 * step;
-  int x = 0;
+  const std::optional<std::vector<int>> widths = Divide(area.width(), needs);
+  if (!widths) return std::nullopt;
+  std::vector<QRect> rects(windows.size());
+  int start = 0;
   for (size_t r = 0; r < runs.size(); ++r) {
-    runs[r].start = x;
-    runs[r].width = widths ? (*widths)[r] : width - x;
-    x = widths ? x + (*widths)[r]
-               : x + static_cast<int>(runs[r].windows.size() - 1) * step + keptInSight;
+    // A cascade in the run's own part of the area: the last window ends in its corner.
+    const int count = static_cast<int>(runs[r].windows.size());
+    const QSize shared((*widths)[r] - (count - 1) * across, area.height() - (count - 1) * step);
+    for (int k = 0; k < count; ++k) {
+      const size_t i = runs[r].windows[static_cast<size_t>(k)];
+      rects[i] = KeptInside(
+          QRect(QPoint(start + k * across, k * step), Limited(shared, windows[i])), area);
+    }
+    start += (*widths)[r];
   }
+  return rects;
 }
 
-/// The tile where the grid cannot hold the windows (see TileRects).
-std::vector<QRect> CascadeRunRects(const QSize& area, int step,
-                                   const std::vector<SizeLimits>& windows) {
-  std::vector<Run> runs = CascadeRuns(area, step, windows);
-  PlaceRuns(runs, area.width(), step, windows);
-  std::vector<QRect> rects(windows.size());
-  for (const Run& run : runs) {
-    // A cascade in the run's own part of the area: the last window ends in its corner.
-    const int steps = static_cast<int>(run.windows.size() - 1) * step;
-    const QSize shared(run.width - steps, area.height() - steps);
-    for (size_t k = 0; k < run.windows.size(); ++k) {
-      const size_t i = run.windows[k];
-      const int offset = static_cast<int>(k) * step;
-      rects[i] =
-          KeptInside(QRect(QPoint(run.start + offset, offset), Limited(shared, windows[i])), area);
+/// How a cascade lays its windows out, the roomiest way first.
+struct StairPlan {
+  int across;  // how far right of the window before a window lies, where it goes on down the stair
+  int kept;    // how much of each title bar, from its left, the windows above leave in sight
+  bool half;   // each window at least half the area high where the area holds that
+  bool lift;   // a window that would pass the bottom rises only as far as it must, else to the top
+};
+
+/// The plans from the roomiest: a full step right, then half of one, then straight down; four
+/// steps of each caption in sight, then two (the icon and the start of the caption).
+std::vector<StairPlan> StairPlans(int step) {
+  std::vector<StairPlan> plans;
+  for (int kept : {4 * step, 2 * step})
+    for (int across : {step, step / 2, 0})
+      for (bool half : {true, false})
+        for (bool lift : {true, false}) plans.push_back({across, kept, half, lift});
+  return plans;
+}
+
+/// Where a window `height` pixels high, at `top`, must start to leave the caption of each window
+/// below it in sight: right of `kept` pixels of each title bar it would reach down over.
+int ClearOfCaptions(const std::vector<QRect>& below, int top, int height, int step, int kept) {
+  int x = 0;
+  for (const QRect& r : below) {
+    if (r.y() < top + height && top < r.y() + step) x = std::max(x, r.x() + kept);
+  }
+  return x;
+}
+
+/// Where the next window of a cascade by one plan goes: a step down and `across` right of the
+/// one before while it fits above the bottom; else risen as far as it must (or at the top), right
+/// of the captions it would cover, whichever leaves it further left.
+QPoint StairPlace(const std::vector<QRect>& below, const QSize& area, int step, int height,
+                  const StairPlan& plan) {
+  const QPoint next =
+      below.empty() ? QPoint(0, 0) : below.back().topLeft() + QPoint(plan.across, step);
+  const int lifted = std::max(0, area.height() - height);
+  std::vector<int> tops;
+  if (next.y() + height <= area.height()) tops.push_back(next.y());
+  tops.push_back(plan.lift ? lifted : 0);
+  tops.push_back(plan.lift ? 0 : lifted);
+  QPoint at(std::numeric_limits<int>::max(), 0);
+  for (int top : tops) {
+    const int x = std::max(next.x(), ClearOfCaptions(below, top, height, step, plan.kept));
+    if (x < at.x()) at = QPoint(x, top);
+  }
+  return at;
+}
+
+/// A cascade by one plan. None when a window would pass the right edge, unless `forced`, which
+/// keeps it inside and may cover a caption.
+std::optional<std::vector<QRect>> StairRects(const QSize& area, int step,
+                                             const std::vector<SizeLimits>& windows,
+                                             const StairPlan& plan, bool forced) {
+  const int n = static_cast<int>(windows.size());
+  const int least = plan.half ? area.height() / 2 : 0;
+  std::vector<QRect> rects;
+  for (const SizeLimits& limits : windows) {
+    const int height = Limited(std::max(area.height() - (n - 1) * step, least),
+                               limits.minimum.height(), limits.maximum.height());
+    QPoint at = StairPlace(rects, area, step, height, plan);
+    if (at.x() + limits.minimum.width() > area.width()) {
+      if (!forced) return std::nullopt;
+      at.setX(std::max(0, area.width() - limits.minimum.width()));
     }
+    rects.push_back(QRect(at, QSize(0, height)));
+  }
+  // Each reaches the right edge less `across` for each window above it, so that the right edges
+  // step as the left ones do; at least half the area wide where there is room.
+  for (int j = 0; j < n; ++j) {
+    QRect& r = rects[static_cast<size_t>(j)];
+    const int room = area.width() - r.x();
+    const int wanted = std::min(room, std::max(room - (n - 1 - j) * plan.across, area.width() / 2));
+    const SizeLimits& limits = windows[static_cast<size_t>(j)];
+    r.setWidth(Limited(wanted, limits.minimum.width(), limits.maximum.width()));
   }
   return rects;
 }
@@ -204,38 +298,40 @@ std::vector<QRect> CascadeRunRects(const QSize& area, int step,
 
 std::vector<QRect> CascadeRects(const QSize& area, int step,
                                 const std::vector<SizeLimits>& windows) {
-  std::vector<QRect> rects;
-  const int n = static_cast<int>(windows.size());
-  if (n == 0) return rects;
+  if (windows.empty()) return {};
   step = std::max(step, 1);
-  const QSize shared(std::max(area.width() - step * (n - 1), area.width() / 2),
-                     std::max(area.height() - step * (n - 1), area.height() / 2));
-  // How many steps fit before a window of that size would pass the area's edge.
-  const int run = std::max(
-      1, std::min(area.width() - shared.width(), area.height() - shared.height()) / step + 1);
-  for (int i = 0; i < n; ++i) {
-    const int offset = (i % run) * step;
-    const QSize size = Limited(shared, windows[static_cast<size_t>(i)]);
-    rects.push_back(KeptInside(QRect(QPoint(offset, offset), size), area));
+  const std::vector<StairPlan> plans = StairPlans(step);
+  for (const StairPlan& plan : plans) {
+    if (std::optional<std::vector<QRect>> rects = StairRects(area, step, windows, plan, false))
+      return *rects;
   }
-  return rects;
+  return *StairRects(area, step, windows, plans.back(), true);
 }
 
 std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
   if (std::optional<std::vector<QRect>> grid = GridRects(area, windows)) return *grid;
-  return CascadeRunRects(area, std::max(step, 1), windows);
+  step = std::max(step, 1);
+  for (int across : {step, step / 2, 0}) {
+    if (std::optional<std::vector<QRect>> runs = SideBySideRuns(area, step, across, windows))
+      return *runs;
+  }
+  return CascadeRects(area, step, windows);
 }
 
 void CascadeSubWindows(QMdiArea& area) {
   const std::vector<QMdiSubWindow*> windows = Arranged(area);
   if (windows.empty()) return;
-  Apply(windows, CascadeRects(Room(area), TitleStep(*windows.front()), LimitsOf(windows)));
+  ScrollToStart(area);
+  const std::vector<SizeLimits> limits = LimitsOf(windows);
+  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits));
 }
 
 void TileSubWindows(QMdiArea& area) {
   const std::vector<QMdiSubWindow*> windows = Arranged(area);
   if (windows.empty()) return;
-  Apply(windows, TileRects(Room(area), TitleStep(*windows.front()), LimitsOf(windows)));
+  ScrollToStart(area);
+  const std::vector<SizeLimits> limits = LimitsOf(windows);
+  Apply(windows, TileRects(Room(area, limits), TitleStep(*windows.front()), limits));
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {

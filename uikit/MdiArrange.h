@@ -18,9 +18,13 @@ struct SizeLimits {
   QSize maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 
-/// Cascade: window i lies `step` pixels right of and below window i - 1, so every title bar
-/// shows; all take the area less the steps of the others, but at least half of it. Where
-/// the next step would leave the area, the run starts again at the top-left corner.
+/// Cascade: window i lies `step` pixels below and right of window i - 1, so every title bar
+/// shows; all take the area less the steps of the others, but at least half of it. A window that
+/// would pass the bottom rises (or starts again at the top) and moves right of the start of each
+/// title bar it would lie over, so that its icon and the start of its caption stay in sight. Where
+/// the width runs short, the windows step less far right, down to straight down, and less of each
+/// caption stays in sight, down to two steps. Only windows too many or too large for the area to
+/// hold so can hide a caption. The places depend on the area and the windows' limits alone.
 std::vector<QRect> CascadeRects(const QSize& area, int step,
                                 const std::vector<SizeLimits>& windows);
 
@@ -30,13 +34,15 @@ std::vector<QRect> CascadeRects(const QSize& area, int step,
 /// take their minimum and the others share the rest. No window lies over another. Where the
 /// area cannot hold every window at its minimum in that grid, the windows cascade `step` pixels
 /// apart, each below the one before, so every title bar shows; a cascade that reaches the
-/// bottom goes on in a run beside it. The runs share the width where their windows fit so;
-/// else each starts right of the start of the last caption of the one before. Only windows too
-/// many or too large for the area to hold so can hide a caption.
+/// bottom goes on in a run beside it. The runs share the width where their windows fit so, if
+/// need be stepping less far right or straight down; else the windows cascade as CascadeRects
+/// lays them out.
 std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows);
 
 /// The two commands on an MDI area's shown children, bottom of the stack first (the active
 /// window ends on top). Minimised windows stay as they are; maximised ones are restored first.
+/// The area is scrolled back to its start first, and where windows larger than it keep a scroll
+/// bar, the others lie beside the bar.
 void CascadeSubWindows(QMdiArea& area);
 void TileSubWindows(QMdiArea& area);
 

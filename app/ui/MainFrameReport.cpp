@@ -83,7 +83,9 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
       const auto* mdi = dynamic_cast<ui::MdiFrame*>(sub);
       out << "window " << (mdi ? QString::fromStdString(mdi->stateName()) : QStringLiteral("?")) << " visible="
           << (sub->isHidden() ? 0 : 1) << " rect=" << sub->geometry() << " title=" << ui::TitleLabelRect(*sub)
-          << " active=" << (area->activeSubWindow() == sub ? 1 : 0) << "\n";
+          << " active=" << (area->activeSubWindow() == sub ? 1 : 0)
+          << " minimum=" << sub->minimumSize().expandedTo(sub->minimumSizeHint()).width() << " "
+          << sub->minimumSize().expandedTo(sub->minimumSizeHint()).height() << "\n";
     }
   }
   for (int slot : {CMainFrame::kMixer4, CMainFrame::kMixer16, CMainFrame::kVelocityChange}) {

@@ -23,6 +23,7 @@
 #include "app/ui/AnalysisTools.h"
 #include "app/ui/BusyBitmapDlg.h"
 #include "app/ui/InformationDlg.h"
+#include "app/ui/MainFrame.h"
 #include "app/ui/PolyscanDlg.h"
 #include "app/ui/PreferenceDlg.h"
 #include "app/ui/PreferenceDlgKZ3.h"
@@ -286,6 +287,20 @@ QWidget* MainWindow() {
   return nullptr;
 }
 
+/// The main window of 800 x 600 with nine children, cascaded: every title bar in sight.
+QWidget* MainWindowCascaded() {
+  auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
+  if (!frame) return nullptr;
+  frame->OpenToolWindow(CMainFrame::kPianoRoll, 1003);
+  frame->OpenToolWindow(CMainFrame::kEventList, 1001);
+  // Voice List, Voice Assign Map, Stream PCM Assign Map, Event Density, STM Size, File Access Log
+  for (int command : {32800, 32798, 32796, 32805, 32831, 40980}) frame->Router().Dispatch(command);
+  frame->resize(800, 600);
+  QApplication::processEvents();
+  frame->Router().Dispatch(57650);  // Window > Cascade
+  return frame;
+}
+
 void Close(QWidget* w) {
   if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
   else w->close();
@@ -377,6 +392,8 @@ const std::vector<ScreenshotRow>& ScreenshotRows() {
       {"region-edit.png", "CRegionEditDlg (Duplicate)", true, [] { return RunRegionEditForScreenshot(); }},
       {"transpose.png", "CTransposeDlg", true, [] { return RunTransposeForScreenshot(); }},
       {"channel-status.png", "CChannelStatusDlg", true, [] { return RunChannelStatusForScreenshot(); }},
+      {"main-window-cascade.png", "CMainFrame after Window > Cascade", false, [] { return MainWindowCascaded(); },
+       true},
   };
   return rows;
 }

@@ -5,8 +5,11 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "uikit/MdiArrange.h"
 
@@ -24,19 +27,13 @@ TEST(MdiArrange, CascadeStepsEachWindowDownAndRightAtTheSameUsableSize) {
   };
   // The area less the other windows' steps; at least half of it.
   for (const Case c :
-       {Case{1, {800, 430}}, Case{2, {775, 405}}, Case{6, {675, 305}}, Case{20, {400, 215}}}) {
+       {Case{1, {800, 430}}, Case{2, {775, 405}}, Case{6, {675, 305}}, Case{8, {625, 255}}}) {
     SCOPED_TRACE(c.windows);
     const std::vector<QRect> rects = ui::CascadeRects(area, 25, Free(c.windows));
     ASSERT_EQ(rects.size(), static_cast<size_t>(c.windows));
     for (size_t i = 0; i < rects.size(); ++i) {
       EXPECT_EQ(rects[i].size(), c.size) << i;
-      EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(rects[i])) << i;
-    }
-    // A run steps on until the next window would pass the area's edge, then starts again.
-    const int run =
-        std::min(area.width() - c.size.width(), area.height() - c.size.height()) / 25 + 1;
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const int offset = static_cast<int>(i % static_cast<size_t>(run)) * 25;
+      const int offset = static_cast<int>(i) * 25;
       EXPECT_EQ(rects[i].topLeft(), QPoint(offset, offset)) << i;
     }
   }
@@ -49,7 +46,8 @@ TEST(MdiArrange, LimitsOfAWindowHoldAndItStaysInsideTheArea) {
   windows[1].minimum = QSize(100, 420);  // one never shorter than 420 pixels
   const std::vector<QRect> cascade = ui::CascadeRects(area, 25, windows);
   EXPECT_EQ(cascade[0], QRect(0, 0, 600, 200));
-  EXPECT_EQ(cascade[1], QRect(25, 10, 750, 420));
+  // The tall one rises to end inside the area, and so moves right of the caption it would cover.
+  EXPECT_EQ(cascade[1], QRect(100, 10, 675, 420));
   for (const QRect& r : cascade) EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(r));
   // The tall window's row takes its 420 pixels, the other row what is left.
   const std::vector<QRect> tile = ui::TileRects(area, 25, windows);
@@ -91,6 +89,115 @@ int FirstHiddenTitle(const std::vector<QRect>& rects, int step, int width) {
       if (rects[j].intersects(title)) return static_cast<int>(i);
   }
   return -1;
+}
+
+/// What is wrong with an arrangement, empty when nothing is: a window outside its limits, or
+/// outside the area where its minimum would let it lie inside, or the start of a title bar (the
+/// icon and the start of the caption, two steps from its left edge) under a window above it.
+std::string ArrangementFault(const QSize& area, int step, const std::vector<SizeLimits>& windows,
+                             const std::vector<QRect>& rects) {
+  if (rects.size() != windows.size()) return "wrong number of rectangles";
+  std::ostringstream fault;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const QRect& r = rects[i];
+    const QSize& least = windows[i].minimum;
+    const QSize& most = windows[i].maximum;
+    const bool sized = r.width() >= least.width() && r.height() >= least.height() &&
+                       r.width() <= std::max(most.width(), least.width()) &&
+                       r.height() <= std::max(most.height(), least.height());
+    // Where the minimum is larger than the area, the window starts at its edge.
+    const bool inside =
+        (least.width() > area.width() ? r.x() == 0 : r.x() >= 0 && r.right() < area.width()) &&
+        (least.height() > area.height() ? r.y() == 0 : r.y() >= 0 && r.bottom() < area.height());
+    if (!sized) fault << "window " << i << " is outside its limits; ";
+    if (!inside) fault << "window " << i << " lies outside the area; ";
+    const QRect start(r.topLeft(),
+                      QSize(std::min(2 * step, r.width()), std::min(step, r.height())));
+    for (size_t j = i + 1; j < rects.size(); ++j) {
+      if (rects[j].intersects(start)) {
+        fault << "window " << j << " covers the title of window " << i << "; ";
+        break;
+      }
+    }
+  }
+  return fault.str();
+}
+
+std::string Describe(const std::vector<QRect>& rects) {
+  std::ostringstream out;
+  for (const QRect& r : rects)
+    out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << "  ";
+  return out.str();
+}
+
+/// Windows of two kinds in every stacking order that matters here: no tall one, one or two at
+/// every place, and the lowest or the highest of the short ones the song window, which is never
+/// made taller than 400 pixels.
+std::vector<std::vector<SizeLimits>> Mixes(int count, QSize shortOne, QSize tallOne) {
+  std::vector<std::vector<SizeLimits>> mixes;
+  for (int first = -1; first < count; ++first) {
+    for (int second = first; second < (first < 0 ? 0 : count); ++second) {
+      for (const bool songBelow : {true, false}) {
+        std::vector<SizeLimits> windows(static_cast<size_t>(count), SizeLimits{shortOne});
+        for (int i : {first, second})
+          if (i >= 0) windows[static_cast<size_t>(i)].minimum = tallOne;
+        for (int k = 0; k < count; ++k) {
+          const size_t i = static_cast<size_t>(songBelow ? k : count - 1 - k);
+          if (windows[i].minimum != shortOne) continue;
+          windows[i].maximum.setHeight(400);
+          break;
+        }
+        mixes.push_back(windows);
+      }
+    }
+  }
+  return mixes;
+}
+
+TEST(MdiArrange, EveryTitleBarStaysInSightAfterCascadeAndTileOfTheProgramsWindows) {
+  struct Kinds {
+    QSize shortOne;
+    QSize tallOne;
+    std::vector<QSize> areas;
+    std::vector<int> steps;  // title bars and their frames
+  };
+  // The client area of the 800 x 600 frame down to that of the frame's least size (798 x 84),
+  // and narrower ones, as where a bar docks at the side.
+  const std::vector<QSize> areas = {{798, 405}, {798, 340}, {798, 270}, {798, 200}, {798, 140},
+                                    {798, 84},  {640, 405}, {640, 200}, {640, 84},  {570, 405},
+                                    {500, 405}, {500, 200}, {500, 84}};
+  const Kinds kinds[] = {
+      // The program's views and lists and its two graphs, never shorter than 280 pixels; title
+      // bars of 28 pixels with their frames, and a little lower or higher, as another font makes.
+      {{120, 28}, {120, 280}, areas, {24, 28, 32}},
+      // The wider graphs the other tests here use, in the 800 x 600 frame's area and narrower.
+      {{150, 90}, {400, 280}, {{798, 405}, {640, 405}, {570, 405}, {540, 405}, {500, 405}}, {28}},
+  };
+  int cases = 0;
+  int failed = 0;
+  for (const Kinds& kind : kinds) {
+    for (const int step : kind.steps) {
+      for (const QSize& area : kind.areas) {
+        // One to ten children: the song window, piano roll, event list, text score, voice list,
+        // both assign maps, both graphs and the access log.
+        for (int n = 1; n <= 10; ++n) {
+          for (const std::vector<SizeLimits>& windows : Mixes(n, kind.shortOne, kind.tallOne)) {
+            for (const bool cascade : {true, false}) {
+              ++cases;
+              const std::vector<QRect> rects = cascade ? ui::CascadeRects(area, step, windows)
+                                                       : ui::TileRects(area, step, windows);
+              const std::string fault = ArrangementFault(area, step, windows, rects);
+              if (fault.empty() || ++failed > 5) continue;
+              ADD_FAILURE() << (cascade ? "Cascade" : "Tile") << " of " << n << " in "
+                            << area.width() << "x" << area.height() << ", step " << step << ": "
+                            << fault << "\n  " << Describe(rects);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failed, 0) << "of " << cases << " arrangements";
 }
 
 TEST(MdiArrange, TileGivesAWindowThatNeedsMoreThanItsShareItsMinimumAndTheOthersTheRest) {
@@ -148,12 +255,29 @@ TEST(MdiArrange, TileCascadesWhereTheGridCannotHoldEveryWindowAndEachTitleShows)
        25,
        {{100, 200}, {100, 200}, {500, 60}, {100, 200}, {100, 200}},
        0},
-      // Two runs side by side would need 700 pixels: the second lies over the first's right part.
+      // Two runs side by side a step right each would need 700 pixels: they run straight down.
       {"runs too wide to stand side by side",
        {640, 300},
        25,
        std::vector<QSize>(6, QSize(300, 200)),
        100},
+      // Six small windows and two wide graphs on top: where the runs cannot stand side by side,
+      // the graphs lie over the right part of the small windows' title bars, not their start.
+      {"eight windows, two wide graphs on top, 570 pixels wide",
+       {570, 405},
+       28,
+       {{150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {400, 280}, {400, 280}},
+       56},
+      {"eight windows, two wide graphs on top, 540 pixels wide",
+       {540, 405},
+       28,
+       {{150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {400, 280}, {400, 280}},
+       56},
+      {"eight windows, two wide graphs on top, 500 pixels wide",
+       {500, 405},
+       28,
+       {{150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {150, 90}, {400, 280}, {400, 280}},
+       56},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,11 +304,14 @@ TEST(MdiArrange, TileCascadesWhereTheGridCannotHoldEveryWindowAndEachTitleShows)
   EXPECT_EQ(rects[7], QRect(427, 28, 371, 377));
 }
 
-/// A shown main window of 800 x 600 whose client is an MDI area.
+/// A shown main window (of 800 x 600 unless told) whose client is an MDI area.
 struct MdiMain {
-  MdiMain() : area(new QMdiArea(&main)) {
+  explicit MdiMain(const QSize& size = {800, 600}) : area(new QMdiArea(&main)) {
+    // As the program's: a window that sticks out can be scrolled to.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     main.setCentralWidget(area);
-    main.resize(800, 600);
+    main.resize(size);
     main.show();
   }
   /// A shown window at least this large.
@@ -234,48 +361,112 @@ TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
   for (QMdiSubWindow* w : windows) EXPECT_LE(w->x(), top.x());
 }
 
-/// A point of the window's caption where the window itself is what a click meets; none when
-/// another window covers all of it.
+/// A point of the window's caption where the window itself is what a click meets, in the middle of
+/// at least `kShortestOpen` such pixels in a row; none when other windows leave no run so long.
+constexpr int kShortestOpen = 24;
 std::optional<QPoint> OpenCaptionPoint(QMdiArea& area, QMdiSubWindow* window) {
   const QRect caption = ui::TitleLabelRect(*window);
-  for (int x = caption.left() + 2; x < caption.right() - 2; ++x) {
+  int open = 0;
+  for (int x = caption.left(); x <= caption.right(); ++x) {
     const QPoint p(x, caption.center().y());
     QWidget* hit = area.viewport()->childAt(p);
-    if (hit == window || (hit && window->isAncestorOf(hit))) return p;
+    open = hit == window || (hit && window->isAncestorOf(hit)) ? open + 1 : 0;
+    if (open == kShortestOpen) return QPoint(x - kShortestOpen / 2, p.y());
   }
   return std::nullopt;
 }
 
-TEST(MdiArrange, TileOfWindowsTheGridCannotHoldLeavesEachCaptionToClick) {
-  MdiMain mdi;
-  QMdiArea* area = mdi.area;
-  mdi.main.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi.main));
-  // Six windows of a quarter of the height and, on top, two of three quarters: no three rows
-  // hold them.
-  const int height = area->viewport()->height();
-  for (int i = 0; i < 8; ++i) mdi.Add({150, i < 6 ? height / 4 : height * 3 / 4});
-  QApplication::processEvents();
-  ui::TileSubWindows(*area);
-  QApplication::processEvents();
-  const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
-  std::vector<QPoint> points;
-  for (QMdiSubWindow* w : stack) {
-    SCOPED_TRACE(w->windowTitle().toStdString());
-    EXPECT_TRUE(QRect(QPoint(0, 0), area->viewport()->size()).contains(w->geometry()));
-    const std::optional<QPoint> p = OpenCaptionPoint(*area, w);
-    ASSERT_TRUE(p) << "its caption lies under another window";
-    points.push_back(*p);
-  }
-  // From the top of the stack down, a click on each caption makes that window the active one.
-  for (qsizetype i = stack.size(); i-- > 0;) {
-    QMdiSubWindow* w = stack[i];
-    SCOPED_TRACE(w->windowTitle().toStdString());
-    QWidget* hit = area->viewport()->childAt(points[static_cast<size_t>(i)]);
-    ASSERT_TRUE(hit);
-    QTest::mouseClick(hit, Qt::LeftButton, {},
-                      hit->mapFrom(area->viewport(), points[static_cast<size_t>(i)]));
-    EXPECT_EQ(area->activeSubWindow(), w);
+/// The windows' places in the area, bottom of the stack first.
+std::vector<QRect> Places(QMdiArea& area) {
+  std::vector<QRect> places;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::StackingOrder))
+    places.push_back(w->geometry());
+  return places;
+}
+
+TEST(MdiArrange, EachCaptionCanBeClickedAfterEitherCommandAndASecondOneChangesNothing) {
+  struct Case {
+    const char* what;
+    bool cascade;
+    QSize main;
+    std::vector<QSize> minimums;  // bottom of the stack first
+  };
+  const QSize view(120, 28);
+  const QSize graph(120, 280);
+  const std::vector<QSize> eight = {view, view, view, view, view, view, graph, graph};
+  std::vector<QSize> nine = eight;
+  nine.push_back(view);
+  const std::vector<QSize> ten = {view, view, view, view, view, view, view, graph, graph, view};
+  const Case cases[] = {
+      // Six windows of a quarter of the height and, on top, two of three quarters: no three rows
+      // hold them.
+      {"Tile of eight the grid cannot hold",
+       false,
+       {800, 600},
+       {{150, 150},
+        {150, 150},
+        {150, 150},
+        {150, 150},
+        {150, 150},
+        {150, 150},
+        {150, 450},
+        {150, 450}}},
+      // The program's views and lists and, on top, its two graphs (and the access log), in a
+      // client area like that of the 800 x 600 main window.
+      {"Cascade of eight, two graphs on top", true, {798, 405}, eight},
+      {"Cascade of nine", true, {798, 405}, nine},
+      // In an area lower than the graphs, which stick out below it and scroll.
+      {"Cascade of ten in a low area", true, {798, 120}, ten},
+      {"Tile of ten in a low area", false, {798, 120}, ten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdiMain mdi(c.main);
+    QMdiArea* area = mdi.area;
+    mdi.main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi.main));
+    for (const QSize& minimum : c.minimums) mdi.Add(minimum);
+    QApplication::processEvents();
+    const auto arrange = [&] {
+      if (c.cascade) {
+        ui::CascadeSubWindows(*area);
+      } else {
+        ui::TileSubWindows(*area);
+      }
+      QApplication::processEvents();
+    };
+    arrange();
+    const std::vector<QRect> first = Places(*area);
+    // Again, with the area scrolled as far as it goes: the same places.
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+      bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    arrange();
+    EXPECT_EQ(Places(*area), first);
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    std::vector<QPoint> points;
+    const QSize shown = area->viewport()->size();
+    for (QMdiSubWindow* w : stack) {
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      // Inside the shown part of the area, as far as the window's minimum lets it.
+      const QRect r = w->geometry();
+      EXPECT_TRUE(r.x() >= 0 && r.y() >= 0) << r.x() << "," << r.y();
+      EXPECT_TRUE(w->minimumWidth() > shown.width() || r.right() < shown.width()) << r.right();
+      EXPECT_TRUE(w->minimumHeight() > shown.height() || r.bottom() < shown.height()) << r.bottom();
+      const std::optional<QPoint> p = OpenCaptionPoint(*area, w);
+      ASSERT_TRUE(p) << "its caption lies under another window";
+      points.push_back(*p);
+    }
+    // From the top of the stack down, a click on each caption makes that window the active one.
+    for (qsizetype i = stack.size(); i-- > 0;) {
+      QMdiSubWindow* w = stack[i];
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      QWidget* hit = area->viewport()->childAt(points[static_cast<size_t>(i)]);
+      ASSERT_TRUE(hit);
+      QTest::mouseClick(hit, Qt::LeftButton, {},
+                        hit->mapFrom(area->viewport(), points[static_cast<size_t>(i)]));
+      EXPECT_EQ(area->activeSubWindow(), w);
+    }
   }
 }
 

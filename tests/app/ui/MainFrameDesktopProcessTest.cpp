@@ -47,6 +47,7 @@ constexpr int kStreamPcmAssignMap = 32796;
 constexpr int kMixer = 32797;
 constexpr int kEventDensity = 32805;
 constexpr int kStmSize = 32831;
+constexpr int kFileAccessLog = 40980;
 
 struct Bar {
   bool visible = false;
@@ -73,6 +74,8 @@ struct Screen {
   std::vector<std::pair<std::string, Rect>> windows;
   /// Where each of them shows its caption (a click there activates it), in the same order.
   std::vector<Rect> captions;
+  /// The least size of each of them (width and height), in the same order.
+  std::vector<Rect> minimums;
   /// The active MDI child's class; empty when none is.
   std::string active;
   std::map<std::string, Dialog> dialogs;
@@ -138,6 +141,8 @@ Screen ParseScreen(const std::string& text) {
       if (Flag(line, "visible")) {
         s.windows.push_back({name, RectAfter(line, "rect")});
         s.captions.push_back(RectAfter(line, "title"));
+        const Rect least = RectAfter(line, "minimum");
+        s.minimums.push_back({0, 0, least.x, least.y});
       }
       if (Flag(line, "active")) s.active = name;
     } else if (word == "dialog") {
@@ -447,49 +452,109 @@ std::optional<std::pair<int, int>> OpenCaptionPoint(const Screen& s, size_t i, i
   return std::pair{s.client->x + best + bestLength / 2, s.client->y + y};
 }
 
-TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick) {
-  ProgramFolder folder;
-  // A main window of 800 x 600 whose song comes back with its piano roll and event list.
+/// Enough of a caption in a row for a click, away from its ends.
+constexpr int kShortestCaption = 24;
+
+/// Every window inside the client area as far as its least size lets it, with enough of its
+/// caption in sight to be clicked.
+bool EachCaptionToClick(const Screen& s) {
+  const Rect area{0, 0, s.client->width, s.client->height};
+  for (size_t i = 0; i < s.windows.size(); ++i) {
+    const Rect& r = s.windows[i].second;
+    const Rect& least = s.minimums[i];
+    const bool across = least.width > area.width ? r.x == 0 : r.x >= 0 && r.Right() <= area.width;
+    const bool down = least.height > area.height ? r.y == 0 : r.y >= 0 && r.Bottom() <= area.height;
+    if (!across || !down || !OpenCaptionPoint(s, i, kShortestCaption)) return false;
+  }
+  return true;
+}
+
+/// A main window of 800 x 600 whose song comes back with its piano roll and event list, and five
+/// tool windows more, two of them graphs never shorter than 280 pixels (and the access log when
+/// `log`): eight or nine children, the most the program opens without the text score.
+void OpenEightOrNine(ProgramFolder& folder, std::optional<DesktopRun>& run,
+                     const DesktopSession& desktop, bool log) {
   folder.WriteProfile(PlacementSection("CMainFrame", {100, 50, 800, 600}) +
                       "[WindowState]\nCPRollFrm=1\nCEListFrm=1\n");
-  DesktopRun run(folder, *desktop, {WriteDemoSong(folder)});
-  ASSERT_TRUE(run.WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 3; }));
-  // Five tool windows more, two of them graphs never shorter than 280 pixels: even rows of the
-  // client area cannot hold all eight.
+  run.emplace(folder, desktop, std::vector<std::string>{WriteDemoSong(folder)});
+  ASSERT_TRUE(run->WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 3; }));
+  std::vector<std::pair<std::string, int>> commands = {{"Tool", kVoiceList},
+                                                       {"Tool", kVoiceAssignMap},
+                                                       {"Tool", kStreamPcmAssignMap},
+                                                       {"Tool", kEventDensity},
+                                                       {"Tool", kStmSize}};
+  if (log) commands.push_back({"View", kFileAccessLog});
   size_t count = 3;
-  for (int command : {kVoiceList, kVoiceAssignMap, kStreamPcmAssignMap, kEventDensity, kStmSize}) {
+  for (const auto& [menu, command] : commands) {
     SCOPED_TRACE(command);
-    ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Tool", command));
+    ASSERT_TRUE(ChooseMenuItem(desktop, *run, menu, command));
     ++count;
-    ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
+    ASSERT_TRUE(run->WaitFor([&](const Screen& s) {
       return s.Settled() && s.windows.size() == count;
-    })) << run.LastReport();
+    })) << run->LastReport();
   }
-  ASSERT_TRUE(ChooseMenuItem(*desktop, run, "Window", kTile));
-  // Every window lies inside the area, and enough of each caption shows to be clicked.
-  constexpr int kShortest = 24;
-  const auto tiled = run.WaitFor([&](const Screen& s) {
-    if (!s.Settled() || s.windows.size() != 8) return false;
-    const Rect area{0, 0, s.client->width, s.client->height};
-    for (size_t i = 0; i < s.windows.size(); ++i) {
-      if (!area.Contains(s.windows[i].second) || !OpenCaptionPoint(s, i, kShortest)) return false;
-    }
-    return true;
-  });
-  ASSERT_TRUE(tiled) << "a window's title bar lies under another after Tile; the report:\n"
-                     << run.LastReport();
-  // A click on each caption, from the top of the stack down, makes that window the active one.
-  // A click raises only the window clicked, so each caption below stays as open as it was.
-  for (size_t i = tiled->windows.size(); i-- > 0;) {
-    const std::string& name = tiled->windows[i].first;
+}
+
+/// A click on each caption, from the top of the stack down, makes that window the active one. A
+/// click raises only the window clicked, so each caption below stays as open as it was.
+void ClickEachCaption(const DesktopSession& desktop, const DesktopRun& run, const Screen& s) {
+  for (size_t i = s.windows.size(); i-- > 0;) {
+    const std::string& name = s.windows[i].first;
     SCOPED_TRACE(name);
-    const auto [x, y] = *OpenCaptionPoint(*tiled, i, kShortest);
-    ASSERT_TRUE(desktop->Click(x, y));
-    EXPECT_TRUE(run.WaitFor([&](const Screen& s) { return s.Settled() && s.active == name; }))
+    const auto [x, y] = *OpenCaptionPoint(s, i, kShortestCaption);
+    ASSERT_TRUE(desktop.Click(x, y));
+    EXPECT_TRUE(run.WaitFor([&](const Screen& now) { return now.Settled() && now.active == name; }))
         << "the click at " << x << "," << y << " did not activate it; the report:\n"
         << run.LastReport();
   }
-  EXPECT_EQ(Exit(*desktop, run).status, 0);
+}
+
+TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick) {
+  ProgramFolder folder;
+  std::optional<DesktopRun> run;
+  OpenEightOrNine(folder, run, *desktop, false);
+  if (HasFatalFailure()) return;
+  // Even rows of the client area cannot hold all eight.
+  ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+  const auto tiled = run->WaitFor([&](const Screen& s) {
+    return s.Settled() && s.windows.size() == 8 && EachCaptionToClick(s);
+  });
+  ASSERT_TRUE(tiled) << "a window's title bar lies under another after Tile; the report:\n"
+                     << run->LastReport();
+  ClickEachCaption(*desktop, *run, *tiled);
+  EXPECT_EQ(Exit(*desktop, *run).status, 0);
+}
+
+TEST_F(MainFrameDesktopProcess, CascadeLeavesTheTitleBarOfEachOfEightAndNineWindowsToClick) {
+  for (const bool log : {false, true}) {
+    const size_t count = log ? 9 : 8;
+    SCOPED_TRACE(count);
+    ProgramFolder folder;
+    std::optional<DesktopRun> run;
+    OpenEightOrNine(folder, run, *desktop, log);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kCascade));
+    const auto cascaded = run->WaitFor([&](const Screen& s) {
+      return s.Settled() && s.windows.size() == count && EachCaptionToClick(s);
+    });
+    ASSERT_TRUE(cascaded) << "a window's title bar lies under another after Cascade; the report:\n"
+                          << run->LastReport();
+    // Wherever the windows are, Cascade puts them in the same places: after Tile, and again.
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+    ASSERT_TRUE(run->WaitFor([&](const Screen& s) {
+      return s.Settled() && s.windows != cascaded->windows && EachCaptionToClick(s);
+    })) << "Tile changed nothing or hid a title bar; the report:\n"
+        << run->LastReport();
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kCascade));
+      EXPECT_TRUE(run->WaitFor([&](const Screen& s) {
+        return s.Settled() && s.windows == cascaded->windows;
+      })) << "Cascade gave another layout; the report:\n"
+          << run->LastReport();
+    }
+    ClickEachCaption(*desktop, *run, *cascaded);
+    EXPECT_EQ(Exit(*desktop, *run).status, 0);
+  }
 }
 
 TEST_F(MainFrameDesktopProcess, ABarFloatingAtTheEndComesBackDockedAtTheTop) {
