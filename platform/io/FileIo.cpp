@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -101,12 +103,16 @@ std::optional<uint64_t> RegularFileSize(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, SIZE_MAX);
+}
+
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t limit) {
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return std::nullopt;
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, limit)));
   } catch (const std::exception&) {
     ::close(fd);
     return std::nullopt;

@@ -34,6 +34,9 @@ std::optional<uint64_t> RegularFileSize(const std::string& path);
 /// or cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
+/// The first `limit` bytes of the file, or all of a shorter one, as ReadWholeFile reads them.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t limit);
+
 /// Writes through a temporary file in the target's folder renamed over the target, so a failed
 /// write leaves the old file as it was. The file is unnamed until it is whole where the file
 /// system has unnamed files, so that even a kill leaves nothing of it; a signal that ends the

@@ -866,6 +866,24 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   const std::string frames23 = TestInput("smpte-23-frames.mid");
   const std::string untimed = "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " +
                               frames23 + ": The time division in its header can not be read.\n";
+  // A file of another format is refused for its format, whatever its division.
+  const std::string format1 = folder.AppDir() + "format1.mid";
+  const std::string format2 = folder.AppDir() + "format2.mid";
+  const Bytes tracks = startuptest::TrackChunk({0x00, 0xFF, 0x2F, 0x00});
+  for (const auto& [path, format] : {std::pair{format1, 1}, std::pair{format2, 2}}) {
+    Bytes smf = startuptest::SmfHeader(static_cast<uint16_t>(format), 1, 0xE928);
+    smf.insert(smf.end(), tracks.begin(), tracks.end());
+    WriteBytes(path, smf);
+  }
+  const auto notFormat0 = [](const std::string& song) {
+    return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
+           ".\n";
+  };
+  // Too large to be read at all, and its division times nothing: only its header is read to
+  // say so, where reading it whole took as much memory as it is large.
+  const std::string huge = folder.AppDir() + "huge.mid";
+  WriteBytes(huge, startuptest::SmfHeader(0, 1, 0));
+  const bool hugeMade = ::truncate(huge.c_str(), 15LL << 40) == 0 || ::truncate(huge.c_str(), 3LL << 40) == 0;
   struct Case {
     const char* what;
     std::string song;
@@ -887,14 +905,20 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"a time code of 23 frames saved", frames23, Out("frames23.mmf"), 1, untimed},
       {"a time code of 23 frames exported to SMF", frames23, Out("frames23.mid"), 1, untimed},
       {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
+      {"a format-1 file with a time code of 23 frames", format1, Out("format1.mmf"), 1, notFormat0(format1)},
+      {"a format-2 file with a time code of 23 frames", format2, Out("format2.mmf"), 1, notFormat0(format2)},
+      {"a sparse file of terabytes with a division of 0", huge, Out("huge.mmf"), 1,
+       "Trillot: Can not open " + huge + ": The time division in its header can not be read.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.song == huge && !hugeMade) continue;
     RunResult run = Convert(c.song, c.output);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + kNothingWritten + c.output + ".\n");
     EXPECT_EQ(fs::exists(c.output), c.status == 0);
   }
+  if (!hugeMade) GTEST_SKIP() << "the sparse file of terabytes: the file system of " << huge << " holds none";
 }
 
 }  // namespace
