@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -760,6 +761,63 @@ TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(ReadBytes(Out("old.mmf")).size(), 3000u);
   if (!unnamedFiles) GTEST_SKIP() << "the SIGKILL case needs unnamed files (O_TMPFILE) in " << Out("");
+}
+
+TEST_F(TrillotBatchProcess, ASignalRightAfterTheOutputIsNamedFindsItWritten) {
+  // Each run is held in the call that gives its output its name (the rename over an old file,
+  // the link of a new one) and stopped right after it: the signal comes before any of the
+  // program's code after the call.
+  if (!startuptest::watched::CanHoldWrites(true))
+    GTEST_SKIP() << "needs seccomp user notification that only a kill interrupts (Linux 5.19 or later)";
+  WriteBytes(Song(), LongTuneSmf(3000));
+  using startuptest::HeldCall;
+  const bool unnamedFiles = HasUnnamedFiles(Out(""));
+  std::map<std::string, Bytes> written;
+  for (const std::string ending : {".mmf", ".mid"}) {
+    const RunResult plain = Convert(Song(), Out("plain" + ending));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    written[ending] = ReadBytes(Out("plain" + ending));
+  }
+  struct Case {
+    const char* what;
+    std::string name;
+    bool old;  // an old output is there to be replaced
+    HeldCall heldIn;
+    int signal;
+    std::string err;
+  };
+  const std::string stopped = "Trillot: Stopped by ";
+  const Case cases[] = {
+      {"SIGTERM right after the rename over an old output", "old.mmf", true, HeldCall::kRename, SIGTERM,
+       stopped + "SIGTERM.\n"},
+      {"SIGQUIT right after the rename over an old output", "old.mid", true, HeldCall::kRename, SIGQUIT,
+       stopped + "SIGQUIT.\n"},
+      // Where files can be unnamed, a new output's file gets the output's name first: a kill
+      // after that leaves nothing beside it.
+      {"SIGTERM right after a new output is named", "new.mmf", false, HeldCall::kLink, SIGTERM,
+       stopped + "SIGTERM.\n"},
+      {"SIGKILL right after a new output is named", "new.mid", false, HeldCall::kLink, SIGKILL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.heldIn == HeldCall::kLink && !unnamedFiles) continue;
+    for (const std::string& name : Entries(Out(""))) fs::remove(Out(name));
+    if (c.old) WriteBytes(Out(c.name), {'o', 'l', 'd'});
+    startuptest::WatchedOptions options;
+    options.heldIn = c.heldIn;
+    // A new output's file: the first name it gets in the folder.
+    options.holdAt = c.heldIn == HeldCall::kRename ? Out(".Trillot.") : Out("");
+    options.afterHeld = [&c](pid_t pid) { ::kill(pid, c.signal); };
+    const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out(c.name)}, options);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.signal, c.signal);
+    // The output is whole and in place, nothing else is beside it, and no line says that
+    // nothing was written.
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Entries(Out("")), std::vector<std::string>{c.name});
+    EXPECT_EQ(ReadBytes(Out(c.name)), written[fs::path(c.name).extension().string()]);
+  }
+  if (!unnamedFiles) GTEST_SKIP() << "a new output is named at once only with unnamed files (O_TMPFILE) in " << Out("");
 }
 
 TEST_F(TrillotBatchProcess, StandardDescriptorsClosedOrWithoutAReaderLeaveTheConversionWhole) {
