@@ -238,6 +238,11 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
   if (hold && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return result;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The program keeps the signals its starter ignored, and a shell without job control
+    // starts its background jobs with these two ignored: the runs here start as from a
+    // terminal, however the tests were started.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
     if (hold && !watched::InstallHold(channel[1], options.heldIn, options.holdSignal, bool(options.afterHeld)))
       ::_exit(126);
     ::dup2(errPipe[1], 2);
