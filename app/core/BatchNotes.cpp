@@ -2,7 +2,6 @@
 // ended it, and a display it could not use. Every name in them is printable.
 #include "app/core/BatchNotes.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,15 +28,16 @@ std::string NothingWrittenText(const std::string& output) {
 
 namespace {
 
-/// Whether the song is read as a Standard MIDI File whose header's division times no tick: a
-/// division of 0, or a time code of a frame rate no reader takes.
-bool HasUntimedDivision(const std::string& song) {
+/// Whether the song is a Standard MIDI File that the import refuses for its time division: a
+/// format-0 file whose header's division times no tick (0, or a time code of a frame rate no
+/// reader takes). A file of another format is refused for its format first, and says so.
+bool IsRefusedForItsDivision(const std::string& song) {
   if (!HasEndingNoCase(song, ".mid")) return false;
-  const std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(song);
+  // The header is all the reason needs: a file of gigabytes is not read for it.
+  const std::optional<std::vector<uint8_t>> head = platform::ReadFileStart(song, kSmfHeaderSize);
   SmfHeader header;
-  // Only the header counts: its 14 bytes, or fewer when the file is shorter.
-  const auto size = static_cast<uint32_t>(std::min<size_t>(bytes ? bytes->size() : 0, kSmfHeaderSize));
-  if (!bytes || !ReadSmfHeader(bytes->data(), size, header)) return false;
+  if (!head || !ReadSmfHeader(head->data(), static_cast<uint32_t>(head->size()), header)) return false;
+  if (header.format != 0) return false;
   SmfDivision division;
   return header.division == 0 || !SmfDivision::Read(header.division, division);
 }
@@ -47,7 +47,7 @@ bool HasUntimedDivision(const std::string& song) {
 std::string CannotOpenText(const std::string& song) {
   const platform::FileError error = platform::CheckRegularFile(song);
   std::string reason = error.code == 0 ? std::string() : error.Reason();
-  if (reason.empty() && HasUntimedDivision(song)) {
+  if (reason.empty() && IsRefusedForItsDivision(song)) {
     reason = ProgramText("batch.untimedDivision", "The time division in its header can not be read");
   }
   if (reason.empty()) {

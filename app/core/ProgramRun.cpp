@@ -13,6 +13,7 @@
 #include "app/core/HeadlessPresenter.h"
 #include "app/core/MainFrameHooks.h"
 #include "app/core/ShellHost.h"
+#include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
 #include "platform/midi/MidiApiChoice.h"
 #include "platform/settings/IniProfileStore.h"
@@ -58,6 +59,8 @@ void PrepareProcess(const std::vector<std::string>& args) {
     // A signal that ends a batch run before its output is written says so as its last line,
     // from the moment the handlers are there.
     platform::SetNothingWrittenLine(MessageLines(NothingWrittenText(output)));
+    // From the moment the output has its name, a signal no longer says that.
+    platform::WatchOutputFile(output, platform::ForgetNothingWrittenLine);
   }
   platform::InstallEndingSignalHandlers(MessageLines(StoppedText()));
 }

@@ -38,7 +38,8 @@ struct RunOptions {
 
 /// First in main, before anything is opened: closed standard descriptors are opened on
 /// /dev/null, and the signals that end the program remove a write's temporary file and say so,
-/// with "Nothing was written to" the output of a batch run; a batch run ignores SIGPIPE.
+/// with "Nothing was written to" the output of a batch run until the output has its name; a
+/// batch run ignores SIGPIPE.
 void PrepareProcess(const std::vector<std::string>& args);
 
 /// True when a screen is there to show windows on: an X or Wayland display, or a Qt platform

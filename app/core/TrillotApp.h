@@ -339,6 +339,9 @@ class CTrillotApp : public platform::IAppSettings {
   /// Ends the process after message 7081: in batch conversion with the nothing-written line
   /// and 1, else with 2.
   void EndAfterBrokenLink();
+  /// A board port that opened without a board answering on it: a batch run names the device;
+  /// the link goes. 0, the failed open's result.
+  int NoBoardAnswers(const std::string& device);
   bool HasSongOpen() const;
   // Voice-bank commands.
   void AskToSaveVoicesFirst();

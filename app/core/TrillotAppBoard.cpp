@@ -9,9 +9,11 @@
 #include "device/BoardMonitor.h"
 #include "device/SoundDeviceSetup.h"
 #include "platform/host/HostServices.h"
+#include "platform/io/Paths.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/strings/StringTable.h"
 #include "platform/sys/Clock.h"
+#include "platform/text/Format.h"
 #include "song/document/KZ1Doc.h"
 
 namespace {
@@ -55,25 +57,17 @@ int CTrillotApp::OpenBoardPort(int port) {
     if (m_mainFrame) m_mainFrame->EnableBoardMonitor(false);
     return 1;
   }
+  const std::string device = SerialDeviceName(port);
   try {
-    m_boardLink = m_boardLinkFactory(SerialDeviceName(port));
+    m_boardLink = m_boardLinkFactory(device);
     // A dead board must not open as a working one: a failed link test fails the open.
-    if (!m_boardLink || !TestBoardLink()) {
-      m_boardLink.reset();
-      return 0;
-    }
+    if (!m_boardLink || !TestBoardLink()) return NoBoardAnswers(device);
     char answer[2] = {0, 0};
     const uint32_t start = platform::GetTickCount();
     for (;;) {
-      if (!BoardHandshake(answer)) {
-        m_boardLink.reset();
-        return 0;
-      }
+      if (!BoardHandshake(answer)) return NoBoardAnswers(device);
       if (answer[0] != 0 || answer[1] != 0) break;
-      if (platform::GetTickCount() - start >= kHandshakeLimitMs) {
-        m_boardLink.reset();
-        return 0;
-      }
+      if (platform::GetTickCount() - start >= kHandshakeLimitMs) return NoBoardAnswers(device);
     }
     m_boardReplyValue = DecimalValue(answer);
     m_boardComPort = port;
@@ -91,6 +85,16 @@ int CTrillotApp::OpenBoardPort(int port) {
       platform::NoteFileFailure(failure);
     return 0;
   }
+}
+
+int CTrillotApp::NoBoardAnswers(const std::string& device) {
+  // The device opened, so the system has no reason to give: the line says what it waited for.
+  if (m_boardLink) {
+    platform::messages().NoteForBatch(
+        platform::Format(ProgramText("batch.boardSilent", "%s: No board answers."), platform::PrintableName(device)));
+  }
+  m_boardLink.reset();
+  return 0;
 }
 
 int CTrillotApp::CheckBoardLink() {

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/io/PendingTemporaryFile.h"
 
@@ -52,6 +56,16 @@ std::optional<std::string> FollowLinks(std::string path) {
   errno = ELOOP;
   return std::nullopt;
 }
+
+/// The path as an absolute one without "." and ".." parts, as the song document keeps its own.
+std::string NormalPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+std::string g_watchedOutput;
+void (*g_outputWritten)() = nullptr;
 
 bool Fail(FileError* error, int code, const std::string& path) {
   if (error) *error = FileError{code, path};
@@ -101,12 +115,16 @@ std::optional<uint64_t> RegularFileSize(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  return ReadFileStart(path, SIZE_MAX);
+}
+
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t limit) {
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return std::nullopt;
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, limit)));
   } catch (const std::exception&) {
     ::close(fd);
     return std::nullopt;
@@ -144,6 +162,7 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
   // A short name beside the target, whatever the target's own name is. A system that will
   // not name an unnamed file has the bytes written again into a named one.
   const std::string folder = FolderOf(*target);
+  void (*placed)() = !g_watchedOutput.empty() && NormalPath(path) == g_watchedOutput ? g_outputWritten : nullptr;
   auto kind = PendingTemporaryFile::Kind::kUnnamedWhereItCan;
   for (;;) {
     PendingTemporaryFile tmp(folder, kind);
@@ -151,10 +170,21 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
     const bool written = WriteAll(tmp.Descriptor(), data, size) && ::fsync(tmp.Descriptor()) == 0 &&
                          ::fchmod(tmp.Descriptor(), mode) == 0;
     if (!written) return Fail(error, errno, *target);
-    if (tmp.Close()) return tmp.RenameTo(*target) || Fail(error, errno, *target);
+    // A new target: the whole file gets its name and no other, which a kill could leave.
+    if (tmp.IsUnnamed() && tmp.LinkTo(*target, placed)) {
+      // Synced and in place: what the close says changes nothing.
+      tmp.Close();
+      return true;
+    }
+    if (tmp.Close()) return tmp.RenameTo(*target, placed) || Fail(error, errno, *target);
     if (!tmp.NameRefused()) return Fail(error, errno, *target);
     kind = PendingTemporaryFile::Kind::kNamed;
   }
+}
+
+void WatchOutputFile(const std::string& path, void (*written)()) {
+  g_watchedOutput = path.empty() ? std::string() : NormalPath(path);
+  g_outputWritten = written;
 }
 
 }  // namespace platform

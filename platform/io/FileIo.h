@@ -34,17 +34,26 @@ std::optional<uint64_t> RegularFileSize(const std::string& path);
 /// or cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
+/// The first `limit` bytes of the file, or all of a shorter one, as ReadWholeFile reads them.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::string& path, size_t limit);
+
 /// Writes through a temporary file in the target's folder renamed over the target, so a failed
 /// write leaves the old file as it was. The file is unnamed until it is whole where the file
-/// system has unnamed files, so that even a kill leaves nothing of it; a signal that ends the
-/// program while it has a name removes it (PendingTemporaryFile). A symbolic link is followed:
-/// the file it points to is replaced and the link stays. False on any failure, with the reason
-/// in `error` when given.
+/// system has unnamed files, so that a kill leaves nothing of it, and a new target's file gets
+/// the target's name and no other; a signal that ends the program while it has another name
+/// removes it (PendingTemporaryFile). A symbolic link is followed: the file it points to is
+/// replaced and the link stays. False on any failure, with the reason in `error` when given.
 bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, FileError* error = nullptr);
 
 inline bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
                             FileError* error = nullptr) {
   return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
 }
+
+/// The run's output: a WriteFileAtomic of this path (the same file, named as an absolute path
+/// without "." and ".." parts) calls `written` in the moment its file gets the name, so that a
+/// signal that ends the program after it finds the output written (PendingTemporaryFile's
+/// RenameTo). An empty path watches nothing.
+void WatchOutputFile(const std::string& path, void (*written)());
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,18 +24,63 @@ constexpr int kAttempts = 100;
 
 enum SlotState : int { kFree, kClaimed, kArmed };
 
-// A signal handler reads these, so they are plain buffers behind lock-free states: the name is
-// in place before its slot is armed.
+// A signal handler reads these, so they are plain values behind lock-free atomics: the name is
+// in place before its slot is armed, and what a placing needs before its thread is set.
 struct Slot {
   std::atomic<int> state{kFree};
   char path[PATH_MAX];
+  // The thread putting the file in place under the target's name, 0 for none; the unnamed
+  // file's descriptor when it is linked there (-1: `path` is renamed there); what that marks.
+  std::atomic<pid_t> placingThread{0};
+  int placingFd = -1;
+  void (*placed)() = nullptr;
 };
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 // More than the writes one program makes at once; a write that finds none free still works,
 // it just is not cleaned up by a signal.
 constexpr int kSlots = 8;
 Slot g_slots[kSlots];
+
+// Set by a signal that ends the program: from then on no file is put in place.
+std::atomic<bool> g_stopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+/// The moment in which a file gets its target's name, known to a signal's clean-up: in this
+/// thread the clean-up finds out whether the name was given, in another it waits for the
+/// moment's end. Once the program is ending the moment never begins: the write waits for the
+/// end, so that what the ending says of the output stays true.
+class Placing {
+ public:
+  Placing(int slot, int fd, void (*placed)()) : m_slot(slot) {
+    if (m_slot < 0) return;
+    Slot& s = g_slots[m_slot];
+    s.placingFd = fd;
+    s.placed = placed;
+    s.placingThread.store(::gettid());
+    if (g_stopped.load()) {
+      s.placingThread.store(0);
+      for (;;) ::pause();
+    }
+  }
+  ~Placing() {
+    if (m_slot >= 0) g_slots[m_slot].placingThread.store(0);
+  }
+  Placing(const Placing&) = delete;
+  Placing& operator=(const Placing&) = delete;
+
+ private:
+  int m_slot;
+};
+
+/// Whether the file of a placing cut short in this thread has its target's name: the linked
+/// file has a link, the renamed one no longer its own name.
+bool IsInPlace(const Slot& slot) {
+  struct stat st {};
+  if (slot.placingFd >= 0) return ::fstat(slot.placingFd, &st) == 0 && st.st_nlink > 0;
+  return ::lstat(slot.path, &st) != 0 && errno == ENOENT;
+}
 
 int ClaimSlot() {
   for (int i = 0; i < kSlots; ++i) {
@@ -143,9 +190,25 @@ PendingTemporaryFile::~PendingTemporaryFile() {
   errno = saved;
 }
 
+bool PendingTemporaryFile::LinkTo(const std::string& target, void (*placed)()) {
+  if (!m_unnamed || m_made || m_linked || m_fd < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  Placing placing(m_slot, m_fd, placed);
+  const int code = LinkDescriptor(m_fd, target.c_str());
+  if (code != 0) {
+    errno = code;
+    return false;
+  }
+  m_linked = true;
+  if (placed) placed();
+  return true;
+}
+
 bool PendingTemporaryFile::Close() {
   // From the link on, the file has a name a signal removes, until the rename.
-  const bool named = !m_unnamed || m_made || LinkUnnamed();
+  const bool named = !m_unnamed || m_made || m_linked || LinkUnnamed();
   const int code = errno;
   const int fd = m_fd;
   m_fd = -1;
@@ -154,20 +217,37 @@ bool PendingTemporaryFile::Close() {
   return named && closed;
 }
 
-bool PendingTemporaryFile::RenameTo(const std::string& target) {
+bool PendingTemporaryFile::RenameTo(const std::string& target, void (*placed)()) {
   if (!m_made) {
     errno = ENOENT;
     return false;
   }
+  Placing placing(m_slot, -1, placed);
   if (::rename(m_path.c_str(), target.c_str()) != 0) return false;
   m_renamed = true;
   // The name is gone from the folder; a later signal has nothing of this write to remove.
   if (m_slot >= 0) g_slots[m_slot].state.store(kClaimed);
+  if (placed) placed();
   return true;
 }
 
+void StopPlacingFiles() { g_stopped.store(true); }
+
 void RemovePendingTemporaryFiles() {
+  const pid_t self = ::gettid();
   for (Slot& slot : g_slots) {
+    pid_t placing = slot.placingThread.load();
+    // Another thread's file: there or not once its moment is over.
+    while (placing != 0 && placing != self) {
+      const timespec pause = {0, 1000000};
+      ::nanosleep(&pause, nullptr);
+      placing = slot.placingThread.load();
+    }
+    // This thread's own, cut short by the signal: in place, it is what its write marks.
+    if (placing == self && IsInPlace(slot)) {
+      slot.state.store(kClaimed);
+      if (slot.placed) slot.placed();
+    }
     if (slot.state.load() == kArmed) ::unlink(slot.path);
   }
 }

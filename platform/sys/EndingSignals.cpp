@@ -48,6 +48,7 @@ void WriteText(const std::string& text) {
 
 void OnEndingSignal(int number) {
   const int saved = errno;
+  StopPlacingFiles();
   RemovePendingTemporaryFiles();
   for (int i = 0; i < kCount; ++i) {
     if (kEndingSignals[i].number == number && g_stoppedSet.load()) WriteText(g_stopped[i]);

@@ -6,11 +6,12 @@
 namespace platform {
 
 /// Ignores SIGXFSZ, so that a write past the file-size limit fails with EFBIG and is reported
-/// as any failed write is. Makes SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGABRT remove the
-/// temporary file of every write in progress and print `stopped` (with the signal's name,
-/// "SIGTERM", in place of its "%s") and the nothing-written line, when one is set, before the
-/// signal ends the program as its default action does. The lines are whole lines, each ending
-/// in '\n'.
+/// as any failed write is. Makes SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGABRT stop every write
+/// before it puts a file in place, remove the temporary file of every write in progress (a file
+/// that is in place stays, and what it marks is marked) and print `stopped` (with the signal's
+/// name, "SIGTERM", in place of its "%s") and the nothing-written line, when one is set, before
+/// the signal ends the program as its default action does. The lines are whole lines, each
+/// ending in '\n'.
 void InstallEndingSignalHandlers(const std::string& stopped);
 
 /// Ignores SIGPIPE: a line written to a pipe whose reader has gone is lost, and the program

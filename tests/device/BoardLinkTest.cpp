@@ -268,6 +268,10 @@ TEST(BoardLinkFactory, SerialFactoryOpensTheDeviceAndUnavailableThrows) {
   EXPECT_EQ(SerialDeviceName(7), "/dev/my-board");
   ::unsetenv("TRILLOT_COM7");
   EXPECT_EQ(SerialDeviceName(7), "/dev/ttyS6");
+  // An empty variable names no device, as an empty DISPLAY names no display.
+  ::setenv("TRILLOT_COM7", "", 1);
+  EXPECT_EQ(SerialDeviceName(7), "/dev/ttyS6");
+  ::unsetenv("TRILLOT_COM7");
 }
 
 }  // namespace

@@ -836,6 +836,63 @@ TEST_F(TrillotBatchProcess, SignalsAndLimitsDuringAWriteKeepTheOldOutput) {
   if (!unnamedFiles) GTEST_SKIP() << "the SIGKILL case needs unnamed files (O_TMPFILE) in " << Out("");
 }
 
+TEST_F(TrillotBatchProcess, ASignalRightAfterTheOutputIsNamedFindsItWritten) {
+  // Each run is held in the call that gives its output its name (the rename over an old file,
+  // the link of a new one) and stopped right after it: the signal comes before any of the
+  // program's code after the call.
+  if (!startuptest::watched::CanHoldWrites(true))
+    GTEST_SKIP() << "needs seccomp user notification that only a kill interrupts (Linux 5.19 or later)";
+  WriteBytes(Song(), LongTuneSmf(3000));
+  using startuptest::HeldCall;
+  const bool unnamedFiles = HasUnnamedFiles(Out(""));
+  std::map<std::string, Bytes> written;
+  for (const std::string ending : {".mmf", ".mid"}) {
+    const RunResult plain = Convert(Song(), Out("plain" + ending));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    written[ending] = ReadBytes(Out("plain" + ending));
+  }
+  struct Case {
+    const char* what;
+    std::string name;
+    bool old;  // an old output is there to be replaced
+    HeldCall heldIn;
+    int signal;
+    std::string err;
+  };
+  const std::string stopped = "Trillot: Stopped by ";
+  const Case cases[] = {
+      {"SIGTERM right after the rename over an old output", "old.mmf", true, HeldCall::kRename, SIGTERM,
+       stopped + "SIGTERM.\n"},
+      {"SIGQUIT right after the rename over an old output", "old.mid", true, HeldCall::kRename, SIGQUIT,
+       stopped + "SIGQUIT.\n"},
+      // Where files can be unnamed, a new output's file gets the output's name first: a kill
+      // after that leaves nothing beside it.
+      {"SIGTERM right after a new output is named", "new.mmf", false, HeldCall::kLink, SIGTERM,
+       stopped + "SIGTERM.\n"},
+      {"SIGKILL right after a new output is named", "new.mid", false, HeldCall::kLink, SIGKILL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.heldIn == HeldCall::kLink && !unnamedFiles) continue;
+    for (const std::string& name : Entries(Out(""))) fs::remove(Out(name));
+    if (c.old) WriteBytes(Out(c.name), {'o', 'l', 'd'});
+    startuptest::WatchedOptions options;
+    options.heldIn = c.heldIn;
+    // A new output's file: the first name it gets in the folder.
+    options.holdAt = c.heldIn == HeldCall::kRename ? Out(".Trillot.") : Out("");
+    options.afterHeld = [&c](pid_t pid) { ::kill(pid, c.signal); };
+    const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + Out(c.name)}, options);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.signal, c.signal);
+    // The output is whole and in place, nothing else is beside it, and no line says that
+    // nothing was written.
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Entries(Out("")), std::vector<std::string>{c.name});
+    EXPECT_EQ(ReadBytes(Out(c.name)), written[fs::path(c.name).extension().string()]);
+  }
+  if (!unnamedFiles) GTEST_SKIP() << "a new output is named at once only with unnamed files (O_TMPFILE) in " << Out("");
+}
+
 TEST_F(TrillotBatchProcess, StandardDescriptorsClosedOrWithoutAReaderLeaveTheConversionWhole) {
   // A descriptor closed at the start is no free number for the lock file or the song: the
   // program's lines would land in the file that took it. A pipe whose reader has gone loses
@@ -940,6 +997,24 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   const std::string frames23 = TestInput("smpte-23-frames.mid");
   const std::string untimed = "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " +
                               frames23 + ": The time division in its header can not be read.\n";
+  // A file of another format is refused for its format, whatever its division.
+  const std::string format1 = folder.AppDir() + "format1.mid";
+  const std::string format2 = folder.AppDir() + "format2.mid";
+  const Bytes tracks = startuptest::TrackChunk({0x00, 0xFF, 0x2F, 0x00});
+  for (const auto& [path, format] : {std::pair{format1, 1}, std::pair{format2, 2}}) {
+    Bytes smf = startuptest::SmfHeader(static_cast<uint16_t>(format), 1, 0xE928);
+    smf.insert(smf.end(), tracks.begin(), tracks.end());
+    WriteBytes(path, smf);
+  }
+  const auto notFormat0 = [](const std::string& song) {
+    return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
+           ".\n";
+  };
+  // Too large to be read at all, and its division times nothing: only its header is read to
+  // say so, where reading it whole took as much memory as it is large.
+  const std::string huge = folder.AppDir() + "huge.mid";
+  WriteBytes(huge, startuptest::SmfHeader(0, 1, 0));
+  const bool hugeMade = ::truncate(huge.c_str(), 15LL << 40) == 0 || ::truncate(huge.c_str(), 3LL << 40) == 0;
   struct Case {
     const char* what;
     std::string song;
@@ -961,14 +1036,20 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"a time code of 23 frames saved", frames23, Out("frames23.mmf"), 1, untimed},
       {"a time code of 23 frames exported to SMF", frames23, Out("frames23.mid"), 1, untimed},
       {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
+      {"a format-1 file with a time code of 23 frames", format1, Out("format1.mmf"), 1, notFormat0(format1)},
+      {"a format-2 file with a time code of 23 frames", format2, Out("format2.mmf"), 1, notFormat0(format2)},
+      {"a sparse file of terabytes with a division of 0", huge, Out("huge.mmf"), 1,
+       "Trillot: Can not open " + huge + ": The time division in its header can not be read.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.song == huge && !hugeMade) continue;
     RunResult run = Convert(c.song, c.output);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + kNothingWritten + c.output + ".\n");
     EXPECT_EQ(fs::exists(c.output), c.status == 0);
   }
+  if (!hugeMade) GTEST_SKIP() << "the sparse file of terabytes: the file system of " << huge << " holds none";
 }
 
 }  // namespace

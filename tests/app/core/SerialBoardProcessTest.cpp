@@ -99,6 +99,8 @@ TEST(TrillotSerialBoard, DeviceThatCannotBeOpenedIsNamedWithItsReason) {
                                                               0x00, 0x00, 0xFF, 0x2F, 0x00}));
   const std::string fifo = folder.AppDir() + "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ptytest::PtyBoard silent;
+  ASSERT_TRUE(silent.Ok());
   struct Case {
     const char* what;
     std::string device;
@@ -109,6 +111,8 @@ TEST(TrillotSerialBoard, DeviceThatCannotBeOpenedIsNamedWithItsReason) {
       // It opens, but has no line to set up.
       {"a FIFO", fifo, "Inappropriate ioctl for device"},
       {"a name with a line break", folder.AppDir() + "tty\nTrillot: x", "No such file or directory"},
+      // It opens, and nothing answers on it within the read limit.
+      {"a line without a board", silent.SlaveName(), "No board answers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 // Test helper: runs the built program with closed or unread standard descriptors, a file-size
-// limit, or held in a system call of its own (the fsync() or rename of its write, the set-up of
-// its signal handlers), and tells how it ended.
+// limit, or held in a system call of its own (the fsync(), link or rename of its write, the
+// set-up of its signal handlers), and tells how it ended.
 #pragma once
 
 #include <fcntl.h>
@@ -32,6 +32,7 @@ namespace startuptest {
 enum class HeldCall {
   kFsync,         // fsync() of a file whose path holds `holdAt`
   kRename,        // a rename of a file whose old path holds `holdAt`
+  kLink,          // a link that gives a file a new path that holds `holdAt`
   kSignalAction,  // sigaction() of the signal `holdSignal`, the program's own handlers on the way
 };
 
@@ -50,6 +51,10 @@ struct WatchedOptions {
   std::string holdAt;
   int holdSignal = 0;
   std::function<void(pid_t)> whileHeld;
+  /// Runs with the program stopped right after the held call, before any of its code after
+  /// the call: a signal sent here comes at that moment. The held call then waits for the
+  /// test's answer whatever signal comes, as long as it does not kill.
+  std::function<void(pid_t)> afterHeld;
   /// False: the held call is never answered, so that a signal `whileHeld` sends ends the wait
   /// before the call can go on (a call answered at once may be done before the signal comes).
   bool answerHeld = true;
@@ -87,8 +92,9 @@ struct DescriptorMessage {
 };
 
 /// In the child: every call of the kind `held` names waits for the test's answer, on a
-/// listener sent over `channel`. Only calls that are safe between fork and exec.
-inline bool InstallHold(int channel, HeldCall held, int signal) {
+/// listener sent over `channel`; with `killableOnly`, once the test has the call only a signal
+/// that kills ends the wait. Only calls that are safe between fork and exec.
+inline bool InstallHold(int channel, HeldCall held, int signal, bool killableOnly = false) {
   constexpr uint32_t kNr = offsetof(seccomp_data, nr);
   constexpr uint32_t kArg0 = offsetof(seccomp_data, args);  // the low word on these targets
   const sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
@@ -110,6 +116,9 @@ inline bool InstallHold(int channel, HeldCall held, int signal) {
       filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
                                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0), allow, notify});
       break;
+    case HeldCall::kLink:
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1), notify, allow});
+      break;
     case HeldCall::kSignalAction:
       filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rt_sigaction, 0, 3),
                                    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg0),
@@ -119,8 +128,9 @@ inline bool InstallHold(int channel, HeldCall held, int signal) {
   }
   sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-  const int listener = static_cast<int>(
-      ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+  const unsigned long flags =
+      SECCOMP_FILTER_FLAG_NEW_LISTENER | (killableOnly ? SECCOMP_FILTER_FLAG_WAIT_KILLABLE_RECV : 0);
+  const int listener = static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program));
   if (listener < 0) return false;
   DescriptorMessage message;
   cmsghdr* cmsg = CMSG_FIRSTHDR(&message.msg);
@@ -134,12 +144,13 @@ inline bool InstallHold(int channel, HeldCall held, int signal) {
 }
 
 /// Whether this system lets a process hold its children's fsync() calls (seccomp user
-/// notification, Linux 5.5 and later, where seccomp is not itself forbidden).
-inline bool CanHoldWrites() {
+/// notification, Linux 5.5 and later, where seccomp is not itself forbidden); `killableOnly`:
+/// held so that only a signal that kills ends the wait (Linux 5.19 and later).
+inline bool CanHoldWrites(bool killableOnly = false) {
   int channel[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
   const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(InstallHold(channel[1], HeldCall::kFsync, 0) ? 0 : 1);
+  if (pid == 0) ::_exit(InstallHold(channel[1], HeldCall::kFsync, 0, killableOnly) ? 0 : 1);
   ::close(channel[0]);
   ::close(channel[1]);
   int status = 0;
@@ -180,11 +191,12 @@ inline std::string TextAt(pid_t pid, unsigned long long address) {
 }
 
 /// What a held call names, as `holdAt` is matched against: the path of fsync()'s descriptor, a
-/// rename's old path.
+/// rename's old path, a link's new one.
 inline std::string HeldName(const seccomp_notif& request) {
   const auto pid = static_cast<pid_t>(request.pid);
   const auto& args = request.data.args;
   if (request.data.nr == __NR_fsync) return DescriptorPath(pid, static_cast<long long>(args[0]));
+  if (request.data.nr == __NR_linkat) return TextAt(pid, args[3]);
 #ifdef __NR_rename
   if (request.data.nr == __NR_rename) return TextAt(pid, args[0]);
 #endif
@@ -226,7 +238,13 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
   if (hold && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return result;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (hold && !watched::InstallHold(channel[1], options.heldIn, options.holdSignal)) ::_exit(126);
+    // The program keeps the signals its starter ignored, and a shell without job control
+    // starts its background jobs with these two ignored: the runs here start as from a
+    // terminal, however the tests were started.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    if (hold && !watched::InstallHold(channel[1], options.heldIn, options.holdSignal, bool(options.afterHeld)))
+      ::_exit(126);
     ::dup2(errPipe[1], 2);
     for (int fd = 0; fd <= 2; ++fd) {
       if (closes(fd)) ::close(fd);
@@ -265,10 +283,13 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
         const bool matches = options.heldIn == HeldCall::kSignalAction ||
                              watched::HeldName(request).find(options.holdAt) != std::string::npos;
         bool answered = true;
-        if (!result.held && matches) {
+        const bool holds = !result.held && matches;
+        if (holds) {
           result.held = true;
           if (options.whileHeld) options.whileHeld(pid);
           answered = options.answerHeld;
+          // Only a kill ends the wait of a held call: the stop waits for the call's end.
+          if (answered && options.afterHeld) ::kill(pid, SIGSTOP);
         }
         if (answered) {
           seccomp_notif_resp answer{};
@@ -276,9 +297,20 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
           answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
           ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
         }
+        if (holds && answered && options.afterHeld) {
+          int stopped = 0;
+          if (::waitpid(pid, &stopped, WUNTRACED) == pid && WIFSTOPPED(stopped)) {
+            options.afterHeld(pid);
+            ::kill(pid, SIGCONT);
+          } else {
+            // It ended before it could stop: its status is the run's.
+            ended = true;
+            wstatus = stopped;
+          }
+        }
       }
     }
-    ended = ::waitpid(pid, &wstatus, WNOHANG) == pid;
+    if (!ended) ended = ::waitpid(pid, &wstatus, WNOHANG) == pid;
   }
   if (!ended) {
     ::kill(pid, SIGKILL);

@@ -76,6 +76,37 @@ TEST_F(PendingTemporaryFileTest, AnUnnamedFileIsNamedOnlyWhenClosedAndThenFoundB
   EXPECT_EQ(Files(), 1u);
 }
 
+int g_placedCount = 0;
+void CountPlaced() { ++g_placedCount; }
+
+TEST_F(PendingTemporaryFileTest, AnUnnamedFileTakesANewTargetsNameAndNoOther) {
+  g_placedCount = 0;
+  platform::PendingTemporaryFile fresh(dir.string());
+  ASSERT_GE(fresh.Descriptor(), 0);
+  if (!fresh.IsUnnamed()) GTEST_SKIP() << "the file system of " << dir << " has no unnamed files (O_TMPFILE)";
+  ASSERT_EQ(::write(fresh.Descriptor(), "new", 3), 3);
+  ASSERT_TRUE(fresh.LinkTo((dir / "song.mmf").string(), CountPlaced));
+  EXPECT_EQ(g_placedCount, 1);
+  ASSERT_TRUE(fresh.Close());
+  // Its one name is the target's: nothing else was ever in the folder.
+  EXPECT_EQ(fresh.Path(), "");
+  EXPECT_EQ(Files(), 1u);
+  EXPECT_EQ(fs::file_size(dir / "song.mmf"), 3u);
+
+  // A target that is there is replaced by a rename, which marks the same.
+  platform::PendingTemporaryFile over(dir.string());
+  ASSERT_TRUE(over.IsUnnamed());
+  EXPECT_FALSE(over.LinkTo((dir / "song.mmf").string(), CountPlaced));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(g_placedCount, 1);
+  ASSERT_TRUE(over.Close());
+  EXPECT_TRUE(IsTemporaryName(over.Path()));
+  ASSERT_TRUE(over.RenameTo((dir / "song.mmf").string(), CountPlaced));
+  EXPECT_EQ(g_placedCount, 2);
+  EXPECT_EQ(fs::file_size(dir / "song.mmf"), 0u);
+  EXPECT_EQ(Files(), 1u);
+}
+
 TEST_F(PendingTemporaryFileTest, AWriteThatGivesUpLeavesNothing) {
   for (const Kind kind : {Kind::kUnnamedWhereItCan, Kind::kNamed}) {
     SCOPED_TRACE(kind == Kind::kNamed ? "named" : "unnamed where it can");
