@@ -1010,11 +1010,6 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
     return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
            ".\n";
   };
-  // Too large to be read at all, and its division times nothing: only its header is read to
-  // say so, where reading it whole took as much memory as it is large.
-  const std::string huge = folder.AppDir() + "huge.mid";
-  WriteBytes(huge, startuptest::SmfHeader(0, 1, 0));
-  const bool hugeMade = ::truncate(huge.c_str(), 15LL << 40) == 0 || ::truncate(huge.c_str(), 3LL << 40) == 0;
   struct Case {
     const char* what;
     std::string song;
@@ -1038,18 +1033,29 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
       {"a format-1 file with a time code of 23 frames", format1, Out("format1.mmf"), 1, notFormat0(format1)},
       {"a format-2 file with a time code of 23 frames", format2, Out("format2.mmf"), 1, notFormat0(format2)},
-      {"a sparse file of terabytes with a division of 0", huge, Out("huge.mmf"), 1,
-       "Trillot: Can not open " + huge + ": The time division in its header can not be read.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.song == huge && !hugeMade) continue;
     RunResult run = Convert(c.song, c.output);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + kNothingWritten + c.output + ".\n");
     EXPECT_EQ(fs::exists(c.output), c.status == 0);
   }
-  if (!hugeMade) GTEST_SKIP() << "the sparse file of terabytes: the file system of " << huge << " holds none";
+}
+
+TEST_F(TrillotBatchProcess, AFileTooLargeToReadIsRefusedForItsHeader) {
+  // Too large to be read at all, and its division times nothing: only its header is read to
+  // say so, where reading it whole took as much memory as it is large.
+  const std::string huge = folder.AppDir() + "huge.mid";
+  WriteBytes(huge, startuptest::SmfHeader(0, 1, 0));
+  if (::truncate(huge.c_str(), 15LL << 40) != 0 && ::truncate(huge.c_str(), 3LL << 40) != 0) {
+    GTEST_SKIP() << "needs a sparse file of terabytes, which the file system of " << huge << " does not hold";
+  }
+  RunResult run = Convert(huge, Out("huge.mmf"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Trillot: Can not open " + huge + ": The time division in its header can not be read.\n" +
+                         kNothingWritten + Out("huge.mmf") + ".\n");
+  EXPECT_FALSE(fs::exists(Out("huge.mmf")));
 }
 
 }  // namespace
