@@ -509,16 +509,24 @@ void ClickEachCaption(const DesktopSession& desktop, const DesktopRun& run, cons
   }
 }
 
+/// Chooses Window > Cascade or Tile and waits until each of the `count` windows shows its title
+/// bar to click.
+std::optional<Screen> ArrangedWithEachCaptionToClick(const DesktopSession& desktop,
+                                                     const DesktopRun& run, int command,
+                                                     size_t count) {
+  if (!ChooseMenuItem(desktop, run, "Window", command)) return std::nullopt;
+  return run.WaitFor([&](const Screen& s) {
+    return s.Settled() && s.windows.size() == count && EachCaptionToClick(s);
+  });
+}
+
 TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick) {
   ProgramFolder folder;
   std::optional<DesktopRun> run;
   OpenEightOrNine(folder, run, *desktop, false);
   if (HasFatalFailure()) return;
   // Even rows of the client area cannot hold all eight.
-  ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
-  const auto tiled = run->WaitFor([&](const Screen& s) {
-    return s.Settled() && s.windows.size() == 8 && EachCaptionToClick(s);
-  });
+  const auto tiled = ArrangedWithEachCaptionToClick(*desktop, *run, kTile, 8);
   ASSERT_TRUE(tiled) << "a window's title bar lies under another after Tile; the report:\n"
                      << run->LastReport();
   ClickEachCaption(*desktop, *run, *tiled);
@@ -533,10 +541,7 @@ TEST_F(MainFrameDesktopProcess, CascadeLeavesTheTitleBarOfEachOfEightAndNineWind
     std::optional<DesktopRun> run;
     OpenEightOrNine(folder, run, *desktop, log);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kCascade));
-    const auto cascaded = run->WaitFor([&](const Screen& s) {
-      return s.Settled() && s.windows.size() == count && EachCaptionToClick(s);
-    });
+    const auto cascaded = ArrangedWithEachCaptionToClick(*desktop, *run, kCascade, count);
     ASSERT_TRUE(cascaded) << "a window's title bar lies under another after Cascade; the report:\n"
                           << run->LastReport();
     // Wherever the windows are, Cascade puts them in the same places: after Tile, and again.

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "JackPorts.h"
@@ -324,6 +326,27 @@ TEST(MidiOutCtrlJackServerLoss, TheEnginesPortsAndTheThruComeBackWithTheServer) 
   }
 }
 
+/// The server's synthesizer input `synth`, chosen in the profile as the MIDI output.
+std::unique_ptr<jacktest::PortHost> SynthChosenAsOutput(platform::RtMidiBackend& backend, platform::FakeHost& host,
+                                                        const std::string& synth) {
+  auto ports = std::make_unique<jacktest::PortHost>();
+  ports->AddInput(synth);
+  const int index = IndexOf(backend.OutputNames(), synth);
+  if (index < 0) return nullptr;
+  host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", index);
+  return ports;
+}
+
+/// The server runs again with the synthesizer's input on it, and the engine is pointed there.
+void ServerBackWithSynth(jacktest::OwnJackServer& server, std::unique_ptr<jacktest::PortHost>& ports,
+                         platform::RtMidiBackend& backend, TMidiOutCtrl& engine, const std::string& synth) {
+  ports.reset();
+  ASSERT_TRUE(server.Start());
+  ports = std::make_unique<jacktest::PortHost>();
+  ports->AddInput(synth);
+  ASSERT_EQ(engine.SetMidiOutDevice(jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, synth)), 1);
+}
+
 // The server is killed while a chip-mode-1 song plays into a synthesizer: play ends by itself,
 // the user is told once, and the main window gets the Stop command (which ends the thread, as the
 // window's Stop does). The song lasts longer than the tests' patience, so a play that ended ended
@@ -335,13 +358,10 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   ASSERT_TRUE(server.Up());
   platform::FakeHost host;
   host.settings.chipMode = 1;
-  auto ports = std::make_unique<jacktest::PortHost>();
-  ports->AddInput("play-synth");
   platform::RtMidiBackend backend;
   platform::ScopedMidiBackend useBackend(backend);
-  const int synth = IndexOf(backend.OutputNames(), "play-synth");
-  ASSERT_GE(synth, 0);
-  host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", synth);
+  auto ports = SynthChosenAsOutput(backend, host, "play-synth");
+  ASSERT_TRUE(ports);
   CKZ1Doc longSong;
   FillSong(longSong, kLongSong);
   host.registry.document = &longSong;
@@ -360,11 +380,7 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
   EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
-  ports.reset();
-  ASSERT_TRUE(server.Start());
-  ports = std::make_unique<jacktest::PortHost>();
-  ports->AddInput("play-synth");
-  ASSERT_EQ(engine.SetMidiOutDevice(jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, "play-synth")), 1);
+  ASSERT_NO_FATAL_FAILURE(ServerBackWithSynth(server, ports, backend, engine, "play-synth"));
   CKZ1Doc shortSong;
   FillSong(shortSong, kShortSong);
   host.registry.document = &shortSong;
@@ -412,13 +428,10 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     platform::FakeHost host;
     host.settings.chipMode = c.chip;
     host.profile.WriteProfileInt("Setting", "OutputFormat", 1);  // the native song, unconverted
-    auto ports = std::make_unique<jacktest::PortHost>();
-    ports->AddInput("board-synth");
     platform::RtMidiBackend backend;
     platform::ScopedMidiBackend useBackend(backend);
-    const int synth = IndexOf(backend.OutputNames(), "board-synth");
-    ASSERT_GE(synth, 0);
-    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", synth);
+    auto ports = SynthChosenAsOutput(backend, host, "board-synth");
+    ASSERT_TRUE(ports);
     CKZ1Doc doc;
     doc.SetRefreshSuppress(0);
     FillSong(doc, 8);
@@ -446,12 +459,7 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
     EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
-    ports.reset();
-    ASSERT_TRUE(server.Start());
-    ports = std::make_unique<jacktest::PortHost>();
-    ports->AddInput("board-synth");
-    const int newSynth = jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, "board-synth");
-    ASSERT_EQ(engine.SetMidiOutDevice(newSynth), 1);
+    ASSERT_NO_FATAL_FAILURE(ServerBackWithSynth(server, ports, backend, engine, "board-synth"));
     ASSERT_EQ(engine.Play(), 1);
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the next Play did not reach the new server";
     EXPECT_TRUE(engine.IsPlaying());
