@@ -1,6 +1,8 @@
 // The window program: every run of Trillot that has a screen, or that asks for windows.
 #include <QApplication>
 #include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include "uikit/DeferredIcon.h"
 #include "uikit/HeadlessFonts.h"
 #include "uikit/InterfaceLanguage.h"
+#include "uikit/LeftCaptionStyle.h"
 #include "uikit/QtThreadsEnd.h"
 #include "uikit/QtMessagePresenter.h"
 #include "uikit/QtNotifySink.h"
@@ -94,8 +97,11 @@ int main(int argc, char** argv) {
       // would load every image plug-in to ask each about the format.
       QCoreApplication::setLibraryPaths({});
     } else {
-      QApplication::setStyle("Fusion");
+      QApplication::setStyle(new ui::LeftCaptionStyle(QStringLiteral("Fusion")));
     }
+  } else if (!batch && QStyleFactory::keys().contains(QApplication::style()->name(), Qt::CaseInsensitive)) {
+    // The desktop's style, with the children's captions at the left.
+    QApplication::setStyle(new ui::LeftCaptionStyle(QApplication::style()->name()));
   }
   ui::ApplyInterfaceLanguage(qapp);
   RegisterToolWindowClasses();
