@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 #include "platform/io/PendingTemporaryFile.h"
@@ -23,16 +22,20 @@ constexpr EndingSignal kEndingSignals[] = {
     {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGABRT, "SIGABRT"}};
 constexpr int kCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
-// The handler only reads these: each text is complete before the flag or pointer that lets
-// the handler see it is set, and stays until the program ends.
-std::string g_stopped[kCount];
-std::atomic<bool> g_stoppedSet{false};
-// Every line ever set stays, so that a handler that has just read the pointer to one can
-// still print it.
-std::vector<std::unique_ptr<const std::string>> g_nothingWrittenLines;
+// The handler only reads these: each text is complete before the pointer that lets the
+// handler see it is set. None is ever freed, so that a signal that comes while the program's
+// exit destroys its static objects still prints whole lines.
+std::atomic<const std::string*> g_stopped[kCount];
 std::atomic<const std::string*> g_nothingWritten{nullptr};
-static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<const std::string*>::is_always_lock_free);
+
+/// A text kept for the handlers to the end of the program: every line ever set stays, so that
+/// a handler that has just read the pointer to one can still print it.
+const std::string* KeepForHandlers(const std::string& text) {
+  static std::vector<const std::string*>* const kept = new std::vector<const std::string*>();
+  kept->push_back(new const std::string(text));
+  return kept->back();
+}
 
 void WriteText(const std::string& text) {
   const char* p = text.data();
@@ -51,7 +54,8 @@ void OnEndingSignal(int number) {
   StopPlacingFiles();
   RemovePendingTemporaryFiles();
   for (int i = 0; i < kCount; ++i) {
-    if (kEndingSignals[i].number == number && g_stoppedSet.load()) WriteText(g_stopped[i]);
+    const std::string* line = g_stopped[i].load();
+    if (kEndingSignals[i].number == number && line) WriteText(*line);
   }
   if (const std::string* line = g_nothingWritten.load()) WriteText(*line);
   errno = saved;
@@ -64,11 +68,9 @@ void OnEndingSignal(int number) {
 
 void InstallEndingSignalHandlers(const std::string& stopped) {
   ::signal(SIGXFSZ, SIG_IGN);
-  if (!g_stoppedSet.load()) {
-    for (int i = 0; i < kCount; ++i) {
-      g_stopped[i] = Format(stopped, std::string(kEndingSignals[i].name));
-    }
-    g_stoppedSet.store(true);
+  for (int i = 0; i < kCount; ++i) {
+    if (g_stopped[i].load()) continue;
+    g_stopped[i].store(KeepForHandlers(Format(stopped, std::string(kEndingSignals[i].name))));
   }
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
@@ -85,8 +87,7 @@ void InstallEndingSignalHandlers(const std::string& stopped) {
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void SetNothingWrittenLine(const std::string& line) {
-  g_nothingWrittenLines.push_back(std::make_unique<const std::string>(line));
-  g_nothingWritten.store(g_nothingWrittenLines.back().get());
+  g_nothingWritten.store(KeepForHandlers(line));
 }
 
 void ForgetNothingWrittenLine() { g_nothingWritten.store(nullptr); }

@@ -893,6 +893,48 @@ TEST_F(TrillotBatchProcess, ASignalRightAfterTheOutputIsNamedFindsItWritten) {
   if (!unnamedFiles) GTEST_SKIP() << "a new output is named at once only with unnamed files (O_TMPFILE) in " << Out("");
 }
 
+TEST_F(TrillotBatchProcess, ASignalAtTheVeryEndPrintsWholeLines) {
+  // Each run is held in its last system call, after its exit has destroyed its static objects:
+  // the signal comes at the last moment a handler can run, and what it prints must still be
+  // there.
+  if (!startuptest::watched::CanHoldWrites()) GTEST_SKIP() << "needs seccomp user notification (Linux 5.5 or later)";
+  WriteBytes(Song(), TuneSmf());
+  const std::string stopped = "Trillot: Stopped by ";
+  struct Case {
+    const char* what;
+    std::string output;
+    int signal;
+    std::string err;
+  };
+  // The KZ-1 export of a chip-mode-3 song fails: its last line is the run's own.
+  const std::string failed = "Trillot: File Format Error\n" + std::string(kNothingWritten) + Out("song.kz1") + ".\n";
+  const Case cases[] = {
+      {"SIGTERM after a run that wrote nothing", Out("song.kz1"), SIGTERM,
+       failed + stopped + "SIGTERM.\n" + kNothingWritten + Out("song.kz1") + ".\n"},
+      {"SIGINT after a run that wrote nothing", Out("song.kz1"), SIGINT,
+       failed + stopped + "SIGINT.\n" + kNothingWritten + Out("song.kz1") + ".\n"},
+      {"SIGHUP after a run that wrote nothing", Out("song.kz1"), SIGHUP,
+       failed + stopped + "SIGHUP.\n" + kNothingWritten + Out("song.kz1") + ".\n"},
+      {"SIGQUIT after a run that wrote nothing", Out("song.kz1"), SIGQUIT,
+       failed + stopped + "SIGQUIT.\n" + kNothingWritten + Out("song.kz1") + ".\n"},
+      {"SIGTERM after a run that wrote its output", Out("song.mmf"), SIGTERM, stopped + "SIGTERM.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startuptest::WatchedOptions options;
+    options.heldIn = startuptest::HeldCall::kExit;
+    options.whileHeld = [&c](pid_t pid) { ::kill(pid, c.signal); };
+    // The signal ends the held call: the program never gets to end by itself.
+    options.answerHeld = false;
+    const startuptest::WatchedResult run = startuptest::RunWatched(folder, {Song(), "-OUTPUT:" + c.output}, options);
+    EXPECT_TRUE(run.held);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(Out("song.kz1")));
+  EXPECT_TRUE(fs::exists(Out("song.mmf")));
+}
+
 TEST_F(TrillotBatchProcess, StandardDescriptorsClosedOrWithoutAReaderLeaveTheConversionWhole) {
   // A descriptor closed at the start is no free number for the lock file or the song: the
   // program's lines would land in the file that took it. A pipe whose reader has gone loses

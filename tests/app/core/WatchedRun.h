@@ -1,6 +1,6 @@
 // Test helper: runs the built program with closed or unread standard descriptors, a file-size
 // limit, or held in a system call of its own (the fsync(), link or rename of its write, the
-// set-up of its signal handlers), and tells how it ended.
+// set-up of its signal handlers, its very end), and tells how it ended.
 #pragma once
 
 #include <fcntl.h>
@@ -34,6 +34,7 @@ enum class HeldCall {
   kRename,        // a rename of a file whose old path holds `holdAt`
   kLink,          // a link that gives a file a new path that holds `holdAt`
   kSignalAction,  // sigaction() of the signal `holdSignal`, the program's own handlers on the way
+  kExit,          // exit_group(), the last call: the program's static objects are gone
 };
 
 struct WatchedOptions {
@@ -45,8 +46,8 @@ struct WatchedOptions {
   bool errReaderGone = false;
   /// RLIMIT_FSIZE in bytes; negative for none.
   long long fileSizeLimit = -1;
-  /// When `holdAt` is not empty or `holdSignal` not 0, the program is held in the first call
-  /// of `heldIn` that matches, and `whileHeld` runs with its process id; the call then goes on.
+  /// When `holdAt` is not empty, `holdSignal` not 0 or `heldIn` is kExit, the program is held
+  /// in the first call of `heldIn` that matches, and `whileHeld` runs with its process id; the call then goes on.
   HeldCall heldIn = HeldCall::kFsync;
   std::string holdAt;
   int holdSignal = 0;
@@ -124,6 +125,9 @@ inline bool InstallHold(int channel, HeldCall held, int signal, bool killableOnl
                                    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg0),
                                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(signal), 0, 1), notify,
                                    allow});
+      break;
+    case HeldCall::kExit:
+      filter.insert(filter.end(), {BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 0, 1), notify, allow});
       break;
   }
   sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
@@ -224,7 +228,7 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     }
     return false;
   };
-  const bool hold = !options.holdAt.empty() || options.holdSignal != 0;
+  const bool hold = !options.holdAt.empty() || options.holdSignal != 0 || options.heldIn == HeldCall::kExit;
 
   WatchedResult result;
   int errPipe[2] = {-1, -1};
@@ -280,7 +284,7 @@ inline WatchedResult RunWatched(const ProgramFolder& folder, const std::vector<s
     if (fds[1].revents & POLLIN) {
       seccomp_notif request{};
       if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) == 0) {
-        const bool matches = options.heldIn == HeldCall::kSignalAction ||
+        const bool matches = options.heldIn == HeldCall::kSignalAction || options.heldIn == HeldCall::kExit ||
                              watched::HeldName(request).find(options.holdAt) != std::string::npos;
         bool answered = true;
         const bool holds = !result.held && matches;
