@@ -13,6 +13,7 @@
 #include "platform/text/Format.h"
 #include "song/SmfDialect.h"
 #include "song/SmfDivision.h"
+#include "song/document/KZ1Doc.h"
 
 using platform::PrintableName;
 
@@ -42,11 +43,22 @@ bool IsRefusedForItsDivision(const std::string& song) {
   return header.division == 0 || !SmfDivision::Read(header.division, division);
 }
 
+/// Why the song's reader refuses it for its size, before reading a byte; empty when it does not.
+std::string TooLargeReason(const std::string& song) {
+  const uint64_t limit = CKZ1Doc::GetSongFileSizeLimit(song);
+  const std::optional<uint64_t> size = platform::RegularFileSize(song);
+  if (limit == 0 || !size || *size <= limit) return {};
+  return platform::Format(
+      ProgramText("batch.tooLarge", "Larger than the %s bytes a song file of its kind may have"),
+      std::to_string(limit));
+}
+
 }  // namespace
 
 std::string CannotOpenText(const std::string& song) {
   const platform::FileError error = platform::CheckRegularFile(song);
   std::string reason = error.code == 0 ? std::string() : error.Reason();
+  if (reason.empty()) reason = TooLargeReason(song);
   if (reason.empty() && IsRefusedForItsDivision(song)) {
     reason = ProgramText("batch.untimedDivision", "The time division in its header can not be read");
   }

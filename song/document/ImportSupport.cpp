@@ -27,16 +27,17 @@ std::unique_ptr<uint8_t[]> NewBuffer(uint32_t size) {
 
 }  // namespace
 
+uint64_t MaxSongFileSize(uint32_t factor) {
+  return std::min(kMaxSource, kMax32 / std::max<uint64_t>(factor, 1));
+}
+
 std::optional<std::vector<uint8_t>> ReadSongFile(const std::string& path, uint32_t factor) {
   // Only a regular file: a FIFO would block and a device would never end.
   const std::optional<uint64_t> size = platform::RegularFileSize(path);
-  if (!size || *size == 0 || *size > kMaxSource) return std::nullopt;
-  if (*size * std::max<uint64_t>(factor, 1) > kMax32) return std::nullopt;
+  const uint64_t limit = MaxSongFileSize(factor);
+  if (!size || *size == 0 || *size > limit) return std::nullopt;
   auto bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->empty() || bytes->size() > kMaxSource ||
-      bytes->size() * std::max<uint64_t>(factor, 1) > kMax32) {
-    return std::nullopt;
-  }
+  if (!bytes || bytes->empty() || bytes->size() > limit) return std::nullopt;
   return bytes;
 }
 

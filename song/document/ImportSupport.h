@@ -15,9 +15,17 @@ namespace songimport {
 /// The largest destination a conversion grows to when the plug-in asks for more room.
 inline constexpr uint32_t kMaxDestination = 256u << 20;
 
+/// The destination of a conversion into song data, in times the file's size: a VELK file's
+/// through the VELK converter, a Standard MIDI File's through the SMF converter.
+inline constexpr uint32_t kVelkFactor = 4;
+inline constexpr uint32_t kSmfFactor = 7;
+
+/// The largest song file ReadSongFile takes with `factor`: its size times the factor (the
+/// destination the read will need) fits 32 bits, and the size fits the song-data reader.
+uint64_t MaxSongFileSize(uint32_t factor);
+
 /// The bytes of a song file, or nothing for a missing, unreadable or empty file and for one
-/// whose size times `factor` (the destination the read will need) does not fit 32 bits. The
-/// size is checked before anything is allocated.
+/// larger than MaxSongFileSize(factor). The size is checked before anything is allocated.
 std::optional<std::vector<uint8_t>> ReadSongFile(const std::string& path, uint32_t factor);
 
 /// What a conversion into song data gave.

@@ -437,6 +437,9 @@ class CKZ1Doc {
   int GetOpenWord() const { return m_openWord; }
 
   // --- Opening and importing songs ---
+  /// The largest file that the reader of the path's ending takes in the chip mode, in bytes;
+  /// 0 when it takes no file of that ending or sets no limit of its own.
+  static uint64_t GetSongFileSizeLimit(const std::string& path);
   /// The VELK reader of the chip mode; 0 in other modes.
   int ReadVelkFile(const std::string& path);
   /// The Standard MIDI File reader of the chip mode; 0 in other modes.

@@ -12,6 +12,7 @@
 #include "song/document/DocArchive.h"
 #include "song/document/DocBuilders.h"
 #include "song/document/DocReaders.h"
+#include "song/document/ImportSupport.h"
 #include "song/document/KZ1Doc.h"
 #include "song/document/SongFileBuilders.h"
 
@@ -90,6 +91,23 @@ void CKZ1Doc::LoadFrom(CDocArchive& archive) {
   }
   RefreshChannelVoices(0);
   m_changeFlags = kFlagUnsent;
+}
+
+uint64_t CKZ1Doc::GetSongFileSizeLimit(const std::string& path) {
+  const std::string ending = Ending(path);
+  const int chip = ChipMode();
+  // The factor the reader of the ending (ReadByEnding) reads its file with: chip mode 3
+  // converts VELK and MIDI files into a destination of several times their size, chip modes 1
+  // and 2 read them as they are.
+  const bool converted = chip == 3;
+  uint32_t factor = 0;
+  if (ending == ".k3n" || ending == ".k5n") {
+    factor = 1;
+  } else if (converted || chip == 1 || chip == 2) {
+    if (ending == ".mmf" || ending == ".spf") factor = converted ? songimport::kVelkFactor : 1;
+    if (ending == ".mid") factor = converted ? songimport::kSmfFactor : 1;
+  }
+  return factor == 0 ? 0 : songimport::MaxSongFileSize(factor);
 }
 
 int CKZ1Doc::ReadByEnding(const std::string& path) {

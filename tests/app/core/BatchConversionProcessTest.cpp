@@ -1085,19 +1085,50 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   }
 }
 
-TEST_F(TrillotBatchProcess, AFileTooLargeToReadIsRefusedForItsHeader) {
-  // Too large to be read at all, and its division times nothing: only its header is read to
-  // say so, where reading it whole took as much memory as it is large.
+TEST_F(TrillotBatchProcess, AFileTooLargeToReadIsRefusedForItsSize) {
+  // Refused before a byte is read, and said so with the limit, in the interface's language:
+  // the reason comes before what the header would say, which is not why it was refused.
   const std::string huge = folder.AppDir() + "huge.mid";
   WriteBytes(huge, startuptest::SmfHeader(0, 1, 0));
   if (::truncate(huge.c_str(), 15LL << 40) != 0 && ::truncate(huge.c_str(), 3LL << 40) != 0) {
     GTEST_SKIP() << "needs a sparse file of terabytes, which the file system of " << huge << " does not hold";
   }
-  RunResult run = Convert(huge, Out("huge.mmf"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Trillot: Can not open " + huge + ": The time division in its header can not be read.\n" +
-                         kNothingWritten + Out("huge.mmf") + ".\n");
-  EXPECT_FALSE(fs::exists(Out("huge.mmf")));
+  // One byte over what the readers take: a Standard MIDI File is converted into seven times its
+  // size, a VELK file into four times, and each must fit 32 bits.
+  const std::string overSmf = folder.AppDir() + "over.mid";
+  WriteBytes(overSmf, startuptest::SmfHeader(0, 1, 480));
+  ASSERT_EQ(::truncate(overSmf.c_str(), 613566757), 0);
+  const std::string overVelk = folder.AppDir() + "over.mmf";
+  WriteBytes(overVelk, {'M', 'M', 'M', 'D'});
+  ASSERT_EQ(::truncate(overVelk.c_str(), 1073741824), 0);
+  struct Case {
+    const char* what;
+    std::string song;
+    const char* language;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"terabytes with an untimed division", huge, "en",
+       "Trillot: Can not open " + huge + ": Larger than the 613566756 bytes a song file of its kind may have.\n"},
+      {"a Standard MIDI File of one byte too many", overSmf, "en",
+       "Trillot: Can not open " + overSmf + ": Larger than the 613566756 bytes a song file of its kind may have.\n"},
+      // The VELK reader's own message stays.
+      {"a VELK file of one byte too many", overVelk, "en",
+       "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + overVelk + ": Larger than the 1073741823 bytes a song file of its kind may have.\n"},
+      {"in Chinese", overSmf, "zh_CN",
+       "Trillot: 无法打开 " + overSmf + ": 大于此类乐曲文件所允许的 613566756 字节。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    RunResult run = Convert(c.song, Out("huge.mmf"));
+    EXPECT_EQ(run.status, 1);
+    const bool chinese = std::string(c.language) == "zh_CN";
+    const std::string nothing = chinese ? "Trillot: 没有写入 " + Out("huge.mmf") + "。\n"
+                                        : kNothingWritten + Out("huge.mmf") + ".\n";
+    EXPECT_EQ(run.err, c.why + nothing);
+    EXPECT_FALSE(fs::exists(Out("huge.mmf")));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "DocTestSupport.h"
 #include "song/MemStream.h"
 #include "song/document/DocArchive.h"
+#include "song/document/ImportSupport.h"
 #include "song/document/testing/RecordingDocFakes.h"
 
 namespace {
@@ -309,6 +310,34 @@ TEST_F(KZ1DocFile, SetPathNameStoresAFullPath) {
   EXPECT_EQ(fs::path(d.GetPathName()).filename(), "song.mmf");
   d.SetPathName("");
   EXPECT_EQ(fs::path(d.GetPathName()).filename(), "song.mmf");
+}
+
+TEST_F(KZ1DocFile, SizeLimitIsTheOneItsReaderReadsWith) {
+  // Chip mode 3 converts VELK and MIDI files into four and seven times their size, which must
+  // fit 32 bits; the other readers read a file as it is, up to the song-data reader's 2 GiB.
+  struct Case {
+    const char* name;
+    int chip;
+    uint64_t limit;  // 0: no reader of its own limit
+  };
+  const Case cases[] = {
+      {"song.mid", 3, 613566756},  {"song.MID", 3, 613566756},  {"song.mmf", 3, 1073741823},
+      {"song.spf", 3, 1073741823}, {"song.K3N", 3, 2147483647}, {"song.k5n", 3, 2147483647},
+      {"song.mid", 1, 2147483647}, {"song.mmf", 2, 2147483647}, {"song.kz1", 3, 0},
+      {"song.mld", 3, 0},          {"song.txt", 3, 0},          {"song.mid", 5, 0},
+  };
+  for (const Case& c : cases) {
+    Make(c.chip);
+    EXPECT_EQ(CKZ1Doc::GetSongFileSizeLimit(c.name), c.limit) << c.name << " in chip mode " << c.chip;
+  }
+  // The reader refuses exactly what is over the limit.
+  const uint32_t factor = 0x40000000;  // four bytes would make 2^32
+  ASSERT_EQ(songimport::MaxSongFileSize(factor), 3u);
+  const fs::path file = dir / "song.k3n";
+  WriteFile(file, {1, 2, 3});
+  EXPECT_TRUE(songimport::ReadSongFile(file.string(), factor).has_value());
+  WriteFile(file, {1, 2, 3, 4});
+  EXPECT_FALSE(songimport::ReadSongFile(file.string(), factor).has_value());
 }
 
 }  // namespace
