@@ -284,11 +284,11 @@ endfunction()
 
 # A GoogleTest program that runs as one CTest test against a JACK server of its own
 # (scripts/with-jack), with the MIDI system forced to JACK. Skipped, with CTest's skip code,
-# only when jackd cannot start.
+# when jackd cannot start or every case skipped (the suites' main, tests/GTestMain.cpp).
 function(trillot_jack_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} trillot_gtest_main GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${target} PRIVATE ${TRILLOT_GENERATED_DIR})
   trillot_warnings(${target})

@@ -5,6 +5,6 @@
 #include "tests/SuiteStatus.h"
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+  trillot_tests::InitSuite(&argc, argv);
   return trillot_tests::SuiteStatus(RUN_ALL_TESTS());
 }

@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QApplication::setStyle("Fusion");
-  ::testing::InitGoogleTest(&argc, argv);
+  trillot_tests::InitSuite(&argc, argv);
   return trillot_tests::SuiteStatus(RUN_ALL_TESTS());
 }
