@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "device/MidiOutCtrl.h"
 #include "device/PlaybackThreads.h"
 #include "platform/host/testing/FakeHost.h"
+#include "platform/midi/RtMidiCallErrors.h"
 #include "platform/midi/testing/FakeMidiBackend.h"
 #include "platform/sys/Clock.h"
 #include "song/document/KZ1Doc.h"
@@ -59,6 +61,42 @@ std::vector<Bytes> ResetMessages() {
   }
   return out;
 }
+
+/// An output that sends as the RtMidi backend's ALSA port does: RtMidi reports on each send into
+/// the port's call errors, here in the words of its ALSA API once `warning` is set.
+class AlsaLikeOutput final : public platform::IMidiOutput {
+ public:
+  explicit AlsaLikeOutput(const std::atomic<const char*>& warning) : m_warning(warning) {}
+  std::string Name() const override { return "ALSA synth"; }
+  bool Send(const uint8_t* data, size_t size) override {
+    if (!data || size == 0 || !m_open) return false;
+    const char* warning = m_warning.load();
+    return m_errors.Succeeds([&] {
+      if (warning) platform::RtMidiCallErrors::Report(RtMidiError::WARNING, warning, &m_errors);
+    });
+  }
+  void Close() override { m_open = false; }
+  bool IsOpen() const override { return m_open; }
+  bool IsLost() const override { return false; }
+
+ private:
+  const std::atomic<const char*>& m_warning;
+  platform::RtMidiCallErrors m_errors;
+  std::atomic<bool> m_open{true};
+};
+
+/// One output device, "ALSA synth", whose ports are AlsaLikeOutputs.
+class AlsaLikeBackend final : public platform::IMidiBackend {
+ public:
+  std::vector<std::string> OutputNames() override { return {"ALSA synth"}; }
+  std::vector<std::string> InputNames() override { return {}; }
+  std::shared_ptr<platform::IMidiOutput> OpenOutput(int index) override {
+    return index == 0 ? std::make_shared<AlsaLikeOutput>(warning) : nullptr;
+  }
+  std::unique_ptr<platform::IMidiInput> OpenInput(int, platform::MidiCallback) override { return nullptr; }
+
+  std::atomic<const char*> warning{nullptr};
+};
 
 class PlaybackTest : public ::testing::Test {
  protected:
@@ -308,6 +346,67 @@ TEST_F(PlaybackTest, ALostPortOrARefusedSendEndsPlayWith7002AndTheStopCommand) {
     EXPECT_EQ(std::vector<RecordedPost>(posts.begin() + static_cast<std::ptrdiff_t>(commands), posts.end()),
               std::vector<RecordedPost>{stop});
   }
+}
+
+// RtMidi's ALSA API tells of a message that the sequencer refused (its device went) only by a
+// warning, as it tells of one that its encoder will not take. The first ends a play, a
+// chip-mode-1 play and a board play alike, with 7002 once and the Stop command; the second
+// leaves it going.
+TEST_F(PlaybackTest, AnAlsaPortThatRefusesASendEndsPlayAndOneThatCannotEncodeItDoesNot) {
+  const char* const refused = "MidiOutAlsa::sendMessage: error sending MIDI message to port.";
+  const char* const notEncoded = "MidiOutAlsa::sendMessage: event parsing error!";
+  struct Case {
+    const char* name;
+    int chip;
+    const char* warning;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"chip mode 1, refused", 1, refused, true},
+      {"chip mode 1, not encoded", 1, notEncoded, false},
+      {"chip mode 3, refused", 3, refused, true},
+      {"chip mode 3, not encoded", 3, notEncoded, false},
+  };
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
+  host.registry.document = &doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    AlsaLikeBackend alsa;
+    platform::ScopedMidiBackend useAlsa(alsa);
+    TMidiOutCtrl engine;
+    bool ended = false;
+    if (c.chip == 1) {
+      const uint32_t start = clock.NowMs();
+      engine.SetPlaying(true);
+      PlayThreadRounds rounds(engine, Song({Ev(0, 5000, {0x90, 60, 1}), Ev(100, 200, {0x90, 62, 1})}), &host.notify);
+      ASSERT_TRUE(rounds.Begin());
+      RunTo(rounds, 50, start);
+      alsa.warning = c.warning;
+      ended = RunTo(rounds, 150, start).back() == -1;  // the note at 100 ms is sent
+    } else {
+      ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+      // The rounds run here, one by one, in place of the thread that Play starts.
+      engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+      ASSERT_EQ(engine.Play(), 1);
+      BoardPositionThreadRounds rounds(engine, &host.notify, true);
+      rounds.Begin();
+      ASSERT_EQ(rounds.Round(), 40);
+      alsa.warning = c.warning;
+      engine.SendBoardParam03_06(1);  // a message while the board plays
+      ended = rounds.Round() == -1;
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(engine.IsPlaying(), !c.ends);
+    EXPECT_EQ(host.messages.ShownIds(), c.ends ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size() - commandsBefore, c.ends ? 1u : 0u);
+    alsa.warning = nullptr;
+    engine.Stop();
+  }
+  host.registry.document = nullptr;
 }
 
 // A board play (chip mode 2; chip modes 3 and 5 with the MIDI board connection) loses its port
