@@ -144,7 +144,7 @@ class TMidiOutCtrl : public IOutputEngine {
   /// and the play's thread watches it from its start to Stop.
   const PlayPortWatch& BoardPlayPort() const { return m_boardPlayPort; }
   /// Message 7002: the play's device is gone. Once a play, whoever notices first (its thread,
-  /// or Stop when its stop message did not reach the board).
+  /// or Stop, or what follows Stop's message, when that message did not reach the board).
   void TellDeviceLost();
   /// How playback threads are made; tests put in one that fails. Null restores std::thread.
   using ThreadFactory = std::function<std::thread(std::function<void()>)>;
@@ -260,11 +260,13 @@ class TMidiOutCtrl : public IOutputEngine {
   bool StartBoardPositionThread();
   /// Waits for the playback thread without a time limit and forgets it.
   void JoinThread();
-  /// A new play: nothing told of it yet, its ports not yet watched.
+  /// A new play: nothing told of it yet, its ports not yet watched, the last play's stop message
+  /// no longer followed.
   void BeginPlay();
   /// Once a board play's thread runs: its ports are watched (connection kind 1 only).
   void WatchBoardPlay();
-  /// After Stop's message: a board play whose ports are gone is told of.
+  /// After Stop's message: a board play whose ports are gone, or whose stop message never leaves
+  /// the program, is told of.
   void EndBoardPlay();
   void SendStopMessage();
   /// F0 43 79 dd tt cc, the data bytes (each & 0x7F), F7, through SendSysEx.
@@ -311,6 +313,7 @@ class TMidiOutCtrl : public IOutputEngine {
   std::atomic<bool> m_threadEnded{false};
   std::atomic<bool> m_playing{false};
   std::atomic<bool> m_deviceLossTold{false};
+  // After the told flag, so that its follower, which may tell of a loss, ends before the flag goes.
   PlayPortWatch m_boardPlayPort;
   std::atomic<uint32_t> m_playPosition{0};
   int m_boardPortKind = 0;

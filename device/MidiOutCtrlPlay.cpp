@@ -12,6 +12,9 @@ namespace {
 constexpr int kMsgCannotPlay = 7001;
 constexpr int kMsgCannotOpenMidiDevice = 7002;
 constexpr int kPhraseProfile = 4;
+// How long Stop waits for its stop message to leave a port that queues it (a few of a JACK
+// server's periods); a message still waiting then is followed after Stop has returned.
+constexpr uint32_t kStopMessageWaitMs = 100;
 
 int ChipMode() { return platform::settings().GetChipMode(); }
 
@@ -50,8 +53,9 @@ void TMidiOutCtrl::JoinThread() {
 }
 
 void TMidiOutCtrl::BeginPlay() {
-  m_deviceLossTold.store(false);
+  // The last play's stop message is no longer followed before its play's telling is forgotten.
   m_boardPlayPort.Begin();
+  m_deviceLossTold.store(false);
 }
 
 void TMidiOutCtrl::WatchBoardPlay() {
@@ -63,10 +67,17 @@ void TMidiOutCtrl::TellDeviceLost() {
 }
 
 // The stop message of a board play whose ports are gone did not reach the board, which may play
-// on: the user is told, unless the play's thread has told already.
+// on: the user is told, unless the play's thread has told already. Nor does one that the port
+// still holds (a server that stalls) when the port is lost before it leaves.
 void TMidiOutCtrl::EndBoardPlay() {
-  if (m_boardPlayPort.IsGone()) TellDeviceLost();
+  if (!m_boardPlayPort.IsWatched()) return;
+  const bool gone = m_boardPlayPort.IsGone();
   m_boardPlayPort.Unwatch();
+  if (gone) {
+    TellDeviceLost();
+    return;
+  }
+  m_boardPlayPort.FollowLastMessage(kStopMessageWaitMs, [this] { TellDeviceLost(); });
 }
 
 int TMidiOutCtrl::Play() {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "device/AppPlayState.h"
 #include "device/MidiOutCtrl.h"
@@ -97,6 +99,13 @@ class AlsaLikeBackend final : public platform::IMidiBackend {
 
   std::atomic<const char*> warning{nullptr};
 };
+
+/// Asks `done` every millisecond of real time, up to `ms`; its last answer.
+template <typename Done>
+bool WaitUntil(Done done, int ms = 1000) {
+  for (int waited = 0; !done() && waited < ms; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
 
 class PlaybackTest : public ::testing::Test {
  protected:
@@ -485,6 +494,53 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     EXPECT_EQ(commands(), fault && !c.stopFirst ? std::vector<RecordedPost>{stop} : std::vector<RecordedPost>{});
     EXPECT_EQ(engine.Stop(), 1);
     EXPECT_EQ(host.messages.ShownIds().size(), fault ? 1u : 0u) << "a second Stop is told nothing more";
+  }
+  host.registry.document = nullptr;
+}
+
+// A port that queues what is sent (JACK) may still hold Stop's stop message when Stop has waited
+// its while (its server is stopped): Stop returns, and the message is followed on. When the port
+// is lost before the message left, the board plays on, and the user is told once; when it
+// leaves, nothing is said. The next Play ends the following.
+TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePortGoes) {
+  struct Case {
+    const char* name;
+    int chip;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"chip mode 2, the port lost", 2, true},
+      {"chip mode 2, the message leaves", 2, false},
+      {"chip mode 3, the port lost", 3, true},
+      {"chip mode 3, the message leaves", 3, false},
+  };
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
+  host.registry.document = &doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+    ASSERT_EQ(engine.Play(), 1);
+    backend.HoldDeliveries(true);
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.Stop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1)) << "Stop waited for the port";
+    EXPECT_THAT(backend.Sent(0), ::testing::Contains(Bytes{0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x00, 0xF7}));
+    EXPECT_THAT(host.messages.ShownIds(), IsEmpty()) << "the message may yet leave";
+    if (c.lost) {
+      backend.LoseOpenPorts();
+      EXPECT_TRUE(WaitUntil([&] { return !host.messages.ShownIds().empty(); })) << "the loss was never told";
+    }
+    backend.HoldDeliveries(false);
+    ASSERT_EQ(engine.Play(), 1);
+    engine.Stop();
+    EXPECT_EQ(host.messages.ShownIds(), c.lost ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore) << "the user's Stop ended the play";
   }
   host.registry.document = nullptr;
 }
