@@ -159,11 +159,13 @@ class TMidiOutCtrl : public IOutputEngine {
   int play_midi_list_KZ3Phrase();
   /// Chip mode 2: the song's VELK image to the board, then the start; 0 when no port opens.
   int PrepareBoardPlay();
-  /// Sends a ready image (the direct-play window's file) without playing; 1, or 0 on a failure.
+  /// Sends a ready image (the direct-play window's file) without playing; 1, or 0 on a failure
+  /// (7001 when no port opens or the player refuses the image).
   int SendSongToBoard(const uint8_t* image, uint32_t size);
   /// The same for output profile 4: the image is the phrase data of channel 0.
   int SendSongToBoard2(const uint8_t* image, uint32_t size);
-  /// Starts the image that SendSongToBoard sent; 0 while a song is open or none was sent.
+  /// Starts the image that SendSongToBoard sent; 0 while a song is open or none was sent, and
+  /// 0 with 7001 when no port opens.
   int PrepareDirectPlay();
 
   // --- Board commands -------------------------------------------------------------------------
@@ -229,7 +231,8 @@ class TMidiOutCtrl : public IOutputEngine {
   bool IsChannelActive(int channel) const;
 
  private:
-  /// Before a direct-play song: closes ports not shared with MIDI thru, then opens them.
+  /// Before a direct-play song: closes ports not shared with MIDI thru, then opens them; 7001
+  /// when none opens.
   bool ReopenPortsForSong();
   /// The emulator connection starts a direct-play song from a reset emulator.
   void ResetEmulatorForSong();

@@ -102,9 +102,11 @@ int TMidiOutCtrl::Play() {
   }
   if (chip == 2) {
     m_playing.store(true);
+    // A song that cannot go to the board (no port to be had) is told as in chip modes 3 and 5.
     if (!PrepareBoardPlay()) {
-      m_playing.store(false);
-      return 0;
+      Stop();
+      platform::ShowMessage(kMsgCannotPlay);
+      return 1;
     }
     auto rounds = std::make_shared<PositionThreadRounds>(
         *this, sink, PositionThreadStart(platform::registry().document, chip, GetLoopMode()));

@@ -601,6 +601,52 @@ TEST_F(PlaybackTest, ChipModeThreeWithoutAPreparedSongStopsAndShows7001) {
   host.registry.document = nullptr;
 }
 
+// No port to be had (no server of the MIDI system runs): a board play cannot start. Chip mode 2
+// says so as chip mode 3 and direct play do, with 7001 once, and leaves nothing playing, no
+// thread and no port open.
+TEST_F(PlaybackTest, ChipModeTwoPlayWithoutAPortShows7001AsChipModeThreeAndDirectPlayDo) {
+  enum class Start { kPlay, kSendImage, kSendPhraseImage, kPlaySentImage };
+  struct Case {
+    const char* name;
+    int chip;
+    Start start;
+    int result;
+  };
+  const Case cases[] = {
+      {"chip mode 2, Play", 2, Start::kPlay, 1},
+      {"chip mode 3, Play", 3, Start::kPlay, 1},
+      {"direct play, sending the image", 3, Start::kSendImage, 0},
+      {"direct play, sending the phrase image", 3, Start::kSendPhraseImage, 0},
+      {"direct play, playing the image sent before", 3, Start::kPlaySentImage, 1},
+  };
+  backend.SetDevices({}, {});
+  const uint8_t image[] = {1, 2, 3, 4};
+  CKZ1Doc doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    host.registry.document = c.start == Start::kPlay ? &doc : nullptr;
+    appPlayState().directPlayImageSent = c.start == Start::kPlaySentImage;
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    int result = -1;
+    switch (c.start) {
+      case Start::kPlay: result = engine.Play(); break;
+      case Start::kSendImage: result = engine.SendSongToBoard(image, sizeof image); break;
+      case Start::kSendPhraseImage: result = engine.SendSongToBoard2(image, sizeof image); break;
+      case Start::kPlaySentImage: result = engine.PlayDirect(); break;
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7001});
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_FALSE(engine.HasPlaybackThread());
+    EXPECT_EQ(backend.OpenOutputCount(), 0);
+  }
+  appPlayState().directPlayImageSent = false;
+  host.registry.document = nullptr;
+}
+
 // --- The position threads ---------------------------------------------------------------------
 
 TEST_F(PlaybackTest, PositionThreadStartsAtItsStartPositionAndCoalesces) {

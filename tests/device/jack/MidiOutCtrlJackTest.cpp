@@ -406,8 +406,9 @@ long long MsSince(std::chrono::steady_clock::time_point since) {
 // The same for a board play, killed or ended (SIGTERM) while the song plays on the board that it
 // was sent to (here a synthesizer, as when no board answers). Its position thread ends play by
 // itself, the user is told once and the main window gets the Stop command; the Stop that follows
-// (whose stop message can reach nothing) returns and says no more. Once a server runs again, the
-// next Play starts the song on the synthesizer there, and its Stop stops it.
+// (whose stop message can reach nothing) returns and says no more. A Play while no server runs
+// cannot start, and says so (7001). Once a server runs again, the next Play starts the song on
+// the synthesizer there, and its Stop stops it.
 TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReachesTheNewOne) {
   struct Case {
     const char* name;
@@ -459,13 +460,19 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
     EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
+    EXPECT_EQ(engine.Play(), 1);
+    EXPECT_FALSE(engine.IsPlaying()) << "a play started without a server";
+    EXPECT_FALSE(engine.HasPlaybackThread());
+    EXPECT_EQ(host.messages.ShownIds(), (std::vector<int>{7002, 7001}));
+
     ASSERT_NO_FATAL_FAILURE(ServerBackWithSynth(server, ports, backend, engine, "board-synth"));
     ASSERT_EQ(engine.Play(), 1);
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the next Play did not reach the new server";
     EXPECT_TRUE(engine.IsPlaying());
     engine.Stop();
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStop));
-    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002}) << "the play on the new server went well";
+    EXPECT_EQ(host.messages.ShownIds(), (std::vector<int>{7002, 7001})) << "the play on the new server went well";
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
     host.registry.document = nullptr;
   }
 }
