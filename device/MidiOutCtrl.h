@@ -146,6 +146,10 @@ class TMidiOutCtrl : public IOutputEngine {
   /// Message 7002: the play's device is gone. Once a play, whoever notices first (its thread,
   /// or Stop, or what follows Stop's message, when that message did not reach the board).
   void TellDeviceLost();
+  /// The play that Play or PlayDirect began last, numbered from 1 (0 before the first). A
+  /// playback thread posts it with the Stop command that ends its play.
+  uint32_t GetPlayId() const { return m_playId; }
+  bool IsPlayToStop(intptr_t play) const override;
   /// How playback threads are made; tests put in one that fails. Null restores std::thread.
   using ThreadFactory = std::function<std::thread(std::function<void()>)>;
   void SetThreadFactory(ThreadFactory factory);
@@ -316,6 +320,10 @@ class TMidiOutCtrl : public IOutputEngine {
   std::atomic<bool> m_threadEnded{false};
   std::atomic<bool> m_playing{false};
   std::atomic<bool> m_deviceLossTold{false};
+  uint32_t m_playId = 0;
+  // The play whose thread was started and that no Stop has ended yet (0: none); the
+  // user-interface thread's alone, as are Play, Stop and the handling of posted commands.
+  uint32_t m_stoppablePlay = 0;
   // After the told flag, so that its follower, which may tell of a loss, ends before the flag goes.
   PlayPortWatch m_boardPlayPort;
   std::atomic<uint32_t> m_playPosition{0};

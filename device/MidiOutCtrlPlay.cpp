@@ -56,6 +56,7 @@ void TMidiOutCtrl::BeginPlay() {
   // The last play's stop message is no longer followed before its play's telling is forgotten.
   m_boardPlayPort.Begin();
   m_deviceLossTold.store(false);
+  if (++m_playId == 0) m_playId = 1;
 }
 
 void TMidiOutCtrl::WatchBoardPlay() {
@@ -64,6 +65,10 @@ void TMidiOutCtrl::WatchBoardPlay() {
 
 void TMidiOutCtrl::TellDeviceLost() {
   if (!m_deviceLossTold.exchange(true)) platform::ShowMessage(kMsgCannotOpenMidiDevice);
+}
+
+bool TMidiOutCtrl::IsPlayToStop(intptr_t play) const {
+  return play == 0 || (m_stoppablePlay != 0 && play == static_cast<intptr_t>(m_stoppablePlay));
 }
 
 // The stop message of a board play whose ports are gone did not reach the board, which may play
@@ -98,6 +103,7 @@ int TMidiOutCtrl::Play() {
       m_playing.store(false);
       return 0;
     }
+    m_stoppablePlay = m_playId;
     return 1;
   }
   if (chip == 2) {
@@ -117,6 +123,7 @@ int TMidiOutCtrl::Play() {
       m_playing.store(false);
       return 0;
     }
+    m_stoppablePlay = m_playId;
     WatchBoardPlay();
     return 1;
   }
@@ -134,6 +141,7 @@ int TMidiOutCtrl::Play() {
       Stop();
       return 0;
     }
+    m_stoppablePlay = m_playId;
     WatchBoardPlay();
     return 1;
   }
@@ -157,6 +165,7 @@ int TMidiOutCtrl::PlayDirect() {
     m_playing.store(false);
     return 0;
   }
+  m_stoppablePlay = m_playId;
   WatchBoardPlay();
   return 1;
 }
@@ -167,6 +176,8 @@ void TMidiOutCtrl::SendStopMessage() {
 }
 
 int TMidiOutCtrl::Stop() {
+  // A Stop command that the play's thread posted meanwhile finds the play ended.
+  m_stoppablePlay = 0;
   switch (ChipMode()) {
     case 1:
       m_playing.store(false);

@@ -443,7 +443,6 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
       {"chip mode 2, no fault", 2, Fault::kNone, false},
       {"chip mode 3, no fault", 3, Fault::kNone, true},
   };
-  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   CKZ1Doc doc;
   doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
   host.registry.document = &doc;
@@ -462,6 +461,7 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
     ASSERT_EQ(engine.Play(), 1);
     ASSERT_TRUE(engine.IsPlaying());
+    const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
     std::optional<PositionThreadRounds> chipTwo;
     std::optional<BoardPositionThreadRounds> board;
     auto round = [&] { return chipTwo ? chipTwo->Round() : board->Round(); };
@@ -542,6 +542,39 @@ TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePo
     EXPECT_EQ(host.messages.ShownIds(), c.lost ? std::vector<int>{7002} : std::vector<int>{});
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore) << "the user's Stop ended the play";
   }
+  host.registry.document = nullptr;
+}
+
+// A playback thread that ends its play posts the Stop command with its play. The command concerns
+// that play until a Stop has ended it, and never a later play; a Stop tied to no play (0, as the
+// emulator posts at the end of its song) always concerns the engine.
+TEST_F(PlaybackTest, AStopThatAPlaysThreadPostedConcernsThatPlayOnly) {
+  host.settings.chipMode = 2;
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
+  host.registry.document = &doc;
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+  engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+  ASSERT_EQ(engine.Play(), 1);
+  const intptr_t first = engine.GetPlayId();
+  PositionThreadRounds rounds(engine, &host.notify, 0);
+  rounds.Begin();
+  ASSERT_EQ(rounds.Round(), 10);
+  backend.LoseOpenPorts();
+  ASSERT_EQ(rounds.Round(), -1);
+  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, first};
+  EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<RecordedPost>{stop});
+  EXPECT_TRUE(engine.IsPlayToStop(first)) << "the play it ended";
+  EXPECT_TRUE(engine.IsPlayToStop(0));
+  engine.Stop();
+  EXPECT_FALSE(engine.IsPlayToStop(first)) << "Stop has ended the play";
+  EXPECT_TRUE(engine.IsPlayToStop(0));
+  ASSERT_EQ(engine.Play(), 1);
+  EXPECT_NE(engine.GetPlayId(), first);
+  EXPECT_FALSE(engine.IsPlayToStop(first)) << "a later play";
+  EXPECT_TRUE(engine.IsPlayToStop(engine.GetPlayId()));
+  engine.Stop();
   host.registry.document = nullptr;
 }
 

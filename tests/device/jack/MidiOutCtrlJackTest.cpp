@@ -367,6 +367,7 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   host.registry.document = &longSong;
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
+  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
   ASSERT_EQ(ports->WaitFor("play-synth", 12).size(), 12u) << "the song never reached the synthesizer";
 
   const auto killing = std::chrono::steady_clock::now();
@@ -376,7 +377,6 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   std::printf("[ measured ] play ended %lld ms after the server was sent SIGKILL\n", static_cast<long long>(took.count()));
   ASSERT_TRUE(jacktest::WaitUntil([&] { return !host.notify.PostsOf(platform::kWmCommand).empty(); }));
   engine.Stop();
-  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
   EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
@@ -421,7 +421,6 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
       {"chip mode 3, SIGKILL", 3, true},
       {"chip mode 3, SIGTERM", 3, false},
   };
-  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     jacktest::OwnJackServer server;
@@ -441,6 +440,7 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     ASSERT_EQ(engine.Play(), 1);
     ASSERT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the song was never started";
     ASSERT_TRUE(engine.IsPlaying());
+    const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
 
     const auto ending = std::chrono::steady_clock::now();
     if (c.killed) {
