@@ -144,8 +144,12 @@ class TMidiOutCtrl : public IOutputEngine {
   /// and the play's thread watches it from its start to Stop.
   const PlayPortWatch& BoardPlayPort() const { return m_boardPlayPort; }
   /// Message 7002: the play's device is gone. Once a play, whoever notices first (its thread,
-  /// or Stop when its stop message did not reach the board).
+  /// or Stop, or what follows Stop's message, when that message did not reach the board).
   void TellDeviceLost();
+  /// The play that Play or PlayDirect began last, numbered from 1 (0 before the first). A
+  /// playback thread posts it with the Stop command that ends its play.
+  uint32_t GetPlayId() const { return m_playId; }
+  bool IsPlayToStop(intptr_t play) const override;
   /// How playback threads are made; tests put in one that fails. Null restores std::thread.
   using ThreadFactory = std::function<std::thread(std::function<void()>)>;
   void SetThreadFactory(ThreadFactory factory);
@@ -159,11 +163,13 @@ class TMidiOutCtrl : public IOutputEngine {
   int play_midi_list_KZ3Phrase();
   /// Chip mode 2: the song's VELK image to the board, then the start; 0 when no port opens.
   int PrepareBoardPlay();
-  /// Sends a ready image (the direct-play window's file) without playing; 1, or 0 on a failure.
+  /// Sends a ready image (the direct-play window's file) without playing; 1, or 0 on a failure
+  /// (7001 when no port opens or the player refuses the image).
   int SendSongToBoard(const uint8_t* image, uint32_t size);
   /// The same for output profile 4: the image is the phrase data of channel 0.
   int SendSongToBoard2(const uint8_t* image, uint32_t size);
-  /// Starts the image that SendSongToBoard sent; 0 while a song is open or none was sent.
+  /// Starts the image that SendSongToBoard sent; 0 while a song is open or none was sent, and
+  /// 0 with 7001 when no port opens.
   int PrepareDirectPlay();
 
   // --- Board commands -------------------------------------------------------------------------
@@ -229,7 +235,8 @@ class TMidiOutCtrl : public IOutputEngine {
   bool IsChannelActive(int channel) const;
 
  private:
-  /// Before a direct-play song: closes ports not shared with MIDI thru, then opens them.
+  /// Before a direct-play song: closes ports not shared with MIDI thru, then opens them; 7001
+  /// when none opens.
   bool ReopenPortsForSong();
   /// The emulator connection starts a direct-play song from a reset emulator.
   void ResetEmulatorForSong();
@@ -260,11 +267,13 @@ class TMidiOutCtrl : public IOutputEngine {
   bool StartBoardPositionThread();
   /// Waits for the playback thread without a time limit and forgets it.
   void JoinThread();
-  /// A new play: nothing told of it yet, its ports not yet watched.
+  /// A new play: nothing told of it yet, its ports not yet watched, the last play's stop message
+  /// no longer followed.
   void BeginPlay();
   /// Once a board play's thread runs: its ports are watched (connection kind 1 only).
   void WatchBoardPlay();
-  /// After Stop's message: a board play whose ports are gone is told of.
+  /// After Stop's message: a board play whose ports are gone, or whose stop message never leaves
+  /// the program, is told of.
   void EndBoardPlay();
   void SendStopMessage();
   /// F0 43 79 dd tt cc, the data bytes (each & 0x7F), F7, through SendSysEx.
@@ -311,6 +320,11 @@ class TMidiOutCtrl : public IOutputEngine {
   std::atomic<bool> m_threadEnded{false};
   std::atomic<bool> m_playing{false};
   std::atomic<bool> m_deviceLossTold{false};
+  uint32_t m_playId = 0;
+  // The play whose thread was started and that no Stop has ended yet (0: none); the
+  // user-interface thread's alone, as are Play, Stop and the handling of posted commands.
+  uint32_t m_stoppablePlay = 0;
+  // After the told flag, so that its follower, which may tell of a loss, ends before the flag goes.
   PlayPortWatch m_boardPlayPort;
   std::atomic<uint32_t> m_playPosition{0};
   int m_boardPortKind = 0;

@@ -12,6 +12,9 @@ namespace {
 constexpr int kMsgCannotPlay = 7001;
 constexpr int kMsgCannotOpenMidiDevice = 7002;
 constexpr int kPhraseProfile = 4;
+// How long Stop waits for its stop message to leave a port that queues it (a few of a JACK
+// server's periods); a message still waiting then is followed after Stop has returned.
+constexpr uint32_t kStopMessageWaitMs = 100;
 
 int ChipMode() { return platform::settings().GetChipMode(); }
 
@@ -50,8 +53,10 @@ void TMidiOutCtrl::JoinThread() {
 }
 
 void TMidiOutCtrl::BeginPlay() {
-  m_deviceLossTold.store(false);
+  // The last play's stop message is no longer followed before its play's telling is forgotten.
   m_boardPlayPort.Begin();
+  m_deviceLossTold.store(false);
+  if (++m_playId == 0) m_playId = 1;
 }
 
 void TMidiOutCtrl::WatchBoardPlay() {
@@ -62,11 +67,22 @@ void TMidiOutCtrl::TellDeviceLost() {
   if (!m_deviceLossTold.exchange(true)) platform::ShowMessage(kMsgCannotOpenMidiDevice);
 }
 
+bool TMidiOutCtrl::IsPlayToStop(intptr_t play) const {
+  return play == 0 || (m_stoppablePlay != 0 && play == static_cast<intptr_t>(m_stoppablePlay));
+}
+
 // The stop message of a board play whose ports are gone did not reach the board, which may play
-// on: the user is told, unless the play's thread has told already.
+// on: the user is told, unless the play's thread has told already. Nor does one that the port
+// still holds (a server that stalls) when the port is lost before it leaves.
 void TMidiOutCtrl::EndBoardPlay() {
-  if (m_boardPlayPort.IsGone()) TellDeviceLost();
+  if (!m_boardPlayPort.IsWatched()) return;
+  const bool gone = m_boardPlayPort.IsGone();
   m_boardPlayPort.Unwatch();
+  if (gone) {
+    TellDeviceLost();
+    return;
+  }
+  m_boardPlayPort.FollowLastMessage(kStopMessageWaitMs, [this] { TellDeviceLost(); });
 }
 
 int TMidiOutCtrl::Play() {
@@ -87,13 +103,16 @@ int TMidiOutCtrl::Play() {
       m_playing.store(false);
       return 0;
     }
+    m_stoppablePlay = m_playId;
     return 1;
   }
   if (chip == 2) {
     m_playing.store(true);
+    // A song that cannot go to the board (no port to be had) is told as in chip modes 3 and 5.
     if (!PrepareBoardPlay()) {
-      m_playing.store(false);
-      return 0;
+      Stop();
+      platform::ShowMessage(kMsgCannotPlay);
+      return 1;
     }
     auto rounds = std::make_shared<PositionThreadRounds>(
         *this, sink, PositionThreadStart(platform::registry().document, chip, GetLoopMode()));
@@ -104,6 +123,7 @@ int TMidiOutCtrl::Play() {
       m_playing.store(false);
       return 0;
     }
+    m_stoppablePlay = m_playId;
     WatchBoardPlay();
     return 1;
   }
@@ -121,6 +141,7 @@ int TMidiOutCtrl::Play() {
       Stop();
       return 0;
     }
+    m_stoppablePlay = m_playId;
     WatchBoardPlay();
     return 1;
   }
@@ -144,6 +165,7 @@ int TMidiOutCtrl::PlayDirect() {
     m_playing.store(false);
     return 0;
   }
+  m_stoppablePlay = m_playId;
   WatchBoardPlay();
   return 1;
 }
@@ -154,6 +176,8 @@ void TMidiOutCtrl::SendStopMessage() {
 }
 
 int TMidiOutCtrl::Stop() {
+  // A Stop command that the play's thread posted meanwhile finds the play ended.
+  m_stoppablePlay = 0;
   switch (ChipMode()) {
     case 1:
       m_playing.store(false);

@@ -412,12 +412,16 @@ int TMidiOutCtrl::PrepareBoardPlay() {
 
 // --- Direct play -----------------------------------------------------------------------------
 
+// A direct-play image that cannot go to the board (no port to be had) is told as a song that
+// cannot be played is.
 bool TMidiOutCtrl::ReopenPortsForSong() {
   if (!IsThruActive() && m_out) {
     ResetMidiOut(m_out.get());
     ClosePorts(m_out, m_in);
   }
-  return OpenPorts() != 0;
+  if (OpenPorts()) return true;
+  platform::ShowMessage(kMsgCannotPlay);
+  return false;
 }
 
 void TMidiOutCtrl::ResetEmulatorForSong() {
@@ -477,7 +481,12 @@ int TMidiOutCtrl::PrepareDirectPlay() {
     ResetMidiOut(m_out.get());
     ClosePorts(m_out, m_in);
   }
-  if (!OpenPorts() || Document() || !appPlayState().directPlayImageSent.load()) return 0;
+  const bool opened = OpenPorts() != 0;
+  if (Document() || !appPlayState().directPlayImageSent.load()) return 0;
+  if (!opened) {
+    platform::ShowMessage(kMsgCannotPlay);
+    return 0;
+  }
   if (m_connectionKind == 1) {
     if (Profile() == 4) {
       StartPhraseChannel();

@@ -60,6 +60,11 @@ class IOutputEngine {
   virtual int PlayDirect() = 0;
   /// Stops playback and waits for its thread; 1.
   virtual int Stop() = 0;
+  /// Whether a Stop command posted with `play` as its lParam still concerns the engine. 0, a
+  /// Stop tied to no play (the emulator's at the end of its song), always does; a playback
+  /// thread's, which carries its play, only until a Stop has ended that play, and never a later
+  /// play.
+  virtual bool IsPlayToStop(intptr_t /*play*/) const { return true; }
   virtual bool IsPlaying() const = 0;
   virtual uint32_t GetPlayPosition() const = 0;
   /// The engine's play position in milliseconds.

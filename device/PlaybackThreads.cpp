@@ -56,10 +56,10 @@ void PostPosition(platform::INotifySink* sink, TMidiOutCtrl& engine, bool coales
 
 }  // namespace
 
-void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink) {
+void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink, uint32_t play) {
   engine.SetPlaying(false);
   engine.TellDeviceLost();
-  if (sink) sink->PostCommand(platform::kStopCommand);
+  if (sink) sink->Post(platform::kWmCommand, platform::kStopCommand, static_cast<intptr_t>(play));
 }
 
 // --- The copy ---------------------------------------------------------------------------------
@@ -129,7 +129,7 @@ PlayRange ChoosePlayRange(const PlaySongCopy& song, int sectionCode) {
 // --- The chip-mode-1 thread ------------------------------------------------------------------
 
 PlayThreadRounds::PlayThreadRounds(TMidiOutCtrl& engine, PlaySongCopy song, platform::INotifySink* sink)
-    : m_engine(engine), m_song(std::move(song)), m_sink(sink) {}
+    : m_engine(engine), m_play(engine.GetPlayId()), m_song(std::move(song)), m_sink(sink) {}
 
 PlayThreadRounds::~PlayThreadRounds() {
   if (m_out) m_out->Close();
@@ -233,7 +233,7 @@ int PlayThreadRounds::Round() {
   }
   if (m_port.IsGone()) {
     Finish();
-    EndPlayWithoutDevice(m_engine, m_sink);
+    EndPlayWithoutDevice(m_engine, m_sink, m_play);
     return -1;
   }
   const uint32_t t = platform::GetTickCount() - m_t0;
@@ -279,14 +279,14 @@ uint32_t PositionThreadStart(const CKZ1Doc* doc, int chipMode, int sectionCode) 
 }
 
 PositionThreadRounds::PositionThreadRounds(TMidiOutCtrl& engine, platform::INotifySink* sink, uint32_t startMs)
-    : m_engine(engine), m_sink(sink), m_start(startMs) {}
+    : m_engine(engine), m_play(engine.GetPlayId()), m_sink(sink), m_start(startMs) {}
 
 void PositionThreadRounds::Begin() { m_t0 = platform::GetTickCount() - m_start; }
 
 int PositionThreadRounds::Round() {
   if (!m_engine.IsPlaying()) return -1;
   if (m_engine.BoardPlayPort().IsGone()) {
-    EndPlayWithoutDevice(m_engine, m_sink);
+    EndPlayWithoutDevice(m_engine, m_sink, m_play);
     return -1;
   }
   m_engine.SetPlayPosition(platform::GetTickCount() - m_t0);
@@ -298,7 +298,7 @@ int PositionThreadRounds::Round() {
 
 BoardPositionThreadRounds::BoardPositionThreadRounds(TMidiOutCtrl& engine, platform::INotifySink* sink,
                                                      bool songOpen)
-    : m_engine(engine), m_sink(sink), m_songOpen(songOpen) {}
+    : m_engine(engine), m_play(engine.GetPlayId()), m_sink(sink), m_songOpen(songOpen) {}
 
 void BoardPositionThreadRounds::Begin() {
   m_t0 = platform::GetTickCount() - appPlayState().playPositionMs.load();
@@ -308,7 +308,7 @@ void BoardPositionThreadRounds::Begin() {
 int BoardPositionThreadRounds::Round() {
   if (!m_engine.IsPlaying()) return -1;
   if (m_engine.BoardPlayPort().IsGone()) {
-    EndPlayWithoutDevice(m_engine, m_sink);
+    EndPlayWithoutDevice(m_engine, m_sink, m_play);
     return -1;
   }
   uint32_t restart = 0;

@@ -57,7 +57,8 @@ struct PlayRange {
 };
 PlayRange ChoosePlayRange(const PlaySongCopy& song, int sectionCode);
 
-/// The chip-mode-1 thread: it plays the copied event list through its own MIDI output.
+/// The chip-mode-1 thread: it plays the copied event list through its own MIDI output. Each of
+/// the three threads' rounds belongs to the play the engine began last when they were made.
 class PlayThreadRounds {
  public:
   PlayThreadRounds(TMidiOutCtrl& engine, PlaySongCopy song, platform::INotifySink* sink);
@@ -91,6 +92,7 @@ class PlayThreadRounds {
   void Finish();
 
   TMidiOutCtrl& m_engine;
+  const uint32_t m_play;  // the engine's play when the rounds were made
   PlaySongCopy m_song;
   platform::INotifySink* m_sink;
   std::shared_ptr<platform::IMidiOutput> m_out;
@@ -117,6 +119,7 @@ class PositionThreadRounds {
 
  private:
   TMidiOutCtrl& m_engine;
+  const uint32_t m_play;
   platform::INotifySink* m_sink;
   uint32_t m_start;
   uint32_t m_t0 = 0;
@@ -139,6 +142,7 @@ class BoardPositionThreadRounds {
 
  private:
   TMidiOutCtrl& m_engine;
+  const uint32_t m_play;
   platform::INotifySink* m_sink;
   bool m_songOpen;
   uint32_t m_t0 = 0;
@@ -147,8 +151,10 @@ class BoardPositionThreadRounds {
 
 /// A play whose device is gone (PlayPortWatch::IsGone) ends: the playing flag is cleared, the
 /// user is told once (TMidiOutCtrl::TellDeviceLost, 7002) and the main window gets the Stop
-/// command, as at the end of an emulator's play, so that its controls follow.
-void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink);
+/// command, as at the end of an emulator's play, so that its controls follow. The command
+/// carries `play` (TMidiOutCtrl::GetPlayId) as its lParam, so that it never stops a later play
+/// (TMidiOutCtrl::IsPlayToStop).
+void EndPlayWithoutDevice(TMidiOutCtrl& engine, platform::INotifySink* sink, uint32_t play);
 
 /// Runs rounds until one answers -1, sleeping between them through the installed clock.
 template <typename Rounds>

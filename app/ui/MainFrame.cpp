@@ -893,6 +893,9 @@ void CMainFrame::AttachNotifySink(ui::QtNotifySink* sink) {
   if (m_sink) {
     m_sink->Attach([this](uint32_t message, intptr_t wParam, intptr_t lParam) {
       if (message == platform::kWmCommand) {
+        // A Stop that a playback thread posted is its play's: once that play was stopped, or
+        // another began before the command came, it is not for the engine's play.
+        if (wParam == kStopCommand && m_engine && !m_engine->IsPlayToStop(lParam)) return;
         m_router->Dispatch(static_cast<int>(wParam));
       } else {
         OnPlayerNotify(wParam, lParam);

@@ -227,16 +227,22 @@ class OutputPort final : public JackPort {
 
   /// Waits for room while the server runs cycles, as a full device would; false when the
   /// message can never go out (larger than the ring or than one cycle carries), when `closed`
-  /// is set or the client is no longer usable.
-  bool Put(const uint8_t* data, size_t size, JackClientLife& life, const std::atomic<bool>& closed) {
+  /// is set or the client is no longer usable. `ticket` receives the message's number: it has
+  /// left once Taken reaches it.
+  bool Put(const uint8_t* data, size_t size, JackClientLife& life, const std::atomic<bool>& closed,
+           uint64_t& ticket) {
     std::lock_guard<std::mutex> lock(m_sendMutex);
     const size_t most = m_maxEvent.load(std::memory_order_relaxed);
     if (sizeof(Length) + size > m_capacity || (most != 0 && size > most)) return false;
     life.WaitUntil([&] { return closed || !life.IsUsable() || HasRoom(m_ring.get(), size); });
     if (closed || !life.IsUsable()) return false;
     PutMessage(m_ring.get(), data, size);
+    ticket = ++m_put;
     return true;
   }
+  /// How many messages of the ring the cycles have taken: sent, or dropped as no device would
+  /// ever take them.
+  uint64_t Taken() const { return m_taken.load(std::memory_order_acquire); }
 
   // The process thread's, at the start of every cycle: sends what the inputs forwarded that
   // earlier cycles could not take, then what is pending, before what the inputs forward in this
@@ -249,7 +255,10 @@ class OutputPort final : public JackPort {
     }
     const bool pending = HasPending() || HasForwarded();
     const bool open = m_buffer && IsConnected();
-    if (Drain(m_forwarded.get(), open)) Drain(m_ring.get(), open);
+    uint64_t forwarded = 0;
+    uint64_t taken = 0;
+    if (Drain(m_forwarded.get(), open, forwarded)) Drain(m_ring.get(), open, taken);
+    if (taken > 0) m_taken.fetch_add(taken, std::memory_order_release);
     return pending;
   }
   // Then, in the same cycle, for an input of the same client: into this cycle's buffer when
@@ -267,8 +276,8 @@ class OutputPort final : public JackPort {
   // Whole messages from `ring` into this cycle's buffer, in order, until one does not fit; true
   // when none is left. A message that an empty buffer cannot hold would block the rest and is
   // dropped, as is all while the port is connected to nothing (its device went), so that no
-  // sender waits for a device that is gone.
-  bool Drain(jack_ringbuffer_t* ring, bool open) {
+  // sender waits for a device that is gone. Returns how many messages it took in `taken`.
+  bool Drain(jack_ringbuffer_t* ring, bool open, uint64_t& taken) {
     Length length = 0;
     while (jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length) == sizeof length &&
            jack_ringbuffer_read_space(ring) >= sizeof length + length) {
@@ -279,6 +288,7 @@ class OutputPort final : public JackPort {
         jack_ringbuffer_read(ring, reinterpret_cast<char*>(event), length);
       else
         jack_ringbuffer_read_advance(ring, length);
+      ++taken;
     }
     return true;
   }
@@ -287,6 +297,8 @@ class OutputPort final : public JackPort {
   const MessageRing m_forwarded;
   const size_t m_capacity;
   std::mutex m_sendMutex;  // serialises the senders; never taken by the process callback
+  uint64_t m_put = 0;                // messages put in m_ring; under m_sendMutex
+  std::atomic<uint64_t> m_taken{0};  // of them, taken by the cycles
   std::atomic<size_t> m_maxEvent{0};  // what an empty port buffer holds; 0 before the first cycle
   void* m_buffer = nullptr;           // set at the start of each cycle; the process thread's alone
 };
@@ -301,7 +313,10 @@ class JackOutput final : public IMidiOutput {
 
   std::string Name() const override { return m_name; }
   bool Send(const uint8_t* data, size_t size) override {
-    return data && size > 0 && IsOpen() && m_port.Put(data, size, *m_life, m_closed);
+    uint64_t ticket = 0;
+    if (!data || size == 0 || !IsOpen() || !m_port.Put(data, size, *m_life, m_closed, ticket)) return false;
+    m_lastTicket.store(ticket, std::memory_order_release);
+    return true;
   }
   void Close() override {
     if (m_closed.exchange(true)) return;
@@ -310,6 +325,9 @@ class JackOutput final : public IMidiOutput {
   }
   bool IsOpen() const override { return !m_closed && m_life->IsUsable(); }
   bool IsLost() const override { return m_life->IsLost(); }
+  // The port's ring gives its messages to the cycles in the order they were put: once the count
+  // taken reaches this handle's last, all it sent have left.
+  bool IsDelivered() const override { return m_port.Taken() >= m_lastTicket.load(std::memory_order_acquire); }
 
   const JackClientLife* Life() const { return m_life.get(); }
   /// On the process thread, for an input of the same client.
@@ -322,6 +340,7 @@ class JackOutput final : public IMidiOutput {
   OutputPort& m_port;
   const std::string m_name;
   std::atomic<bool> m_closed{false};
+  std::atomic<uint64_t> m_lastTicket{0};  // the number of the last message this handle put
 };
 
 /// Delivers each whole message (a SysEx that arrives in pieces is joined first) to the callback

@@ -40,6 +40,10 @@ class IMidiOutput {
   /// True once the MIDI system lost the port, closed or not: what was sent through it may not
   /// have arrived, and a device that holds a song (a board) is out of reach.
   virtual bool IsLost() const = 0;
+  /// True once every message sent through this handle has left the program for the device, closed
+  /// or not. A port whose sends return only once the message has left always is; one that queues
+  /// its sends (JACK) is not while they wait, and stays so when the port is lost meanwhile.
+  virtual bool IsDelivered() const { return true; }
 
   bool Send(const std::vector<uint8_t>& message) { return Send(message.data(), message.size()); }
   /// Control changes 123 (all notes off) and 120 (all sound off) on all 16 channels; false when

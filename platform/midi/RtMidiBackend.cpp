@@ -4,6 +4,7 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/midi/RtMidiCallErrors.h"
@@ -27,7 +28,12 @@ std::vector<std::string> PortNames(Port& port) {
   return names;
 }
 
-/// An output on the ALSA sequencer.
+/// An output on the ALSA sequencer. The sequencer is the kernel's and does not go as a server
+/// does, but the device behind a port does (a USB interface pulled out): its port leaves the
+/// sequencer's list, and a message sent meanwhile may be refused or dropped without a word (a
+/// port with no subscriber takes it). The port counts as lost once it is no longer listed; the
+/// closed port keeps its sequencer client to read the list, so that a play that holds it between
+/// messages still sees the loss.
 class RtMidiOutputPort final : public IMidiOutput {
  public:
   RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiCallErrors> errors, std::string name)
@@ -39,38 +45,60 @@ class RtMidiOutputPort final : public IMidiOutput {
   bool Send(const uint8_t* data, size_t size) override {
     if (!data || size == 0) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_out) return false;
-    m_errors->Clear();
-    try {
-      m_out->sendMessage(data, size);
-    } catch (const RtMidiError&) {
-      return false;
-    }
-    return !m_errors->Failed();
+    if (!m_open) return false;
+    return m_errors->Succeeds([&] { m_out->sendMessage(data, size); });
   }
 
   void Close() override {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_out) return;
+    if (!m_open) return;
+    m_open = false;
     try {
       m_out->closePort();
     } catch (const RtMidiError&) {
     }
-    m_out.reset();
   }
 
   bool IsOpen() const override {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_out != nullptr;
+    return m_open && !LostLocked();
   }
-  // The sequencer is the kernel's: it does not go as a server does.
-  bool IsLost() const override { return false; }
+  bool IsLost() const override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return LostLocked();
+  }
 
  private:
+  // A play asks every round (each millisecond in chip mode 1): the list is read at most this
+  // often.
+  static constexpr std::chrono::milliseconds kListEvery{50};
+
+  bool LostLocked() const {
+    if (m_lost) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_listed < kListEvery) return false;
+    m_listed = now;
+    // The sequencer's names carry the client and port numbers, so a device plugged in again
+    // under another number is another port.
+    bool listed = false;
+    try {
+      const unsigned count = m_out->getPortCount();
+      for (unsigned i = 0; i < count && !listed; ++i) listed = m_out->getPortName(i) == m_name;
+    } catch (const RtMidiError&) {
+      return false;  // a list that cannot be read says nothing of the port
+    }
+    m_lost = !listed;
+    return m_lost;
+  }
+
   mutable std::mutex m_mutex;
   std::unique_ptr<RtMidiCallErrors> m_errors;  // outlives m_out, which reports into it
-  std::unique_ptr<RtMidiOut> m_out;
+  const std::unique_ptr<RtMidiOut> m_out;
   const std::string m_name;
+  // Under m_mutex:
+  bool m_open = true;
+  mutable bool m_lost = false;
+  mutable std::chrono::steady_clock::time_point m_listed{};  // the last reading of the list
 };
 
 /// An input on the ALSA sequencer.

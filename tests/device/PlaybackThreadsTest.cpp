@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "device/AppPlayState.h"
 #include "device/MidiOutCtrl.h"
 #include "device/PlaybackThreads.h"
 #include "platform/host/testing/FakeHost.h"
+#include "platform/midi/RtMidiCallErrors.h"
 #include "platform/midi/testing/FakeMidiBackend.h"
 #include "platform/sys/Clock.h"
 #include "song/document/KZ1Doc.h"
@@ -58,6 +62,49 @@ std::vector<Bytes> ResetMessages() {
     out.push_back({static_cast<uint8_t>(0xB0 | ch), 120, 0});
   }
   return out;
+}
+
+/// An output that sends as the RtMidi backend's ALSA port does: RtMidi reports on each send into
+/// the port's call errors, here in the words of its ALSA API once `warning` is set.
+class AlsaLikeOutput final : public platform::IMidiOutput {
+ public:
+  explicit AlsaLikeOutput(const std::atomic<const char*>& warning) : m_warning(warning) {}
+  std::string Name() const override { return "ALSA synth"; }
+  bool Send(const uint8_t* data, size_t size) override {
+    if (!data || size == 0 || !m_open) return false;
+    const char* warning = m_warning.load();
+    return m_errors.Succeeds([&] {
+      if (warning) platform::RtMidiCallErrors::Report(RtMidiError::WARNING, warning, &m_errors);
+    });
+  }
+  void Close() override { m_open = false; }
+  bool IsOpen() const override { return m_open; }
+  bool IsLost() const override { return false; }
+
+ private:
+  const std::atomic<const char*>& m_warning;
+  platform::RtMidiCallErrors m_errors;
+  std::atomic<bool> m_open{true};
+};
+
+/// One output device, "ALSA synth", whose ports are AlsaLikeOutputs.
+class AlsaLikeBackend final : public platform::IMidiBackend {
+ public:
+  std::vector<std::string> OutputNames() override { return {"ALSA synth"}; }
+  std::vector<std::string> InputNames() override { return {}; }
+  std::shared_ptr<platform::IMidiOutput> OpenOutput(int index) override {
+    return index == 0 ? std::make_shared<AlsaLikeOutput>(warning) : nullptr;
+  }
+  std::unique_ptr<platform::IMidiInput> OpenInput(int, platform::MidiCallback) override { return nullptr; }
+
+  std::atomic<const char*> warning{nullptr};
+};
+
+/// Asks `done` every millisecond of real time, up to `ms`; its last answer.
+template <typename Done>
+bool WaitUntil(Done done, int ms = 1000) {
+  for (int waited = 0; !done() && waited < ms; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -310,6 +357,67 @@ TEST_F(PlaybackTest, ALostPortOrARefusedSendEndsPlayWith7002AndTheStopCommand) {
   }
 }
 
+// RtMidi's ALSA API tells of a message that the sequencer refused (its device went) only by a
+// warning, as it tells of one that its encoder will not take. The first ends a play, a
+// chip-mode-1 play and a board play alike, with 7002 once and the Stop command; the second
+// leaves it going.
+TEST_F(PlaybackTest, AnAlsaPortThatRefusesASendEndsPlayAndOneThatCannotEncodeItDoesNot) {
+  const char* const refused = "MidiOutAlsa::sendMessage: error sending MIDI message to port.";
+  const char* const notEncoded = "MidiOutAlsa::sendMessage: event parsing error!";
+  struct Case {
+    const char* name;
+    int chip;
+    const char* warning;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"chip mode 1, refused", 1, refused, true},
+      {"chip mode 1, not encoded", 1, notEncoded, false},
+      {"chip mode 3, refused", 3, refused, true},
+      {"chip mode 3, not encoded", 3, notEncoded, false},
+  };
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
+  host.registry.document = &doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    AlsaLikeBackend alsa;
+    platform::ScopedMidiBackend useAlsa(alsa);
+    TMidiOutCtrl engine;
+    bool ended = false;
+    if (c.chip == 1) {
+      const uint32_t start = clock.NowMs();
+      engine.SetPlaying(true);
+      PlayThreadRounds rounds(engine, Song({Ev(0, 5000, {0x90, 60, 1}), Ev(100, 200, {0x90, 62, 1})}), &host.notify);
+      ASSERT_TRUE(rounds.Begin());
+      RunTo(rounds, 50, start);
+      alsa.warning = c.warning;
+      ended = RunTo(rounds, 150, start).back() == -1;  // the note at 100 ms is sent
+    } else {
+      ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+      // The rounds run here, one by one, in place of the thread that Play starts.
+      engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+      ASSERT_EQ(engine.Play(), 1);
+      BoardPositionThreadRounds rounds(engine, &host.notify, true);
+      rounds.Begin();
+      ASSERT_EQ(rounds.Round(), 40);
+      alsa.warning = c.warning;
+      engine.SendBoardParam03_06(1);  // a message while the board plays
+      ended = rounds.Round() == -1;
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(engine.IsPlaying(), !c.ends);
+    EXPECT_EQ(host.messages.ShownIds(), c.ends ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size() - commandsBefore, c.ends ? 1u : 0u);
+    alsa.warning = nullptr;
+    engine.Stop();
+  }
+  host.registry.document = nullptr;
+}
+
 // A board play (chip mode 2; chip modes 3 and 5 with the MIDI board connection) loses its port
 // or has a message refused while its position thread runs: play ends at the thread's next round,
 // or in Stop when Stop comes first (its stop message may not have reached the board). Either way
@@ -335,7 +443,6 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
       {"chip mode 2, no fault", 2, Fault::kNone, false},
       {"chip mode 3, no fault", 3, Fault::kNone, true},
   };
-  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   CKZ1Doc doc;
   doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
   host.registry.document = &doc;
@@ -354,6 +461,7 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
     ASSERT_EQ(engine.Play(), 1);
     ASSERT_TRUE(engine.IsPlaying());
+    const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
     std::optional<PositionThreadRounds> chipTwo;
     std::optional<BoardPositionThreadRounds> board;
     auto round = [&] { return chipTwo ? chipTwo->Round() : board->Round(); };
@@ -387,6 +495,86 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     EXPECT_EQ(engine.Stop(), 1);
     EXPECT_EQ(host.messages.ShownIds().size(), fault ? 1u : 0u) << "a second Stop is told nothing more";
   }
+  host.registry.document = nullptr;
+}
+
+// A port that queues what is sent (JACK) may still hold Stop's stop message when Stop has waited
+// its while (its server is stopped): Stop returns, and the message is followed on. When the port
+// is lost before the message left, the board plays on, and the user is told once; when it
+// leaves, nothing is said. The next Play ends the following.
+TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePortGoes) {
+  struct Case {
+    const char* name;
+    int chip;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"chip mode 2, the port lost", 2, true},
+      {"chip mode 2, the message leaves", 2, false},
+      {"chip mode 3, the port lost", 3, true},
+      {"chip mode 3, the message leaves", 3, false},
+  };
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
+  host.registry.document = &doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+    ASSERT_EQ(engine.Play(), 1);
+    backend.HoldDeliveries(true);
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.Stop(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1)) << "Stop waited for the port";
+    EXPECT_THAT(backend.Sent(0), ::testing::Contains(Bytes{0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x00, 0xF7}));
+    EXPECT_THAT(host.messages.ShownIds(), IsEmpty()) << "the message may yet leave";
+    if (c.lost) {
+      backend.LoseOpenPorts();
+      EXPECT_TRUE(WaitUntil([&] { return !host.messages.ShownIds().empty(); })) << "the loss was never told";
+    }
+    backend.HoldDeliveries(false);
+    ASSERT_EQ(engine.Play(), 1);
+    engine.Stop();
+    EXPECT_EQ(host.messages.ShownIds(), c.lost ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore) << "the user's Stop ended the play";
+  }
+  host.registry.document = nullptr;
+}
+
+// A playback thread that ends its play posts the Stop command with its play. The command concerns
+// that play until a Stop has ended it, and never a later play; a Stop tied to no play (0, as the
+// emulator posts at the end of its song) always concerns the engine.
+TEST_F(PlaybackTest, AStopThatAPlaysThreadPostedConcernsThatPlayOnly) {
+  host.settings.chipMode = 2;
+  CKZ1Doc doc;
+  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
+  host.registry.document = &doc;
+  TMidiOutCtrl engine;
+  ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+  engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+  ASSERT_EQ(engine.Play(), 1);
+  const intptr_t first = engine.GetPlayId();
+  PositionThreadRounds rounds(engine, &host.notify, 0);
+  rounds.Begin();
+  ASSERT_EQ(rounds.Round(), 10);
+  backend.LoseOpenPorts();
+  ASSERT_EQ(rounds.Round(), -1);
+  const RecordedPost stop{platform::kWmCommand, platform::kStopCommand, first};
+  EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<RecordedPost>{stop});
+  EXPECT_TRUE(engine.IsPlayToStop(first)) << "the play it ended";
+  EXPECT_TRUE(engine.IsPlayToStop(0));
+  engine.Stop();
+  EXPECT_FALSE(engine.IsPlayToStop(first)) << "Stop has ended the play";
+  EXPECT_TRUE(engine.IsPlayToStop(0));
+  ASSERT_EQ(engine.Play(), 1);
+  EXPECT_NE(engine.GetPlayId(), first);
+  EXPECT_FALSE(engine.IsPlayToStop(first)) << "a later play";
+  EXPECT_TRUE(engine.IsPlayToStop(engine.GetPlayId()));
+  engine.Stop();
   host.registry.document = nullptr;
 }
 
@@ -443,6 +631,52 @@ TEST_F(PlaybackTest, ChipModeThreeWithoutAPreparedSongStopsAndShows7001) {
   EXPECT_TRUE(engine.IsPlaying());
   engine.Stop();
   EXPECT_FALSE(engine.IsPlaying());
+  host.registry.document = nullptr;
+}
+
+// No port to be had (no server of the MIDI system runs): a board play cannot start. Chip mode 2
+// says so as chip mode 3 and direct play do, with 7001 once, and leaves nothing playing, no
+// thread and no port open.
+TEST_F(PlaybackTest, ChipModeTwoPlayWithoutAPortShows7001AsChipModeThreeAndDirectPlayDo) {
+  enum class Start { kPlay, kSendImage, kSendPhraseImage, kPlaySentImage };
+  struct Case {
+    const char* name;
+    int chip;
+    Start start;
+    int result;
+  };
+  const Case cases[] = {
+      {"chip mode 2, Play", 2, Start::kPlay, 1},
+      {"chip mode 3, Play", 3, Start::kPlay, 1},
+      {"direct play, sending the image", 3, Start::kSendImage, 0},
+      {"direct play, sending the phrase image", 3, Start::kSendPhraseImage, 0},
+      {"direct play, playing the image sent before", 3, Start::kPlaySentImage, 1},
+  };
+  backend.SetDevices({}, {});
+  const uint8_t image[] = {1, 2, 3, 4};
+  CKZ1Doc doc;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.settings.chipMode = c.chip;
+    host.messages.shown.clear();
+    host.registry.document = c.start == Start::kPlay ? &doc : nullptr;
+    appPlayState().directPlayImageSent = c.start == Start::kPlaySentImage;
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    int result = -1;
+    switch (c.start) {
+      case Start::kPlay: result = engine.Play(); break;
+      case Start::kSendImage: result = engine.SendSongToBoard(image, sizeof image); break;
+      case Start::kSendPhraseImage: result = engine.SendSongToBoard2(image, sizeof image); break;
+      case Start::kPlaySentImage: result = engine.PlayDirect(); break;
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7001});
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_FALSE(engine.HasPlaybackThread());
+    EXPECT_EQ(backend.OpenOutputCount(), 0);
+  }
+  appPlayState().directPlayImageSent = false;
   host.registry.document = nullptr;
 }
 

@@ -61,6 +61,7 @@ bool FakeProfile::DeleteSection(const std::string& section) {
 }
 
 int FakeMessages::ShowMessage(int id, const FormatArgs& args) {
+  std::lock_guard<std::mutex> lock(m_mutex);
   shown.push_back({id, args, {}, 0});
   if (answers.empty()) return 1;
   int a = answers.front();
@@ -70,6 +71,7 @@ int FakeMessages::ShowMessage(int id, const FormatArgs& args) {
 
 int FakeMessages::DoMessageBoxUnlessBatch(int defaultAnswer, const std::string& text, unsigned style,
                                           int) {
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (settings && settings->batchMode) return defaultAnswer;
   shown.push_back({0, {}, text, style});
   if (answers.empty()) return defaultAnswer;
@@ -83,6 +85,7 @@ void FakeMessages::AddAccessLog(int id, const std::string& detail, const FormatA
 }
 
 std::vector<int> FakeMessages::ShownIds() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
   std::vector<int> ids;
   for (const auto& m : shown) ids.push_back(m.id);
   return ids;

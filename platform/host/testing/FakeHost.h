@@ -85,6 +85,8 @@ struct RecordedLog {
 };
 
 /// Records messages and answers them from a script (the first button when the script is empty).
+/// A playback thread may show a message while the test asks ShownIds: the two are serialised
+/// (the fields themselves are the test's to read once no such thread runs).
 class FakeMessages : public IUserMessages {
  public:
   int ShowMessage(int id, const FormatArgs& args) override;
@@ -93,7 +95,10 @@ class FakeMessages : public IUserMessages {
   void AddAccessLog(int id, const std::string& detail, const FormatArgs& args) override;
   void Beep() override { ++beeps; }
   void NoteForBatch(const std::string& text) override { notes.push_back(text); }
-  unsigned ShownCount() const override { return static_cast<unsigned>(shown.size()); }
+  unsigned ShownCount() const override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<unsigned>(shown.size());
+  }
 
   std::vector<RecordedMessage> shown;
   std::vector<std::string> notes;
@@ -103,6 +108,9 @@ class FakeMessages : public IUserMessages {
   const FakeSettings* settings = nullptr;
 
   std::vector<int> ShownIds() const;
+
+ private:
+  mutable std::mutex m_mutex;
 };
 
 /// A binder with in-process plug-in functions per kind; unknown kinds are unavailable.

@@ -21,6 +21,8 @@ struct FakeMidiBackend::State {
   std::set<int> failIn;
   bool failConnect = false;
   bool failSends = false;
+  bool holding = false;
+  uint64_t holdsEnded = 0;
   std::vector<Answer> answers;
   std::vector<std::string> log;
   std::map<int, std::vector<std::vector<uint8_t>>> sent;
@@ -104,6 +106,7 @@ class FakeOutput final : public IMidiOutput {
         return false;
       }
       m_state->log.push_back("send out " + std::to_string(m_index) + ": " + FakeMidiBackend::Hex(data, size));
+      if (m_state->holding) m_leavesWithHold = m_state->holdsEnded + 1;
       m_state->sent[m_index].emplace_back(data, data + size);
       for (const auto& answer : m_state->answers) {
         if (answer.prefix.size() <= size && std::equal(answer.prefix.begin(), answer.prefix.end(), data)) {
@@ -135,6 +138,11 @@ class FakeOutput final : public IMidiOutput {
     return m_open && !m_lost->load();
   }
   bool IsLost() const override { return m_lost->load(); }
+  bool IsDelivered() const override {
+    std::lock_guard<std::mutex> portLock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->holdsEnded >= m_leavesWithHold;
+  }
 
  private:
   std::shared_ptr<FakeMidiBackend::State> m_state;
@@ -143,6 +151,7 @@ class FakeOutput final : public IMidiOutput {
   const std::shared_ptr<std::atomic<bool>> m_lost;
   mutable std::mutex m_mutex;
   bool m_open = true;
+  uint64_t m_leavesWithHold = 0;  // the last send leaves when this many holds have ended
 };
 
 class FakeInput final : public IMidiInput {
@@ -283,6 +292,12 @@ void FakeMidiBackend::FailConnect(bool fail) {
 void FakeMidiBackend::FailSends(bool fail) {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->failSends = fail;
+}
+
+void FakeMidiBackend::HoldDeliveries(bool hold) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  if (m_state->holding && !hold) ++m_state->holdsEnded;
+  m_state->holding = hold;
 }
 
 void FakeMidiBackend::LoseOpenPorts() {

@@ -47,6 +47,10 @@ class FakeMidiBackend final : public IMidiBackend {
   void FailConnect(bool fail);
   /// Every send is refused, as a MIDI system may refuse one, while the ports stay open.
   void FailSends(bool fail);
+  /// While held, sends are taken (and logged) but have not left: a handle that sent meanwhile
+  /// reports it is not delivered until the hold ends, as a port that queues its sends (JACK)
+  /// while its server is stopped.
+  void HoldDeliveries(bool hold);
   /// Every port made so far and still held, open or closed, is lost, as when the MIDI system's
   /// server goes: it reports it is lost and not open, sends fail, an input receives nothing;
   /// ports opened later work.

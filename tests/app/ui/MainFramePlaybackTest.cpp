@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/core/FileChooser.h"
 #include "app/core/MainFrameHooks.h"
@@ -202,6 +204,32 @@ TEST_F(MainFramePlayback, PlayPlaysTheSongAndStopReturnsOnceTheThreadHasEnded) {
   frame->SendCommand(CMainFrame::kStopCommand);
   ExpectStopped();
   EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
+}
+
+// The board on MIDI ports goes while the song plays on it: the play's thread ends it, says 7002
+// and posts the Stop command. The user presses Play before that command is taken: the command was
+// the ended play's, and the new play goes on.
+TEST_F(MainFramePlayback, AStopThatAnEndedPlaysThreadPostedLeavesTheNextPlayPlaying) {
+  midi.SetDevices({"Board synth"}, {});
+  ASSERT_EQ(engine->SetupSoundDevice(1), 1);
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  ASSERT_TRUE(engine->IsPlaying()) << Boxes();
+  ASSERT_TRUE(PositionAdvances());
+  midi.LoseOpenPorts();
+  // The window takes no event meanwhile, so the thread's Stop command waits.
+  for (int waited = 0; engine->IsPlaying() && waited < kWaitLimitMs; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(engine->IsPlaying()) << "play went on without its port";
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  ASSERT_TRUE(engine->IsPlaying());
+  EXPECT_TRUE(PositionAdvances()) << "the window took its events";
+  EXPECT_TRUE(engine->IsPlaying()) << "the ended play's Stop command stopped the next play";
+  EXPECT_TRUE(engine->HasPlaybackThread());
+  ExpectTransport(true);
+  frame->SendCommand(CMainFrame::kStopCommand);
+  EXPECT_FALSE(engine->IsPlaying());
+  ASSERT_EQ(presenter.boxes.size(), 1u) << Boxes();
+  EXPECT_EQ(presenter.boxes[0].text.rfind("Can not open MIDI device.", 0), 0u) << Boxes();
 }
 
 TEST_F(MainFramePlayback, SpaceTogglesPlayAndStop) {

@@ -367,6 +367,7 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   host.registry.document = &longSong;
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
+  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
   ASSERT_EQ(ports->WaitFor("play-synth", 12).size(), 12u) << "the song never reached the synthesizer";
 
   const auto killing = std::chrono::steady_clock::now();
@@ -376,7 +377,6 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   std::printf("[ measured ] play ended %lld ms after the server was sent SIGKILL\n", static_cast<long long>(took.count()));
   ASSERT_TRUE(jacktest::WaitUntil([&] { return !host.notify.PostsOf(platform::kWmCommand).empty(); }));
   engine.Stop();
-  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
   EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
@@ -406,8 +406,9 @@ long long MsSince(std::chrono::steady_clock::time_point since) {
 // The same for a board play, killed or ended (SIGTERM) while the song plays on the board that it
 // was sent to (here a synthesizer, as when no board answers). Its position thread ends play by
 // itself, the user is told once and the main window gets the Stop command; the Stop that follows
-// (whose stop message can reach nothing) returns and says no more. Once a server runs again, the
-// next Play starts the song on the synthesizer there, and its Stop stops it.
+// (whose stop message can reach nothing) returns and says no more. A Play while no server runs
+// cannot start, and says so (7001). Once a server runs again, the next Play starts the song on
+// the synthesizer there, and its Stop stops it.
 TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReachesTheNewOne) {
   struct Case {
     const char* name;
@@ -420,7 +421,6 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
       {"chip mode 3, SIGKILL", 3, true},
       {"chip mode 3, SIGTERM", 3, false},
   };
-  const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     jacktest::OwnJackServer server;
@@ -440,6 +440,7 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     ASSERT_EQ(engine.Play(), 1);
     ASSERT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the song was never started";
     ASSERT_TRUE(engine.IsPlaying());
+    const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
 
     const auto ending = std::chrono::steady_clock::now();
     if (c.killed) {
@@ -459,13 +460,107 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
     EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
 
+    EXPECT_EQ(engine.Play(), 1);
+    EXPECT_FALSE(engine.IsPlaying()) << "a play started without a server";
+    EXPECT_FALSE(engine.HasPlaybackThread());
+    EXPECT_EQ(host.messages.ShownIds(), (std::vector<int>{7002, 7001}));
+
     ASSERT_NO_FATAL_FAILURE(ServerBackWithSynth(server, ports, backend, engine, "board-synth"));
     ASSERT_EQ(engine.Play(), 1);
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the next Play did not reach the new server";
     EXPECT_TRUE(engine.IsPlaying());
     engine.Stop();
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStop));
-    EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002}) << "the play on the new server went well";
+    EXPECT_EQ(host.messages.ShownIds(), (std::vector<int>{7002, 7001})) << "the play on the new server went well";
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
+    host.registry.document = nullptr;
+  }
+}
+
+// A board play stopped while its server is stopped (SIGSTOP): the stop message waits in the
+// engine's port, and Stop returns all the same. Killed while the message waits, the server takes
+// it nowhere and the board plays on: the user is told once (7002), within a second, though nothing
+// played meanwhile to notice. Continued instead, the server takes the message to the board and
+// nothing is said. Stopped just after its server was killed, the play is told of once, by its
+// thread or by Stop, whichever notices first. Each time the next Play on a server reaches the
+// synthesizer.
+TEST(MidiOutCtrlJackServerLoss, AStopWhoseStopMessageNeverLeavesSays7002OnceWhenTheServerGoes) {
+  enum class Server { kStalledThenKilled, kStalledThenContinued, kKilledBeforeStop };
+  struct Case {
+    const char* name;
+    int chip;
+    Server server;
+  };
+  const Case cases[] = {
+      {"chip mode 2, stalled, then killed", 2, Server::kStalledThenKilled},
+      {"chip mode 2, stalled, then continued", 2, Server::kStalledThenContinued},
+      {"chip mode 2, killed just before Stop", 2, Server::kKilledBeforeStop},
+      {"chip mode 3, stalled, then killed", 3, Server::kStalledThenKilled},
+      {"chip mode 3, stalled, then continued", 3, Server::kStalledThenContinued},
+      {"chip mode 3, killed just before Stop", 3, Server::kKilledBeforeStop},
+  };
+  constexpr int kTellingBoundMs = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jacktest::OwnJackServer server;
+    ASSERT_TRUE(server.Up());
+    platform::FakeHost host;
+    host.settings.chipMode = c.chip;
+    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);
+    platform::RtMidiBackend backend;
+    platform::ScopedMidiBackend useBackend(backend);
+    auto ports = SynthChosenAsOutput(backend, host, "stop-board-synth");
+    ASSERT_TRUE(ports);
+    CKZ1Doc doc;
+    doc.SetRefreshSuppress(0);
+    FillSong(doc, 8);
+    host.registry.document = &doc;
+    const bool killed = c.server != Server::kStalledThenContinued;
+    {
+      TMidiOutCtrl engine;
+      ASSERT_EQ(engine.Play(), 1);
+      ASSERT_TRUE(ports->WaitForMessage("stop-board-synth", kStart)) << "the song was never started";
+
+      auto killing = std::chrono::steady_clock::now();
+      if (c.server == Server::kKilledBeforeStop) {
+        server.Kill();
+        EXPECT_EQ(engine.Stop(), 1);
+      } else {
+        server.Stop();
+        const auto stopping = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine.Stop(), 1);
+        std::printf("[ measured ] chip mode %d: Stop returned in %lld ms while the server was stopped\n", c.chip,
+                    MsSince(stopping));
+        EXPECT_TRUE(host.messages.ShownIds().empty()) << "a stalled server is no lost one";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        killing = std::chrono::steady_clock::now();
+        if (killed) {
+          server.Kill();
+        } else {
+          server.Continue();
+          EXPECT_TRUE(ports->WaitForMessage("stop-board-synth", kStop)) << "the stop message never left";
+        }
+      }
+      if (killed) {
+        ports.reset();
+        const bool told = jacktest::WaitUntil([&] { return !host.messages.ShownIds().empty(); }, kTellingBoundMs);
+        EXPECT_TRUE(told) << "the stop message that never left was not told";
+        if (told)
+          std::printf("[ measured ] chip mode %d: 7002 %lld ms after the server was sent SIGKILL\n", c.chip,
+                      MsSince(killing));
+        ASSERT_NO_FATAL_FAILURE(ServerBackWithSynth(server, ports, backend, engine, "stop-board-synth"));
+      }
+      EXPECT_EQ(host.messages.ShownIds(), killed ? std::vector<int>{7002} : std::vector<int>{});
+
+      ASSERT_EQ(engine.Play(), 1);
+      EXPECT_TRUE(ports->WaitForMessage("stop-board-synth", kStart)) << "the next Play did not reach the server";
+      engine.Stop();
+      EXPECT_TRUE(ports->WaitForMessage("stop-board-synth", kStop));
+    }
+    EXPECT_EQ(host.messages.ShownIds(), killed ? std::vector<int>{7002} : std::vector<int>{})
+        << "told once, and only of the server that went";
+    // A thread that noticed the loss before Stop posted the Stop command; none did after.
+    EXPECT_LE(host.notify.PostsOf(platform::kWmCommand).size(), c.server == Server::kKilledBeforeStop ? 1u : 0u);
     host.registry.document = nullptr;
   }
 }

@@ -30,4 +30,32 @@ TEST(RtMidiCallErrors, AWarningLeavesTheCallGoodAndAnErrorFailsIt) {
   ::testing::internal::GetCapturedStderr();
 }
 
+// RtMidi's ALSA API warns, in these words, of a message that the sequencer refused (its device
+// went) and of one that its encoder will not take: only the first fails the send, so that a play
+// ends with its device and goes on past a message the device never understood. An error of any
+// kind, or a throw, fails the call.
+TEST(RtMidiCallErrors, OfTheAlsaSendWarningsOnlyTheRefusedMessageFailsTheSend) {
+  struct Case {
+    RtMidiError::Type type;
+    const char* text;
+    bool fails;
+  };
+  const Case cases[] = {
+      {RtMidiError::WARNING, "MidiOutAlsa::sendMessage: error sending MIDI message to port.", true},
+      {RtMidiError::WARNING, "MidiOutAlsa::sendMessage: event parsing error!", false},
+      {RtMidiError::DEBUG_WARNING, "MidiOutAlsa::sendMessage: event parsing error!", false},
+      {RtMidiError::DRIVER_ERROR, "a driver error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::RtMidiCallErrors errors;
+    const bool sent = errors.Succeeds([&] { platform::RtMidiCallErrors::Report(c.type, c.text, &errors); });
+    EXPECT_EQ(sent, !c.fails);
+    EXPECT_EQ(errors.Failed(), c.fails);
+  }
+  platform::RtMidiCallErrors errors;
+  EXPECT_FALSE(errors.Succeeds([] { throw RtMidiError("thrown", RtMidiError::DRIVER_ERROR); }));
+  EXPECT_TRUE(errors.Succeeds([] {})) << "each call starts with nothing reported";
+}
+
 }  // namespace
