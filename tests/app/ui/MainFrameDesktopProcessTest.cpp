@@ -533,6 +533,62 @@ TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick
   EXPECT_EQ(Exit(*desktop, *run).status, 0);
 }
 
+/// The windows' places by class, whatever their stacking.
+std::map<std::string, Rect> PlacesByName(const Screen& s) {
+  return {s.windows.begin(), s.windows.end()};
+}
+
+/// Every window inside the client area and none over another.
+bool SideBySideInsideTheClient(const Screen& s) {
+  const Rect area{0, 0, s.client->width, s.client->height};
+  for (size_t i = 0; i < s.windows.size(); ++i) {
+    const Rect& r = s.windows[i].second;
+    if (!area.Contains(r)) return false;
+    for (size_t j = i + 1; j < s.windows.size(); ++j) {
+      const Rect& o = s.windows[j].second;
+      if (r.x < o.Right() && o.x < r.Right() && r.y < o.Bottom() && o.y < r.Bottom()) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneGridWhicheverIsActive) {
+  ProgramFolder folder;
+  std::optional<DesktopRun> run;
+  OpenEightOrNine(folder, run, *desktop, true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+  const auto first = run->WaitFor([](const Screen& s) {
+    return s.Settled() && s.windows.size() == 9 && SideBySideInsideTheClient(s);
+  });
+  ASSERT_TRUE(first) << "Tile laid windows over each other; the report:\n" << run->LastReport();
+  const std::map<std::string, Rect> grid = PlacesByName(*first);
+  // A click on one title bar, then Tile again: the same grid, whichever window the click made
+  // active and however that restacked them.
+  for (const auto& [name, place] : first->windows) {
+    SCOPED_TRACE(name);
+    const auto before = run->WaitForSettled();
+    ASSERT_TRUE(before);
+    size_t i = 0;
+    while (i < before->windows.size() && before->windows[i].first != name) ++i;
+    ASSERT_LT(i, before->windows.size());
+    const std::optional<std::pair<int, int>> caption =
+        OpenCaptionPoint(*before, i, kShortestCaption);
+    ASSERT_TRUE(caption) << "its title bar is covered; the report:\n" << run->LastReport();
+    ASSERT_TRUE(desktop->Click(caption->first, caption->second));
+    ASSERT_TRUE(run->WaitFor([&](const Screen& s) { return s.Settled() && s.active == name; }))
+        << "the click did not activate it; the report:\n"
+        << run->LastReport();
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+    EXPECT_TRUE(run->WaitFor([&](const Screen& s) {
+      return s.Settled() && s.active == name && s.windows.size() == 9 &&
+             SideBySideInsideTheClient(s) && PlacesByName(s) == grid;
+    })) << "Tile gave another layout, or windows over each other; the report:\n"
+        << run->LastReport();
+  }
+  EXPECT_EQ(Exit(*desktop, *run).status, 0);
+}
+
 TEST_F(MainFrameDesktopProcess, CascadeLeavesTheTitleBarOfEachOfEightAndNineWindowsToClick) {
   for (const bool log : {false, true}) {
     const size_t count = log ? 9 : 8;
