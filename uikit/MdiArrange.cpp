@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace ui {
 
@@ -132,42 +134,88 @@ std::optional<std::vector<int>> Divide(int length, const std::vector<int>& needs
   return lengths;
 }
 
-/// The tile's grid; none when a row or a window of it cannot be as large as its minimum.
-std::optional<std::vector<QRect>> GridRects(const QSize& area,
-                                            const std::vector<SizeLimits>& windows) {
-  std::vector<QRect> rects;
-  const int n = static_cast<int>(windows.size());
-  if (n == 0) return rects;
-  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  const int rows = (n + columns - 1) / columns;
-  std::vector<int> rowNeeds(static_cast<size_t>(rows), 0);
-  for (int i = 0; i < n; ++i) {
-    int& need = rowNeeds[static_cast<size_t>(i / columns)];
-    need = std::max(need, windows[static_cast<size_t>(i)].minimum.height());
-  }
-  const std::optional<std::vector<int>> heights = Divide(area.height(), rowNeeds);
-  if (!heights) return std::nullopt;
-  int y = 0;
-  for (int row = 0; row < rows; ++row) {
-    const int first = row * columns;
-    const int last = std::min(n, first + columns);
-    std::vector<int> widthNeeds;
-    for (int i = first; i < last; ++i)
-      widthNeeds.push_back(windows[static_cast<size_t>(i)].minimum.width());
-    const std::optional<std::vector<int>> widths = Divide(area.width(), widthNeeds);
-    if (!widths) return std::nullopt;
-    const int height = (*heights)[static_cast<size_t>(row)];
-    int x = 0;
-    for (int i = first; i < last; ++i) {
-      const int width = (*widths)[static_cast<size_t>(i - first)];
-      rects.push_back(
-          QRect(QPoint(x, y), Limited(QSize(width, height), windows[static_cast<size_t>(i)])));
-      x += width;
-    }
-    y += height;
-  }
-  return rects;
+/// The windows in the order the grid lays them out: by their limits, the least first, so that the
+/// tallest share the last rows; windows of equal limits in the order given.
+std::vector<size_t> GridOrder(const std::vector<SizeLimits>& windows) {
+  std::vector<size_t> order(windows.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  const auto key = [&](size_t i) {
+    const SizeLimits& w = windows[i];
+    return std::tuple(w.minimum.height(), w.minimum.width(), w.maximum.height(), w.maximum.width());
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  return order;
 }
+
+/// A search for the windows of each row of the grid, such that each row's windows side by side
+/// at their minimum widths fit the width and the rows at their tallest minimum the height.
+class RowSearch {
+ public:
+  RowSearch(const QSize& area, const std::vector<SizeLimits>& windows, int columns, int rows)
+      : m_area(area),
+        m_windows(windows),
+        m_order(GridOrder(windows)),
+        m_rows(static_cast<size_t>(rows)),
+        m_widths(m_rows.size(), 0),
+        m_heights(m_rows.size(), 0) {
+    for (int row = 0; row < rows; ++row)
+      m_capacity.push_back(row + 1 < rows ? columns
+                                          : static_cast<int>(windows.size()) - row * columns);
+  }
+
+  /// Each row's windows in the grid's order; none where no assignment fits.
+  std::optional<std::vector<std::vector<size_t>>> Find() {
+    if (!Place(m_order.size())) return std::nullopt;
+    for (std::vector<size_t>& row : m_rows) std::reverse(row.begin(), row.end());
+    return m_rows;
+  }
+
+ private:
+  /// Far more than a search over a dozen windows takes, and still quick: past it the search gives
+  /// up and Tile cascades.
+  static constexpr long kMostTries = 1'000'000;
+
+  /// Places the first `count` windows of the order, the last of them first, from the last row
+  /// up: the largest narrow the choice soonest. Where the windows fit row by row in the order,
+  /// that is the assignment found first.
+  bool Place(size_t count) {
+    if (count == 0) return true;
+    if (++m_tries > kMostTries) return false;
+    const size_t window = m_order[count - 1];
+    const QSize least = m_windows[window].minimum;
+    for (size_t r = m_rows.size(); r-- > 0;) {
+      if (static_cast<int>(m_rows[r].size()) >= m_capacity[r]) continue;
+      // Empty rows of one size are alike: the one below was tried already.
+      if (m_rows[r].empty() && r + 1 < m_rows.size() && m_rows[r + 1].empty() &&
+          m_capacity[r + 1] == m_capacity[r])
+        continue;
+      const int width = m_widths[r] + least.width();
+      const int height = std::max(m_heights[r], least.height());
+      if (width > m_area.width() || m_height - m_heights[r] + height > m_area.height()) continue;
+      const int heightBefore = m_heights[r];
+      m_rows[r].push_back(window);
+      m_widths[r] = width;
+      m_height += height - heightBefore;
+      m_heights[r] = height;
+      if (Place(count - 1)) return true;
+      m_rows[r].pop_back();
+      m_widths[r] -= least.width();
+      m_height -= height - heightBefore;
+      m_heights[r] = heightBefore;
+    }
+    return false;
+  }
+
+  QSize m_area;
+  const std::vector<SizeLimits>& m_windows;
+  std::vector<size_t> m_order;
+  std::vector<int> m_capacity;
+  std::vector<std::vector<size_t>> m_rows;
+  std::vector<int> m_widths;   // of each row's windows at their minimum, side by side
+  std::vector<int> m_heights;  // each row's tallest minimum
+  long long m_height = 0;      // of the rows, one above the other
+  long m_tries = 0;
+};
 
 /// One cascade of the tile where the grid cannot hold the windows.
 struct Run {
@@ -308,8 +356,42 @@ std::vector<QRect> CascadeRects(const QSize& area, int step,
   return *StairRects(area, step, windows, plans.back(), true);
 }
 
+std::optional<std::vector<QRect>> TileGridRects(const QSize& area,
+                                                const std::vector<SizeLimits>& windows) {
+  const int n = static_cast<int>(windows.size());
+  if (n == 0) return std::vector<QRect>{};
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const int rows = (n + columns - 1) / columns;
+  const std::optional<std::vector<std::vector<size_t>>> inRows =
+      RowSearch(area, windows, columns, rows).Find();
+  if (!inRows) return std::nullopt;
+  std::vector<int> rowNeeds;
+  for (const std::vector<size_t>& row : *inRows) {
+    int need = 0;
+    for (size_t i : row) need = std::max(need, windows[i].minimum.height());
+    rowNeeds.push_back(need);
+  }
+  const std::vector<int> heights = *Divide(area.height(), rowNeeds);
+  std::vector<QRect> rects(windows.size());
+  int y = 0;
+  for (size_t row = 0; row < inRows->size(); ++row) {
+    const std::vector<size_t>& inRow = (*inRows)[row];
+    std::vector<int> widthNeeds;
+    for (size_t i : inRow) widthNeeds.push_back(windows[i].minimum.width());
+    const std::vector<int> widths = *Divide(area.width(), widthNeeds);
+    int x = 0;
+    for (size_t k = 0; k < inRow.size(); ++k) {
+      const size_t i = inRow[k];
+      rects[i] = QRect(QPoint(x, y), Limited(QSize(widths[k], heights[row]), windows[i]));
+      x += widths[k];
+    }
+    y += heights[row];
+  }
+  return rects;
+}
+
 std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
-  if (std::optional<std::vector<QRect>> grid = GridRects(area, windows)) return *grid;
+  if (std::optional<std::vector<QRect>> grid = TileGridRects(area, windows)) return *grid;
   step = std::max(step, 1);
   for (int across : {step, step / 2, 0}) {
     if (std::optional<std::vector<QRect>> runs = SideBySideRuns(area, step, across, windows))
@@ -331,7 +413,21 @@ void TileSubWindows(QMdiArea& area) {
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  Apply(windows, TileRects(Room(area, limits), TitleStep(*windows.front()), limits));
+  const QSize room = Room(area, limits);
+  // Windows of equal limits take their places in the grid in the order they were opened, so that
+  // the grid does not follow the stack: a click on a window and Tile again move nothing.
+  std::vector<QMdiSubWindow*> opened;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
+    if (std::find(windows.begin(), windows.end(), w) != windows.end()) opened.push_back(w);
+  if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, LimitsOf(opened))) {
+    std::vector<QRect> rects;
+    for (QMdiSubWindow* w : windows)
+      rects.push_back((
+          *grid)[static_cast<size_t>(std::find(opened.begin(), opened.end(), w) - opened.begin())]);
+    Apply(windows, rects);
+    return;
+  }
+  Apply(windows, TileRects(room, TitleStep(*windows.front()), limits));
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QMdiArea;
@@ -28,21 +29,28 @@ struct SizeLimits {
 std::vector<QRect> CascadeRects(const QSize& area, int step,
                                 const std::vector<SizeLimits>& windows);
 
-/// Tile: a grid of ceil(sqrt(n)) columns filling the area; the windows of a last row that is
-/// not full share its width. Rows share the height, and the windows of a row its width, evenly
-/// where every window is at least its minimum so; else those that need more than an even share
-/// take their minimum and the others share the rest. No window lies over another. Where the
-/// area cannot hold every window at its minimum in that grid, the windows cascade `step` pixels
-/// apart, each below the one before, so every title bar shows; a cascade that reaches the
-/// bottom goes on in a run beside it. The runs share the width where their windows fit so, if
-/// need be stepping less far right or straight down; else the windows cascade as CascadeRects
-/// lays them out.
+/// Tile's grid: ceil(sqrt(n)) columns filling the area; the windows of a last row that is not
+/// full share its width. Rows share the height, and the windows of a row its width, evenly where
+/// every window is at least its minimum so; else those that need more than an even share take
+/// their minimum and the others share the rest. No window lies over another. The places follow
+/// the windows' limits, not their order (windows of equal limits take theirs in the order
+/// given): ordered by their limits, the least first, the windows go row by row where every row
+/// then fits, else in the first other way in which every row fits. None where no way fits.
+std::optional<std::vector<QRect>> TileGridRects(const QSize& area,
+                                                const std::vector<SizeLimits>& windows);
+
+/// Tile: TileGridRects where it fits. Else the windows cascade `step` pixels apart in the order
+/// given (bottom of the stack first), each below the one before, so every title bar shows; a
+/// cascade that reaches the bottom goes on in a run beside it. The runs share the width where their
+/// windows fit so, if need be stepping less far right or straight down; else the windows cascade as
+/// CascadeRects lays them out.
 std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows);
 
 /// The two commands on an MDI area's shown children, bottom of the stack first (the active
-/// window ends on top). Minimised windows stay as they are; maximised ones are restored first.
-/// The area is scrolled back to its start first, and where windows larger than it keep a scroll
-/// bar, the others lie beside the bar.
+/// window ends on top). Tile's grid does not follow the stack: windows of equal limits take their
+/// places in the order they were opened. Minimised windows stay as they are; maximised ones are
+/// restored first. The area is scrolled back to its start first, and where windows larger than
+/// it keep a scroll bar, the others lie beside the bar.
 void CascadeSubWindows(QMdiArea& area);
 void TileSubWindows(QMdiArea& area);
 

@@ -179,12 +179,14 @@ std::vector<ui::TextFitProblem> CutCells(const QWidget* window) {
 }
 
 /// Writes the lines of what in `w` does not fit to the fit report.
-void CheckFit(QWidget* w, const QString& path) {
+void CheckFit(QWidget* w, const QString& path, bool squeezed) {
   if (!g_fitReport) return;
   const QString file = QFileInfo(path).fileName();
   QString lines;
-  for (const ui::TextFitProblem& p : ui::TextFitCheck::Window(w)) lines += file + ": " + p.Describe() + "\n";
-  for (const ui::TextFitProblem& p : CutCells(w)) lines += file + ": " + p.Describe() + "\n";
+  if (!squeezed) {
+    for (const ui::TextFitProblem& p : ui::TextFitCheck::Window(w)) lines += file + ": " + p.Describe() + "\n";
+    for (const ui::TextFitProblem& p : CutCells(w)) lines += file + ": " + p.Describe() + "\n";
+  }
   // A window with a title bar says what it is.
   if (!(w->windowFlags() & Qt::FramelessWindowHint) && w->windowTitle().isEmpty())
     lines += file + ": window has no caption\n";
@@ -270,8 +272,8 @@ void CheckTexts(QWidget* w, const QString& path) {
   if (g_englishReport) g_englishReport->write(english.toUtf8());
 }
 
-bool Save(QWidget* w, const QString& path) {
-  CheckFit(w, path);
+bool Save(QWidget* w, const QString& path, bool squeezed = false) {
+  CheckFit(w, path, squeezed);
   CheckTexts(w, path);
   return w->grab().save(path, "PNG");
 }
@@ -287,17 +289,20 @@ QWidget* MainWindow() {
   return nullptr;
 }
 
-/// The main window of 800 x 600 with nine children, cascaded: every title bar in sight.
-QWidget* MainWindowCascaded() {
+/// The main window of 800 x 600 with nine children after Window > Cascade (every title bar in
+/// sight) or Window > Tile (a grid).
+QWidget* MainWindowArranged(int command) {
   auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
   if (!frame) return nullptr;
   frame->OpenToolWindow(CMainFrame::kPianoRoll, 1003);
   frame->OpenToolWindow(CMainFrame::kEventList, 1001);
-  // Voice List, Voice Assign Map, Stream PCM Assign Map, Event Density, STM Size, File Access Log
-  for (int command : {32800, 32798, 32796, 32805, 32831, 40980}) frame->Router().Dispatch(command);
+  // Voice List, Voice Assign Map, Stream PCM Assign Map, Event Density, STM Size
+  for (int id : {32800, 32798, 32796, 32805, 32831}) frame->Router().Dispatch(id);
+  // File Access Log, which would close again
+  if (!frame->BuiltSlot(CMainFrame::kAccessLog)) frame->Router().Dispatch(40980);
   frame->resize(800, 600);
   QApplication::processEvents();
-  frame->Router().Dispatch(57650);  // Window > Cascade
+  frame->Router().Dispatch(command);
   return frame;
 }
 
@@ -392,8 +397,10 @@ const std::vector<ScreenshotRow>& ScreenshotRows() {
       {"region-edit.png", "CRegionEditDlg (Duplicate)", true, [] { return RunRegionEditForScreenshot(); }},
       {"transpose.png", "CTransposeDlg", true, [] { return RunTransposeForScreenshot(); }},
       {"channel-status.png", "CChannelStatusDlg", true, [] { return RunChannelStatusForScreenshot(); }},
-      {"main-window-cascade.png", "CMainFrame after Window > Cascade", false, [] { return MainWindowCascaded(); },
-       true},
+      {"main-window-cascade.png", "CMainFrame after Window > Cascade", false,
+       [] { return MainWindowArranged(57650); }, true},
+      {"main-window-tile.png", "CMainFrame after Window > Tile", false, [] { return MainWindowArranged(57651); },
+       true, true},
   };
   return rows;
 }
@@ -442,7 +449,7 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
     } else if (row.borrowed) {
       if (QWidget* w = row.open()) {
         QApplication::processEvents();
-        saved = Save(w, path);
+        saved = Save(w, path, row.squeezed);
       }
     } else {
       std::unique_ptr<QWidget> w(row.open());

@@ -17,6 +17,9 @@ struct ScreenshotRow {
   std::function<QWidget*()> open;
   /// The window belongs to the program (the main window): the run neither deletes nor hides it.
   bool borrowed = false;
+  /// Its MDI children share the client area at what it leaves them, so their texts may be cut:
+  /// only the window's size is checked.
+  bool squeezed = false;
 };
 
 /// Every row; each new window adds rows of its own.

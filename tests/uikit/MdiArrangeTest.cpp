@@ -7,9 +7,11 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "uikit/MdiArrange.h"
 
@@ -49,10 +51,10 @@ TEST(MdiArrange, LimitsOfAWindowHoldAndItStaysInsideTheArea) {
   // The tall one rises to end inside the area, and so moves right of the caption it would cover.
   EXPECT_EQ(cascade[1], QRect(100, 10, 675, 420));
   for (const QRect& r : cascade) EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(r));
-  // The tall window's row takes its 420 pixels, the other row what is left.
+  // The tall window's row, the last, takes its 420 pixels, the other row what is left.
   const std::vector<QRect> tile = ui::TileRects(area, 25, windows);
-  EXPECT_EQ(tile, (std::vector<QRect>{QRect(0, 0, 400, 200), QRect(400, 0, 400, 420),
-                                      QRect(0, 420, 800, 10)}));
+  EXPECT_EQ(tile, (std::vector<QRect>{QRect(0, 0, 400, 10), QRect(0, 10, 800, 420),
+                                      QRect(400, 0, 400, 10)}));
 }
 
 TEST(MdiArrange, TileFillsTheAreaWithAGridWhoseLastRowShares) {
@@ -213,11 +215,11 @@ TEST(MdiArrange, TileGivesAWindowThatNeedsMoreThanItsShareItsMinimumAndTheOthers
        {{100, 80}, {100, 80}, {100, 80}, {100, 80}, {100, 80}, {100, 280}},
        {QRect(0, 0, 266, 125), QRect(266, 0, 266, 125), QRect(532, 0, 266, 125),
         QRect(0, 125, 266, 280), QRect(266, 125, 266, 280), QRect(532, 125, 266, 280)}},
-      // Four windows, one of them wide: the others of its row share what it leaves.
+      // Four windows, one of them wide: the other of its row shares what it leaves.
       {"a wide window",
        {{600, 50}, {50, 50}, {50, 50}, {50, 50}},
-       {QRect(0, 0, 600, 202), QRect(600, 0, 198, 202), QRect(0, 202, 399, 203),
-        QRect(399, 202, 399, 203)}},
+       {QRect(198, 202, 600, 203), QRect(0, 0, 399, 202), QRect(399, 0, 399, 202),
+        QRect(0, 202, 198, 203)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +228,73 @@ TEST(MdiArrange, TileGivesAWindowThatNeedsMoreThanItsShareItsMinimumAndTheOthers
     const std::vector<QRect> rects = ui::TileRects(area, 28, windows);
     EXPECT_EQ(rects, c.expected);
     EXPECT_FALSE(AnyOverlap(rects));
+  }
+}
+
+/// A window's limits, or its place, as one value that orders them.
+using Quad = std::tuple<int, int, int, int>;
+Quad Key(const SizeLimits& w) {
+  return {w.minimum.height(), w.minimum.width(), w.maximum.height(), w.maximum.width()};
+}
+
+/// Each window's limits with its place, in the order of their limits: what stays the same when
+/// only the windows' order changes.
+std::vector<std::pair<Quad, Quad>> PlacesByLimits(const std::vector<SizeLimits>& windows,
+                                                  const std::vector<QRect>& rects) {
+  std::vector<std::pair<Quad, Quad>> places;
+  for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
+    const QRect& r = rects[i];
+    places.push_back({Key(windows[i]), {r.x(), r.y(), r.width(), r.height()}});
+  }
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+TEST(MdiArrange, TileGivesTheProgramsNineWindowsOneGridInEveryOrder) {
+  // The song window (never taller than 400 pixels), piano roll, event list, voice list, both
+  // assign maps and access log, and the two graphs never shorter than 280 pixels.
+  const QSize view(120, 28);
+  const QSize graph(120, 280);
+  std::vector<SizeLimits> nine = {{view, {QWIDGETSIZE_MAX, 400}}};
+  for (int i = 0; i < 6; ++i) nine.push_back({view});
+  for (int i = 0; i < 2; ++i) nine.push_back({graph});
+  struct Case {
+    QSize area;
+    bool grid;  // whether some order of the windows fits three rows of three
+  };
+  const Case cases[] = {
+      {{798, 405}, true},   // the client area of the 800 x 600 frame
+      {{798, 336}, true},   // the graphs' row and two rows of title bars, exactly
+      {{360, 405}, true},   // three windows at their least width, exactly
+      {{798, 335}, false},  // no three rows hold the graphs and the title bars
+      {{359, 405}, false},
+  };
+  const auto less = [](const SizeLimits& a, const SizeLimits& b) { return Key(a) < Key(b); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.width()) + "x" + std::to_string(c.area.height()));
+    std::vector<SizeLimits> windows = nine;
+    std::sort(windows.begin(), windows.end(), less);
+    std::optional<std::vector<std::pair<Quad, Quad>>> firstGrid;
+    int orders = 0;
+    int faults = 0;
+    do {
+      ++orders;
+      const std::vector<QRect> rects = ui::TileRects(c.area, 28, windows);
+      std::string fault = ArrangementFault(c.area, 28, windows, rects);
+      if (c.grid) {
+        if (AnyOverlap(rects)) fault += "windows overlap; ";
+        // The same grid whatever the order.
+        const std::vector<std::pair<Quad, Quad>> places = PlacesByLimits(windows, rects);
+        if (!firstGrid) firstGrid = places;
+        if (places != *firstGrid) fault += "another grid than for the first order; ";
+      } else if (!AnyOverlap(rects)) {
+        fault += "a grid below the windows' minimums; ";
+      }
+      if (!fault.empty() && ++faults <= 3)
+        ADD_FAILURE() << "order " << orders << ": " << fault << "\n  " << Describe(rects);
+    } while (std::next_permutation(windows.begin(), windows.end(), less));
+    EXPECT_EQ(orders, 252);
+    EXPECT_EQ(faults, 0) << "of " << orders << " orders";
   }
 }
 
@@ -359,6 +428,34 @@ TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
   // The window on top stays the one in front, at the end of the run.
   const QRect top = area->subWindowList(QMdiArea::StackingOrder).back()->geometry();
   for (QMdiSubWindow* w : windows) EXPECT_LE(w->x(), top.x());
+}
+
+TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
+  // The program's nine windows in the order it opens them, the two graphs and the access log last,
+  // in an area too low for the graphs in two rows: only some orders fit the grid.
+  MdiMain mdi({800, 430});
+  std::vector<QMdiSubWindow*> windows;
+  for (int i = 0; i < 9; ++i)
+    windows.push_back(mdi.Add(i == 6 || i == 7 ? QSize(120, 280) : QSize(120, 28)));
+  windows.front()->setMaximumHeight(400);
+  QApplication::processEvents();
+  ui::TileSubWindows(*mdi.area);
+  QApplication::processEvents();
+  std::vector<QRect> grid;
+  for (QMdiSubWindow* w : windows) grid.push_back(w->geometry());
+  ASSERT_FALSE(AnyOverlap(grid)) << Describe(grid);
+  for (QMdiSubWindow* active : windows) {
+    SCOPED_TRACE(active->windowTitle().toStdString());
+    mdi.area->setActiveSubWindow(active);
+    QApplication::processEvents();
+    ASSERT_EQ(mdi.area->subWindowList(QMdiArea::StackingOrder).back(), active);
+    ui::TileSubWindows(*mdi.area);
+    QApplication::processEvents();
+    std::vector<QRect> places;
+    for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
+    EXPECT_EQ(places, grid) << Describe(places);
+    EXPECT_EQ(mdi.area->activeSubWindow(), active);
+  }
 }
 
 /// A point of the window's caption where the window itself is what a click meets, in the middle of

@@ -533,6 +533,81 @@ TEST_F(MainFrameDesktopProcess, TileLeavesTheTitleBarOfEachOfEightWindowsToClick
   EXPECT_EQ(Exit(*desktop, *run).status, 0);
 }
 
+/// The windows' places by class, whatever their stacking.
+std::map<std::string, Rect> PlacesByName(const Screen& s) {
+  return {s.windows.begin(), s.windows.end()};
+}
+
+/// Every window inside the client area and none over another.
+bool SideBySideInsideTheClient(const Screen& s) {
+  const Rect area{0, 0, s.client->width, s.client->height};
+  for (size_t i = 0; i < s.windows.size(); ++i) {
+    const Rect& r = s.windows[i].second;
+    if (!area.Contains(r)) return false;
+    for (size_t j = i + 1; j < s.windows.size(); ++j) {
+      const Rect& o = s.windows[j].second;
+      if (r.x < o.Right() && o.x < r.Right() && r.y < o.Bottom() && o.y < r.Bottom()) return false;
+    }
+  }
+  return true;
+}
+
+/// Chooses Window > Tile and waits until the nine windows lie side by side, with `active` the
+/// active one; the screen then, or none.
+std::optional<Screen> TiledSideBySide(const DesktopSession& desktop, const DesktopRun& run,
+                                      const std::string& active) {
+  if (!ChooseMenuItem(desktop, run, "Window", kTile)) return std::nullopt;
+  return run.WaitFor([&](const Screen& s) {
+    return s.Settled() && s.active == active && s.windows.size() == 9 &&
+           SideBySideInsideTheClient(s);
+  });
+}
+
+TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneGridWhicheverIsActive) {
+  // Three runs of the program, each making three of the windows active in turn: a run stays far
+  // shorter than a hung one, even on a busy machine.
+  constexpr size_t kRuns = 3;
+  std::map<std::string, Rect> grid;
+  for (size_t turn = 0; turn < kRuns; ++turn) {
+    SCOPED_TRACE("run " + std::to_string(turn + 1));
+    ProgramFolder folder;
+    std::optional<DesktopRun> run;
+    OpenEightOrNine(folder, run, *desktop, true);
+    if (HasFatalFailure()) return;
+    const auto first = run->WaitForSettled();
+    ASSERT_TRUE(first);
+    const auto tiled = TiledSideBySide(*desktop, *run, first->active);
+    ASSERT_TRUE(tiled) << "Tile laid windows over each other; the report:\n" << run->LastReport();
+    // Every run tiles the same grid.
+    if (grid.empty()) grid = PlacesByName(*tiled);
+    EXPECT_EQ(PlacesByName(*tiled), grid);
+    // A click on one title bar, then Tile again: the same grid, whichever window the click made
+    // active and however that restacked them.
+    std::vector<std::string> names;
+    for (const auto& [name, place] : grid) names.push_back(name);
+    for (size_t k = turn; k < names.size(); k += kRuns) {
+      const std::string& name = names[k];
+      SCOPED_TRACE(name);
+      const auto before = run->WaitForSettled();
+      ASSERT_TRUE(before);
+      size_t i = 0;
+      while (i < before->windows.size() && before->windows[i].first != name) ++i;
+      ASSERT_LT(i, before->windows.size());
+      const std::optional<std::pair<int, int>> caption =
+          OpenCaptionPoint(*before, i, kShortestCaption);
+      ASSERT_TRUE(caption) << "its title bar is covered; the report:\n" << run->LastReport();
+      ASSERT_TRUE(desktop->Click(caption->first, caption->second));
+      ASSERT_TRUE(run->WaitFor([&](const Screen& s) { return s.Settled() && s.active == name; }))
+          << "the click did not activate it; the report:\n"
+          << run->LastReport();
+      const auto again = TiledSideBySide(*desktop, *run, name);
+      ASSERT_TRUE(again) << "Tile laid windows over each other; the report:\n" << run->LastReport();
+      EXPECT_EQ(PlacesByName(*again), grid);
+    }
+    EXPECT_EQ(Exit(*desktop, *run).status, 0);
+  }
+}
+
 TEST_F(MainFrameDesktopProcess, CascadeLeavesTheTitleBarOfEachOfEightAndNineWindowsToClick) {
   for (const bool log : {false, true}) {
     const size_t count = log ? 9 : 8;
