@@ -117,9 +117,23 @@ class PlaybackTest : public ::testing::Test {
     appPlayState().playPositionMs = 0;
   }
   void TearDown() override {
+    host.registry.document = nullptr;
     appPlayState().repeat = false;
     appPlayState().suppressPositionPosts = false;
     appPlayState().playPositionMs = 0;
+  }
+
+  /// The host's document is a song the board already holds: Play only starts it.
+  void UseSongTheBoardHolds() {
+    boardSong.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
+    host.registry.document = &boardSong;
+  }
+
+  /// A case in chip mode `chip` with nothing shown yet; the commands posted before it.
+  size_t BeginCase(int chip) {
+    host.settings.chipMode = chip;
+    host.messages.shown.clear();
+    return host.notify.PostsOf(platform::kWmCommand).size();
   }
 
   /// Rounds until the clock reaches `untilMs` of play or play ends; the rounds' results.
@@ -135,6 +149,7 @@ class PlaybackTest : public ::testing::Test {
   }
 
   platform::FakeHost host;
+  CKZ1Doc boardSong;
   platform::FakeMidiBackend backend{{"Synth"}, {}};
   platform::ScopedMidiBackend useBackend{backend};
   platform::ManualClock clock;
@@ -376,14 +391,10 @@ TEST_F(PlaybackTest, AnAlsaPortThatRefusesASendEndsPlayAndOneThatCannotEncodeItD
       {"chip mode 3, refused", 3, refused, true},
       {"chip mode 3, not encoded", 3, notEncoded, false},
   };
-  CKZ1Doc doc;
-  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
-  host.registry.document = &doc;
+  UseSongTheBoardHolds();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.settings.chipMode = c.chip;
-    host.messages.shown.clear();
-    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    const size_t commandsBefore = BeginCase(c.chip);
     AlsaLikeBackend alsa;
     platform::ScopedMidiBackend useAlsa(alsa);
     TMidiOutCtrl engine;
@@ -415,7 +426,6 @@ TEST_F(PlaybackTest, AnAlsaPortThatRefusesASendEndsPlayAndOneThatCannotEncodeItD
     alsa.warning = nullptr;
     engine.Stop();
   }
-  host.registry.document = nullptr;
 }
 
 // A board play (chip mode 2; chip modes 3 and 5 with the MIDI board connection) loses its port
@@ -443,14 +453,10 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
       {"chip mode 2, no fault", 2, Fault::kNone, false},
       {"chip mode 3, no fault", 3, Fault::kNone, true},
   };
-  CKZ1Doc doc;
-  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);  // the board has the song: Play only starts it
-  host.registry.document = &doc;
+  UseSongTheBoardHolds();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.settings.chipMode = c.chip;
-    host.messages.shown.clear();
-    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    const size_t commandsBefore = BeginCase(c.chip);
     auto commands = [&] {
       const std::vector<RecordedPost> posts = host.notify.PostsOf(platform::kWmCommand);
       return std::vector<RecordedPost>(posts.begin() + static_cast<std::ptrdiff_t>(commandsBefore), posts.end());
@@ -495,7 +501,6 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     EXPECT_EQ(engine.Stop(), 1);
     EXPECT_EQ(host.messages.ShownIds().size(), fault ? 1u : 0u) << "a second Stop is told nothing more";
   }
-  host.registry.document = nullptr;
 }
 
 // A port that queues what is sent (JACK) may still hold Stop's stop message when Stop has waited
@@ -514,14 +519,10 @@ TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePo
       {"chip mode 3, the port lost", 3, true},
       {"chip mode 3, the message leaves", 3, false},
   };
-  CKZ1Doc doc;
-  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
-  host.registry.document = &doc;
+  UseSongTheBoardHolds();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.settings.chipMode = c.chip;
-    host.messages.shown.clear();
-    const size_t commandsBefore = host.notify.PostsOf(platform::kWmCommand).size();
+    const size_t commandsBefore = BeginCase(c.chip);
     TMidiOutCtrl engine;
     ASSERT_EQ(engine.SetupSoundDevice(1), 1);
     engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
@@ -542,7 +543,6 @@ TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePo
     EXPECT_EQ(host.messages.ShownIds(), c.lost ? std::vector<int>{7002} : std::vector<int>{});
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore) << "the user's Stop ended the play";
   }
-  host.registry.document = nullptr;
 }
 
 // A playback thread that ends its play posts the Stop command with its play. The command concerns
@@ -550,9 +550,7 @@ TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePo
 // emulator posts at the end of its song) always concerns the engine.
 TEST_F(PlaybackTest, AStopThatAPlaysThreadPostedConcernsThatPlayOnly) {
   host.settings.chipMode = 2;
-  CKZ1Doc doc;
-  doc.SetModifiedFlags(CKZ1Doc::kFlagUnsent);
-  host.registry.document = &doc;
+  UseSongTheBoardHolds();
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.SetupSoundDevice(1), 1);
   engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
@@ -575,7 +573,6 @@ TEST_F(PlaybackTest, AStopThatAPlaysThreadPostedConcernsThatPlayOnly) {
   EXPECT_FALSE(engine.IsPlayToStop(first)) << "a later play";
   EXPECT_TRUE(engine.IsPlayToStop(engine.GetPlayId()));
   engine.Stop();
-  host.registry.document = nullptr;
 }
 
 // --- Play and Stop ----------------------------------------------------------------------------

@@ -398,6 +398,28 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   host.registry.document = nullptr;
 }
 
+/// A board play's parts on a server of its own: the host in chip mode `chip`, sending the native
+/// song unconverted, its output the synthesizer `synth` (as when no board answers), and a song of
+/// eight notes as its document.
+struct BoardPlayOnItsServer {
+  BoardPlayOnItsServer(int chip, const std::string& synth) {
+    host.settings.chipMode = chip;
+    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);
+    if (server.Up()) ports = SynthChosenAsOutput(backend, host, synth);
+    doc.SetRefreshSuppress(0);
+    FillSong(doc, 8);
+    host.registry.document = &doc;
+  }
+  ~BoardPlayOnItsServer() { host.registry.document = nullptr; }
+
+  jacktest::OwnJackServer server;
+  platform::FakeHost host;
+  platform::RtMidiBackend backend;
+  platform::ScopedMidiBackend useBackend{backend};
+  std::unique_ptr<jacktest::PortHost> ports;  // none where the server or the synthesizer is not up
+  CKZ1Doc doc;
+};
+
 long long MsSince(std::chrono::steady_clock::time_point since) {
   return static_cast<long long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
@@ -423,19 +445,9 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    jacktest::OwnJackServer server;
-    ASSERT_TRUE(server.Up());
-    platform::FakeHost host;
-    host.settings.chipMode = c.chip;
-    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);  // the native song, unconverted
-    platform::RtMidiBackend backend;
-    platform::ScopedMidiBackend useBackend(backend);
-    auto ports = SynthChosenAsOutput(backend, host, "board-synth");
-    ASSERT_TRUE(ports);
-    CKZ1Doc doc;
-    doc.SetRefreshSuppress(0);
-    FillSong(doc, 8);
-    host.registry.document = &doc;
+    BoardPlayOnItsServer rig(c.chip, "board-synth");
+    ASSERT_TRUE(rig.ports);
+    auto& [server, host, backend, useBackend, ports, doc] = rig;
     TMidiOutCtrl engine;
     ASSERT_EQ(engine.Play(), 1);
     ASSERT_TRUE(ports->WaitForMessage("board-synth", kStart)) << "the song was never started";
@@ -473,7 +485,6 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
     EXPECT_TRUE(ports->WaitForMessage("board-synth", kStop));
     EXPECT_EQ(host.messages.ShownIds(), (std::vector<int>{7002, 7001})) << "the play on the new server went well";
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand), std::vector<platform::RecordedPost>{stop});
-    host.registry.document = nullptr;
   }
 }
 
@@ -502,19 +513,9 @@ TEST(MidiOutCtrlJackServerLoss, AStopWhoseStopMessageNeverLeavesSays7002OnceWhen
   constexpr int kTellingBoundMs = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    jacktest::OwnJackServer server;
-    ASSERT_TRUE(server.Up());
-    platform::FakeHost host;
-    host.settings.chipMode = c.chip;
-    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);
-    platform::RtMidiBackend backend;
-    platform::ScopedMidiBackend useBackend(backend);
-    auto ports = SynthChosenAsOutput(backend, host, "stop-board-synth");
-    ASSERT_TRUE(ports);
-    CKZ1Doc doc;
-    doc.SetRefreshSuppress(0);
-    FillSong(doc, 8);
-    host.registry.document = &doc;
+    BoardPlayOnItsServer rig(c.chip, "stop-board-synth");
+    ASSERT_TRUE(rig.ports);
+    auto& [server, host, backend, useBackend, ports, doc] = rig;
     const bool killed = c.server != Server::kStalledThenContinued;
     {
       TMidiOutCtrl engine;
@@ -561,7 +562,6 @@ TEST(MidiOutCtrlJackServerLoss, AStopWhoseStopMessageNeverLeavesSays7002OnceWhen
         << "told once, and only of the server that went";
     // A thread that noticed the loss before Stop posted the Stop command; none did after.
     EXPECT_LE(host.notify.PostsOf(platform::kWmCommand).size(), c.server == Server::kKilledBeforeStop ? 1u : 0u);
-    host.registry.document = nullptr;
   }
 }
 
