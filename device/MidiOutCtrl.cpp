@@ -83,7 +83,7 @@ int TMidiOutCtrl::SetupSoundDevice(int argument) {
 
   m_deviceBound = m_player.CreateDevice(choice.deviceKind, &block) == 1;
   if (!m_deviceBound) return FailSetup();
-  m_player.SetNotify(&platform::notify(), platform::kWmCommand, platform::kStopCommand, 0);
+  TieEmulatorStop(0);
 
   CreateStep step = ChooseCreateStep(block.GetMode(), MapDeviceMode(choice.argument, profile, maker));
   if (!step.ok) return FailSetup();
@@ -277,7 +277,8 @@ TMidiOutCtrl::LongSend TMidiOutCtrl::SendLong(platform::IMidiOutput* out, const 
   std::unique_ptr<uint8_t[]> copy = platform::TryAllocZeroed(length);
   if (!copy) return LongSend::kNotSent;
   std::memcpy(copy.get(), data, length);
-  // The port's send is whole and synchronous: there is no completion to wait for.
+  // The port takes the message whole. One that queues it (JACK) may still hold it when the send
+  // returns: Stop follows its stop message until it has left (PlayPortWatch).
   return out->Send(copy.get(), length) ? LongSend::kSent : LongSend::kRefused;
 }
 

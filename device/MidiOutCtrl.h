@@ -151,8 +151,10 @@ class TMidiOutCtrl : public IOutputEngine {
   uint32_t GetPlayId() const { return m_playId; }
   bool IsPlayToStop(intptr_t play) const override;
   /// How playback threads are made; tests put in one that fails. Null restores std::thread.
-  using ThreadFactory = std::function<std::thread(std::function<void()>)>;
+  using ThreadFactory = PlayPortWatch::ThreadFactory;
   void SetThreadFactory(ThreadFactory factory);
+  /// How the thread that follows a board play's stop message after Stop is made (the same).
+  void SetFollowerFactory(ThreadFactory factory) { m_boardPlayPort.SetThreadFactory(std::move(factory)); }
 
   // --- Song transfer before play -------------------------------------------------------------
 
@@ -268,8 +270,10 @@ class TMidiOutCtrl : public IOutputEngine {
   /// Waits for the playback thread without a time limit and forgets it.
   void JoinThread();
   /// A new play: nothing told of it yet, its ports not yet watched, the last play's stop message
-  /// no longer followed.
+  /// no longer followed, the emulator's end-of-play Stop tied to it.
   void BeginPlay();
+  /// The play (0: none) that the emulator's end-of-play Stop command carries from its next start.
+  void TieEmulatorStop(uint32_t play);
   /// Once a board play's thread runs: its ports are watched (connection kind 1 only).
   void WatchBoardPlay();
   /// After Stop's message: a board play whose ports are gone, or whose stop message never leaves

@@ -57,6 +57,13 @@ void TMidiOutCtrl::BeginPlay() {
   m_boardPlayPort.Begin();
   m_deviceLossTold.store(false);
   if (++m_playId == 0) m_playId = 1;
+  TieEmulatorStop(m_playId);
+}
+
+// The Stop command the emulator posts at the end of what it plays carries the play, as a playback
+// thread's does: once a Stop has ended that play, a late one never stops the next.
+void TMidiOutCtrl::TieEmulatorStop(uint32_t play) {
+  m_player.SetNotify(&platform::notify(), platform::kWmCommand, platform::kStopCommand, static_cast<intptr_t>(play));
 }
 
 void TMidiOutCtrl::WatchBoardPlay() {
@@ -176,8 +183,11 @@ void TMidiOutCtrl::SendStopMessage() {
 }
 
 int TMidiOutCtrl::Stop() {
-  // A Stop command that the play's thread posted meanwhile finds the play ended.
+  // A Stop command that the play's thread or the emulator posted meanwhile finds the play ended;
+  // what the emulator plays from now on outside a play (a voice's audition) ends with a Stop tied
+  // to no play.
   m_stoppablePlay = 0;
+  TieEmulatorStop(0);
   switch (ChipMode()) {
     case 1:
       m_playing.store(false);

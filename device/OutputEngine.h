@@ -58,12 +58,13 @@ class IOutputEngine {
   virtual int Play() = 0;
   /// Plays the direct-play image; 0 only when its thread could not be created.
   virtual int PlayDirect() = 0;
-  /// Stops playback and waits for its thread; 1.
+  /// Stops playback and waits for its thread; 1. A board play's stop message that its port still
+  /// holds is waited for a little (about 100 ms of real time), then followed after Stop returns.
   virtual int Stop() = 0;
-  /// Whether a Stop command posted with `play` as its lParam still concerns the engine. 0, a
-  /// Stop tied to no play (the emulator's at the end of its song), always does; a playback
-  /// thread's, which carries its play, only until a Stop has ended that play, and never a later
-  /// play.
+  /// Whether a Stop command posted with `play` as its lParam still concerns the engine. A
+  /// playback thread's and the emulator's at the end of a play carry their play: it concerns the
+  /// engine only until a Stop has ended that play, and never a later play. 0, a Stop tied to no
+  /// play (the emulator's at the end of a voice's audition), always does.
   virtual bool IsPlayToStop(intptr_t /*play*/) const { return true; }
   virtual bool IsPlaying() const = 0;
   virtual uint32_t GetPlayPosition() const = 0;

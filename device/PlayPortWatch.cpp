@@ -3,6 +3,7 @@
 #include "device/PlayPortWatch.h"
 
 #include <chrono>
+#include <exception>
 
 namespace {
 
@@ -76,7 +77,7 @@ void PlayPortWatch::FollowLastMessage(uint32_t waitMs, std::function<void()> los
   if (fate == Fate::kLost && lost) lost();
   if (fate != Fate::kWaiting) return;
   m_followEnd = false;
-  m_follower = std::thread([this, out = std::move(out), lost = std::move(lost)] {
+  auto follow = [this, out, lost] {
     for (;;) {
       const Fate now = FateOf(*out);
       if (now == Fate::kLost && lost) lost();
@@ -84,8 +85,16 @@ void PlayPortWatch::FollowLastMessage(uint32_t waitMs, std::function<void()> los
       std::unique_lock<std::mutex> lock(m_followMutex);
       if (m_followWake.wait_for(lock, kFollowPoll, [this] { return m_followEnd; })) return;
     }
-  });
+  };
+  try {
+    m_follower = m_threadFactory ? m_threadFactory(std::move(follow)) : std::thread(std::move(follow));
+  } catch (const std::exception&) {
+    // Out of threads (or memory): the message cannot be followed, and counts as never left.
+    if (lost) lost();
+  }
 }
+
+void PlayPortWatch::SetThreadFactory(ThreadFactory factory) { m_threadFactory = std::move(factory); }
 
 void PlayPortWatch::EndFollowing() {
   if (!m_follower.joinable()) return;

@@ -15,14 +15,18 @@
 /// asks IsGone.
 class PlayPortWatch {
  public:
+  /// How the follower thread is made; tests put in one that fails.
+  using ThreadFactory = std::function<std::thread(std::function<void()>)>;
+
   PlayPortWatch() = default;
-  /// Ends the following of the last message (FollowLastMessage) without a word.
+  /// Ends the following of the last message (FollowLastMessage), if any: what was still
+  /// undecided is told nothing.
   ~PlayPortWatch();
   PlayPortWatch(const PlayPortWatch&) = delete;
   PlayPortWatch& operator=(const PlayPortWatch&) = delete;
 
   /// A new play: no port, nothing failed, not watched yet; the last play's message is no longer
-  /// followed.
+  /// followed, and what was still undecided of it is told nothing.
   void Begin();
   /// The port the play's messages go through now (null when none could be had, which fails as a
   /// refused send does). It is kept, closed or not, so that its loss is seen between messages; a
@@ -41,8 +45,11 @@ class PlayPortWatch {
   /// the port is lost first, which runs `lost` once (a stop message that never left never
   /// reached the board). The caller waits up to `waitMs` of real time (a stalled server must not
   /// hold it, and the installed clock may be the server's own); what is still undecided then is
-  /// followed by a thread of the watch, until the next Begin or the watch goes at the latest.
+  /// followed by a thread of the watch, until the next Begin or the watch goes at the latest. A
+  /// message that no thread can be made to follow is not known to leave: `lost` runs at once.
   void FollowLastMessage(uint32_t waitMs, std::function<void()> lost);
+  /// Null restores std::thread.
+  void SetThreadFactory(ThreadFactory factory);
 
  private:
   enum class Fate { kLeft, kLost, kWaiting };
@@ -60,4 +67,5 @@ class PlayPortWatch {
   std::condition_variable m_followWake;
   bool m_followEnd = false;  // under m_followMutex
   std::thread m_follower;    // of the user-interface thread (FollowLastMessage, Begin)
+  ThreadFactory m_threadFactory;
 };

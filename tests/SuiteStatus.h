@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace trillot_tests {
@@ -35,8 +36,11 @@ inline void OnExitBeforeTheMainEnds() {
 }  // namespace suite_status
 
 /// GoogleTest's set-up. A death test's child, started again as this program, ends with the
-/// status its statement gives: that status is the death test's to check.
+/// status its statement gives: that status is the death test's to check. Standard output goes
+/// out line by line, also into a file or a pipe, so that a run killed as it hangs leaves every
+/// line it printed.
 inline void InitSuite(int* argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   ::testing::InitGoogleTest(argc, argv);
   if (!GTEST_FLAG_GET(internal_run_death_test).empty()) suite_status::g_mainEnds.store(true);
 }

@@ -228,7 +228,7 @@ class OutputPort final : public JackPort {
   /// Waits for room while the server runs cycles, as a full device would; false when the
   /// message can never go out (larger than the ring or than one cycle carries), when `closed`
   /// is set or the client is no longer usable. `ticket` receives the message's number: it has
-  /// left once Taken reaches it.
+  /// left once Left reaches it.
   bool Put(const uint8_t* data, size_t size, JackClientLife& life, const std::atomic<bool>& closed,
            uint64_t& ticket) {
     std::lock_guard<std::mutex> lock(m_sendMutex);
@@ -240,14 +240,18 @@ class OutputPort final : public JackPort {
     ticket = ++m_put;
     return true;
   }
-  /// How many messages of the ring the cycles have taken: sent, or dropped as no device would
-  /// ever take them.
-  uint64_t Taken() const { return m_taken.load(std::memory_order_acquire); }
+  /// How many messages of the ring have left: taken by a cycle that the server has finished
+  /// (sent, or dropped as no device would ever take them).
+  uint64_t Left() const { return m_left.load(std::memory_order_acquire); }
 
   // The process thread's, at the start of every cycle: sends what the inputs forwarded that
   // earlier cycles could not take, then what is pending, before what the inputs forward in this
   // cycle. True when something was pending.
   bool Cycle(jack_nframes_t frames) {
+    // The server begins a cycle only once it has finished the one before: what that one took has
+    // left. What this one takes has not yet: a server stopped or killed before it finishes this
+    // cycle never carries it.
+    m_left.store(m_taken, std::memory_order_release);
     m_buffer = CycleBuffer(frames);
     if (m_buffer) {
       jack_midi_clear_buffer(m_buffer);
@@ -258,7 +262,7 @@ class OutputPort final : public JackPort {
     uint64_t forwarded = 0;
     uint64_t taken = 0;
     if (Drain(m_forwarded.get(), open, forwarded)) Drain(m_ring.get(), open, taken);
-    if (taken > 0) m_taken.fetch_add(taken, std::memory_order_release);
+    m_taken += taken;
     return pending;
   }
   // Then, in the same cycle, for an input of the same client: into this cycle's buffer when
@@ -298,7 +302,8 @@ class OutputPort final : public JackPort {
   const size_t m_capacity;
   std::mutex m_sendMutex;  // serialises the senders; never taken by the process callback
   uint64_t m_put = 0;                // messages put in m_ring; under m_sendMutex
-  std::atomic<uint64_t> m_taken{0};  // of them, taken by the cycles
+  uint64_t m_taken = 0;              // of them, taken by the cycles; the process thread's alone
+  std::atomic<uint64_t> m_left{0};   // of them, taken by the cycles the server has finished
   std::atomic<size_t> m_maxEvent{0};  // what an empty port buffer holds; 0 before the first cycle
   void* m_buffer = nullptr;           // set at the start of each cycle; the process thread's alone
 };
@@ -326,8 +331,8 @@ class JackOutput final : public IMidiOutput {
   bool IsOpen() const override { return !m_closed && m_life->IsUsable(); }
   bool IsLost() const override { return m_life->IsLost(); }
   // The port's ring gives its messages to the cycles in the order they were put: once the count
-  // taken reaches this handle's last, all it sent have left.
-  bool IsDelivered() const override { return m_port.Taken() >= m_lastTicket.load(std::memory_order_acquire); }
+  // that left reaches this handle's last, all it sent have left.
+  bool IsDelivered() const override { return m_port.Left() >= m_lastTicket.load(std::memory_order_acquire); }
 
   const JackClientLife* Life() const { return m_life.get(); }
   /// On the process thread, for an input of the same client.

@@ -506,18 +506,22 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
 // A port that queues what is sent (JACK) may still hold Stop's stop message when Stop has waited
 // its while (its server is stopped): Stop returns, and the message is followed on. When the port
 // is lost before the message left, the board plays on, and the user is told once; when it
-// leaves, nothing is said. The next Play ends the following.
+// leaves, nothing is said. The next Play ends the following. Where no thread can be made to
+// follow it, Stop still returns, and tells at once of a message not known to have left.
 TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePortGoes) {
+  enum class Then { kLost, kLeaves, kNoFollower };
   struct Case {
     const char* name;
     int chip;
-    bool lost;
+    Then then;
   };
   const Case cases[] = {
-      {"chip mode 2, the port lost", 2, true},
-      {"chip mode 2, the message leaves", 2, false},
-      {"chip mode 3, the port lost", 3, true},
-      {"chip mode 3, the message leaves", 3, false},
+      {"chip mode 2, the port lost", 2, Then::kLost},
+      {"chip mode 2, the message leaves", 2, Then::kLeaves},
+      {"chip mode 3, the port lost", 3, Then::kLost},
+      {"chip mode 3, the message leaves", 3, Then::kLeaves},
+      {"chip mode 2, no thread to follow it", 2, Then::kNoFollower},
+      {"chip mode 3, no thread to follow it", 3, Then::kNoFollower},
   };
   UseSongTheBoardHolds();
   for (const Case& c : cases) {
@@ -526,21 +530,31 @@ TEST_F(PlaybackTest, AStopMessageThePortStillHoldsIsFollowedUntilItLeavesOrThePo
     TMidiOutCtrl engine;
     ASSERT_EQ(engine.SetupSoundDevice(1), 1);
     engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+    if (c.then == Then::kNoFollower) {
+      engine.SetFollowerFactory([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      });
+    }
     ASSERT_EQ(engine.Play(), 1);
     backend.HoldDeliveries(true);
     const auto stopping = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.Stop(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(1)) << "Stop waited for the port";
     EXPECT_THAT(backend.Sent(0), ::testing::Contains(Bytes{0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x00, 0xF7}));
-    EXPECT_THAT(host.messages.ShownIds(), IsEmpty()) << "the message may yet leave";
-    if (c.lost) {
+    const bool lost = c.then != Then::kLeaves;
+    if (c.then == Then::kNoFollower) {
+      EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002}) << "a message no one follows may never leave";
+    } else {
+      EXPECT_THAT(host.messages.ShownIds(), IsEmpty()) << "the message may yet leave";
+    }
+    if (c.then == Then::kLost) {
       backend.LoseOpenPorts();
       EXPECT_TRUE(WaitUntil([&] { return !host.messages.ShownIds().empty(); })) << "the loss was never told";
     }
     backend.HoldDeliveries(false);
     ASSERT_EQ(engine.Play(), 1);
     engine.Stop();
-    EXPECT_EQ(host.messages.ShownIds(), c.lost ? std::vector<int>{7002} : std::vector<int>{});
+    EXPECT_EQ(host.messages.ShownIds(), lost ? std::vector<int>{7002} : std::vector<int>{});
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore) << "the user's Stop ended the play";
   }
 }

@@ -266,6 +266,33 @@ TEST_F(MainFramePlayback, EndOfTheSongStopsThroughTheEmulatorsStopCommand) {
   EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
 }
 
+// The song ends on the emulator, which posts the Stop command. The user presses Stop, Rewind and
+// Play before that command is taken: it was the ended play's, and the new play goes on.
+TEST_F(MainFramePlayback, TheEmulatorsStopAtTheEndOfTheSongLeavesTheNextPlayPlaying) {
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  frame->SendCommand(CMainFrame::kStopCommand);
+  const int length = engine->GetPlayer()->Control(kCodeLength, 0, 0);
+  ASSERT_GT(length, 2000);
+  engine->SendBoardValue0A(static_cast<uint32_t>(length - 300), 0);
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  ExpectPlaying();
+  // The window takes no event meanwhile, so the emulator's Stop command waits; the player has
+  // posted it once it is no longer armed.
+  for (int waited = 0; engine->GetPlayer()->IsArmed() && waited < kWaitLimitMs; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(engine->GetPlayer()->IsArmed()) << "the song never ended";
+  frame->SendCommand(CMainFrame::kStopCommand);
+  frame->SendCommand(CMainFrame::kRewindCommand);
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  ExpectPlaying();
+  EXPECT_TRUE(PositionAdvances()) << "the window took its events";
+  EXPECT_TRUE(engine->IsPlaying()) << "the ended play's Stop command stopped the next play";
+  ExpectPlaying();
+  frame->SendCommand(CMainFrame::kStopCommand);
+  ExpectStopped();
+  EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
+}
+
 TEST_F(MainFramePlayback, ClosingTheDirectPlayWindowLeavesTheFrameAsAFreshStartShowsIt) {
   InstallVoiceWindows(*frame, app);
   ScriptedFileChooser chooser;

@@ -120,7 +120,68 @@ HeldCallback* KeepHeld(JackShutdownCallback callback, void* arg) {
   return kept->back();
 }
 
+// The held cycle: where it stands, moved by the test and by the process thread in turn.
+enum CycleStage : int { kNotHeld, kArmed, kHeldAtStart, kTaking, kTaken, kFinished };
+std::atomic<int> g_cycleStage{kNotHeld};
+constexpr int kHoldLimitMs = 5000;
+
+struct HeldProcessCallback {
+  JackProcessCallback callback;
+  void* arg;
+};
+
+/// Waits while the stage is `stage`, up to the hold limit; true when it moved on.
+bool WaitWhileStage(int stage) {
+  for (int waited = 0; g_cycleStage.load() == stage && waited < kHoldLimitMs * 10; ++waited) usleep(100);
+  return g_cycleStage.load() != stage;
+}
+
+// The process callback of every client of the program: the one registered, run at once unless a
+// cycle is to be held. libjack may cancel the thread while it waits; usleep is a cancellation
+// point, and nothing is locked meanwhile.
+int RunHeldProcess(jack_nframes_t frames, void* held) {
+  const auto* process = static_cast<const HeldProcessCallback*>(held);
+  int armed = kArmed;
+  if (!g_cycleStage.compare_exchange_strong(armed, kHeldAtStart)) return process->callback(frames, process->arg);
+  WaitWhileStage(kHeldAtStart);
+  const int result = process->callback(frames, process->arg);
+  int taking = kTaking;
+  if (g_cycleStage.compare_exchange_strong(taking, kTaken)) WaitWhileStage(kTaken);
+  return result;
+}
+
+HeldProcessCallback* KeepProcess(JackProcessCallback callback, void* arg) {
+  // Never freed: libjack may call it at any time until the process ends.
+  static auto* kept = new std::vector<HeldProcessCallback*>;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept->push_back(new HeldProcessCallback{callback, arg});
+  return kept->back();
+}
+
 }  // namespace
+
+HeldCycle::HeldCycle() { g_cycleStage = kArmed; }
+
+HeldCycle::~HeldCycle() { g_cycleStage = kNotHeld; }
+
+bool HeldCycle::WaitUntilHeld(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (g_cycleStage.load() != kHeldAtStart && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return g_cycleStage.load() == kHeldAtStart;
+}
+
+bool HeldCycle::Take() {
+  int held = kHeldAtStart;
+  if (!g_cycleStage.compare_exchange_strong(held, kTaking)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldLimitMs);
+  while (g_cycleStage.load() == kTaking && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return g_cycleStage.load() == kTaken;
+}
+
+void HeldCycle::Finish() { g_cycleStage = kFinished; }
 
 LateShutdownCallbacks::LateShutdownCallbacks() {
   g_held = 0;
@@ -284,7 +345,8 @@ int jack_set_process_callback(jack_client_t* client, JackProcessCallback process
       Real<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_set_process_callback");
-  return real(client, process_callback, arg);
+  if (!process_callback) return real(client, process_callback, arg);
+  return real(client, &jacktest::RunHeldProcess, jacktest::KeepProcess(process_callback, arg));
 }
 
 int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback xrun_callback, void* arg) {

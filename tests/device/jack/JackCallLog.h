@@ -50,4 +50,23 @@ class LateShutdownCallbacks {
   bool WaitUntilOneIsHeld(std::chrono::milliseconds timeout) const;
 };
 
+/// While one lives, the next cycle of the process callbacks registered in this program
+/// (jack_set_process_callback) is held: at its start until Take, then, once the callback has
+/// run, until Finish, so that the server cannot finish that cycle meanwhile. Each wait ends after
+/// 5 s at most (the server's own client timeout), and when the object goes.
+class HeldCycle {
+ public:
+  HeldCycle();
+  ~HeldCycle();
+  HeldCycle(const HeldCycle&) = delete;
+  HeldCycle& operator=(const HeldCycle&) = delete;
+
+  /// True once a cycle has begun and waits, within `timeout`.
+  bool WaitUntilHeld(std::chrono::milliseconds timeout) const;
+  /// Runs the callback in the held cycle; true once it has returned, within 5 s.
+  bool Take();
+  /// Lets the held cycle end.
+  void Finish();
+};
+
 }  // namespace jacktest

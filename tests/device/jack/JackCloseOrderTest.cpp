@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "CaseTrace.h"
 #include "JackCallLog.h"
 #include "JackPorts.h"
 #include "device/MidiThru.h"
@@ -213,7 +214,7 @@ TEST(RtMidiBackendJack, TheClientLeavesTheServerDeactivatedThenClosedAndNeverUnp
       {"thru", ThruForwardedAndStopped, {"Input 1", "Output 1"}},
   };
   for (const CloseCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    const jacktest::CaseTrace trace(c.name);
     const size_t mark = jacktest::JackCallMark();
     c.run();
     const Verdict verdict = Judge(jacktest::JackCallsSince(mark));
@@ -266,7 +267,7 @@ TEST(RtMidiBackendJack, CloseOrderJudgeNamesEachFault) {
       {"never closed", {open, reg, act, deact}, "never closed"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    const jacktest::CaseTrace trace(row.name);
     const Verdict verdict = Judge(row.calls);
     if (!row.fault) {
       EXPECT_TRUE(verdict.faults.empty()) << ::testing::PrintToString(verdict.faults);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "CaseTrace.h"
 #include "JackCallLog.h"
 #include "JackPorts.h"
 #include "platform/midi/RtMidiBackend.h"
@@ -231,6 +232,42 @@ TEST(JackServerLossFound, ByAFailedCallWhileTheShutdownCallbackIsLate) {
   EXPECT_EQ(closes, 1) << "the lost client is closed once";
   EXPECT_FALSE(openedBeforeClose) << "a client opened while the lost one was still open";
   EXPECT_TRUE(openedAfterClose);
+}
+
+// A message has left only once the server has finished the cycle that took it from the output:
+// a server killed before it finishes that cycle never carried the message, and the output says
+// so; one that finishes it carries the message, and the output says it has left.
+TEST(JackMidiClientDelivery, AMessageHasLeftOnlyOnceTheServerFinishedTheCycleThatTookIt) {
+  for (const bool killed : {true, false}) {
+    const jacktest::CaseTrace trace(killed ? "killed during the cycle" : "the cycle finishes");
+    jacktest::OwnJackServer server;
+    ASSERT_TRUE(server.Up()) << "a JACK server of the test's own could not start";
+    auto host = std::make_unique<jacktest::PortHost>();
+    host->AddInput("synth-c");
+    platform::RtMidiBackend backend;
+    std::shared_ptr<platform::IMidiOutput> out =
+        backend.OpenOutput(jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, "synth-c"));
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(out->Send(Note(1)));
+    EXPECT_EQ(NthArrival(*host, "synth-c", 1), Note(1));
+    EXPECT_TRUE(jacktest::WaitUntil([&] { return out->IsDelivered(); }));
+
+    jacktest::HeldCycle held;
+    ASSERT_TRUE(held.WaitUntilHeld(std::chrono::seconds(10))) << "no cycle began";
+    ASSERT_TRUE(out->Send(Note(2)));
+    ASSERT_TRUE(held.Take()) << "the held cycle's callback did not return";
+    EXPECT_FALSE(out->IsDelivered()) << "the cycle that took the note is not finished";
+    if (killed) {
+      server.Kill();
+      held.Finish();
+      ASSERT_TRUE(jacktest::WaitUntil([&] { return out->IsLost(); })) << "the output of a killed server is not lost";
+      EXPECT_FALSE(out->IsDelivered()) << "the server went before it carried the note";
+    } else {
+      held.Finish();
+      EXPECT_EQ(NthArrival(*host, "synth-c", 2), Note(2));
+      EXPECT_TRUE(jacktest::WaitUntil([&] { return out->IsDelivered(); }));
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "CaseTrace.h"
 #include "JackPorts.h"
 #include "ServerTimeClock.h"
 #include "device/MidiOutCtrl.h"
@@ -76,7 +77,7 @@ TEST_F(MidiOutCtrlJack, OpenBoardFindsThePairByNameAndIdentifyAnswer) {
       {"a board answering 5", "KORVAN USB OUT", "KORVAN USB IN", 5, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    const jacktest::CaseTrace trace(c.name);
     jacktest::PortHost boardPorts;  // each board's ports go with it
     VirtualBoard board(boardPorts, c.out, c.in);
     board.SetAnswer(Query(0), Answer(c.answer));
@@ -274,7 +275,7 @@ TEST(MidiOutCtrlJackServerLoss, TheEnginesPortsAndTheThruComeBackWithTheServer) 
     bool killed;  // killed, and a message tried before a server runs again
   };
   for (const Case& c : {Case{"ended and started again", false}, Case{"killed, then started", true}}) {
-    SCOPED_TRACE(c.name);
+    const jacktest::CaseTrace trace(c.name);
     jacktest::OwnJackServer server;
     ASSERT_TRUE(server.Up());
     platform::FakeHost host;
@@ -331,7 +332,7 @@ std::unique_ptr<jacktest::PortHost> SynthChosenAsOutput(platform::RtMidiBackend&
                                                         const std::string& synth) {
   auto ports = std::make_unique<jacktest::PortHost>();
   ports->AddInput(synth);
-  const int index = IndexOf(backend.OutputNames(), synth);
+  const int index = jacktest::IndexOnceListed([&] { return backend.OutputNames(); }, synth);
   if (index < 0) return nullptr;
   host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", index);
   return ports;
@@ -368,7 +369,7 @@ TEST(MidiOutCtrlJackServerLoss, AChipModeOnePlayEndsWithItsServerAndTheNextPlayR
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
   const platform::RecordedPost stop{platform::kWmCommand, platform::kStopCommand, engine.GetPlayId()};
-  ASSERT_EQ(ports->WaitFor("play-synth", 12).size(), 12u) << "the song never reached the synthesizer";
+  ASSERT_GE(ports->WaitFor("play-synth", 12).size(), 12u) << "the song never reached the synthesizer";
 
   const auto killing = std::chrono::steady_clock::now();
   server.Kill();
@@ -444,7 +445,7 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
       {"chip mode 3, SIGTERM", 3, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    const jacktest::CaseTrace trace(c.name);
     BoardPlayOnItsServer rig(c.chip, "board-synth");
     ASSERT_TRUE(rig.ports);
     auto& [server, host, backend, useBackend, ports, doc] = rig;
@@ -512,7 +513,7 @@ TEST(MidiOutCtrlJackServerLoss, AStopWhoseStopMessageNeverLeavesSays7002OnceWhen
   };
   constexpr int kTellingBoundMs = 1000;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    const jacktest::CaseTrace trace(c.name);
     BoardPlayOnItsServer rig(c.chip, "stop-board-synth");
     ASSERT_TRUE(rig.ports);
     auto& [server, host, backend, useBackend, ports, doc] = rig;
