@@ -73,9 +73,7 @@ struct Client {
 struct Address {
   int client;
   int port;
-  bool operator<(const Address& other) const {
-    return std::pair(client, port) < std::pair(other.client, other.port);
-  }
+  bool operator<(const Address& other) const { return std::pair(client, port) < std::pair(other.client, other.port); }
 };
 
 struct Sequencer {
@@ -467,9 +465,7 @@ void snd_seq_port_subscribe_free(snd_seq_port_subscribe_t* ptr) { delete ptr; }
 void snd_seq_port_subscribe_set_sender(snd_seq_port_subscribe_t* info, const snd_seq_addr_t* addr) {
   info->sender = *addr;
 }
-void snd_seq_port_subscribe_set_dest(snd_seq_port_subscribe_t* info, const snd_seq_addr_t* addr) {
-  info->dest = *addr;
-}
+void snd_seq_port_subscribe_set_dest(snd_seq_port_subscribe_t* info, const snd_seq_addr_t* addr) { info->dest = *addr; }
 void snd_seq_port_subscribe_set_time_real(snd_seq_port_subscribe_t* info, int val) { info->timeReal = val; }
 void snd_seq_port_subscribe_set_time_update(snd_seq_port_subscribe_t* info, int val) { info->timeUpdate = val; }
 

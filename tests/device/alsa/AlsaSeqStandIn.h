@@ -45,8 +45,15 @@ struct Device {
 };
 void Plug(const Device& device);
 void Unplug(const Device& device);
+
 /// What reached the device's port.
 std::vector<Message> Received(const Device& device);
+
+/// The tests' devices, listed in this order: the three others before USB Keys.
+inline const Device kSynthA{20, "Synth A"};
+inline const Device kSoftSynth{21, "Soft Synth"};
+inline const Device kSynthB{22, "Synth B"};
+inline const Device kUsbKeys{64, "USB Keys"};
 
 /// The index of the first name that contains `part`, -1 when none does.
 int IndexOf(const std::vector<std::string>& names, const std::string& part);

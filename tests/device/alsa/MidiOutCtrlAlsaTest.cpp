@@ -23,10 +23,6 @@ namespace {
 using alsatest::Device;
 using alsatest::Message;
 
-const Device kSynthA{20, "Synth A"};
-const Device kSoftSynth{21, "Soft Synth"};
-const Device kSynthB{22, "Synth B"};
-const Device kUsbKeys{64, "USB Keys"};
 const Message kLateNote = {0x90, 62, 100};
 
 PlaySongCopy::Event Note(uint32_t timeMs, uint32_t endMs, uint8_t key) {
@@ -82,10 +78,11 @@ class MidiOutCtrlAlsa : public ::testing::Test {
  protected:
   void SetUp() override {
     alsatest::Reset();
-    alsatest::Plug(kSynthA);
-    alsatest::Plug(kSynthB);
-    alsatest::Plug(kUsbKeys);
-    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", alsatest::IndexOf(backend.OutputNames(), kUsbKeys.name));
+    alsatest::Plug(alsatest::kSynthA);
+    alsatest::Plug(alsatest::kSynthB);
+    alsatest::Plug(alsatest::kUsbKeys);
+    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut",
+                                 alsatest::IndexOf(backend.OutputNames(), alsatest::kUsbKeys.name));
     clock.Set(10000);
     appPlayState().playPositionMs = 0;
     // A song that the board already holds: a board play only starts it.
@@ -116,14 +113,14 @@ class MidiOutCtrlAlsa : public ::testing::Test {
 TEST_F(MidiOutCtrlAlsa, APlayWhoseDeviceGoesEndsWith7002OnceAndTheStopCommand) {
   for (int chip : {1, 2, 3, 5}) {
     SCOPED_TRACE("chip mode " + std::to_string(chip));
-    alsatest::Plug(kUsbKeys);
+    alsatest::Plug(alsatest::kUsbKeys);
     const size_t commandsBefore = BeginCase(chip);
     TMidiOutCtrl engine;
     PlayRounds play(engine, chip, &host.notify);
     ASSERT_TRUE(play.Began());
     alsatest::WaitForTheNextCheck();
     ASSERT_GT(play.Step(), 0);
-    alsatest::Unplug(kUsbKeys);
+    alsatest::Unplug(alsatest::kUsbKeys);
     alsatest::WaitForTheNextCheck();
     EXPECT_EQ(play.Step(), -1);
     EXPECT_FALSE(engine.IsPlaying());
@@ -143,8 +140,8 @@ TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringAChec
     bool added;  // Soft Synth comes, else Synth A goes
   };
   const Case cases[] = {
-      {"chip mode 1, Synth A goes", 1, false},  {"chip mode 1, Soft Synth comes", 1, true},
-      {"chip mode 2, Synth A goes", 2, false},  {"chip mode 3, Synth A goes", 3, false},
+      {"chip mode 1, Synth A goes", 1, false},    {"chip mode 1, Soft Synth comes", 1, true},
+      {"chip mode 2, Synth A goes", 2, false},    {"chip mode 3, Synth A goes", 3, false},
       {"chip mode 3, Soft Synth comes", 3, true},
   };
   for (const Case& c : cases) {
@@ -153,27 +150,29 @@ TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringAChec
     TMidiOutCtrl engine;
     PlayRounds play(engine, c.chip, &host.notify);
     ASSERT_TRUE(play.Began());
-    const Device& other = c.added ? kSoftSynth : kSynthA;
+    const Device& other = c.added ? alsatest::kSoftSynth : alsatest::kSynthA;
     const std::function<void()> plug = [&] { alsatest::Plug(other); };
     const std::function<void()> unplug = [&] { alsatest::Unplug(other); };
-    const int changed = alsatest::ChangeDuringEachQueryOfACheck(c.added ? plug : unplug, c.added ? unplug : plug,
-                                                                [&](size_t query) {
-                                                                  const int step = play.Step();
-                                                                  EXPECT_GT(step, 0) << "after query " << query;
-                                                                  return step > 0;
-                                                                });
+    const int changed =
+        alsatest::ChangeDuringEachQueryOfACheck(c.added ? plug : unplug, c.added ? unplug : plug, [&](size_t query) {
+          const int step = play.Step();
+          EXPECT_GT(step, 0) << "after query " << query;
+          return step > 0;
+        });
     EXPECT_GT(changed, 0) << "no check asked the sequencer anything";
     EXPECT_TRUE(engine.IsPlaying());
     EXPECT_TRUE(host.messages.ShownIds().empty());
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore);
-    const size_t received = alsatest::Received(kUsbKeys).size();
+    const size_t received = alsatest::Received(alsatest::kUsbKeys).size();
     if (c.chip == 1) {
       clock.Advance(100);
       play.Step();
-      EXPECT_EQ(alsatest::Received(kUsbKeys).back(), kLateNote);
+      const std::vector<Message> got = alsatest::Received(alsatest::kUsbKeys);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back(), kLateNote);
     } else {
       engine.SendBoardParam03_06(1);
-      EXPECT_GT(alsatest::Received(kUsbKeys).size(), received);
+      EXPECT_GT(alsatest::Received(alsatest::kUsbKeys).size(), received);
     }
     engine.Stop();
     EXPECT_TRUE(host.messages.ShownIds().empty());
@@ -192,18 +191,26 @@ TEST_F(MidiOutCtrlAlsa, AChipModeOnePlayOnItsThreadOutlivesOtherDevicesAndEndsSo
   host.registry.document = &song;
   TMidiOutCtrl engine;
   ASSERT_EQ(engine.Play(), 1);
+  // The others change only once the play has its port: a port opened while the list moves may be
+  // another than the one its name says (RtMidi opens by the index).
+  const auto opening = std::chrono::steady_clock::now();
+  while (alsatest::Received(alsatest::kUsbKeys).empty() &&
+         std::chrono::steady_clock::now() - opening < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(alsatest::Received(alsatest::kUsbKeys).empty()) << "the play never reached USB Keys";
   const auto churnUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < churnUntil) {
-    alsatest::Unplug(kSynthA);
-    alsatest::Plug(kSoftSynth);
+    alsatest::Unplug(alsatest::kSynthA);
+    alsatest::Plug(alsatest::kSoftSynth);
     std::this_thread::sleep_for(std::chrono::microseconds(300));
-    alsatest::Plug(kSynthA);
-    alsatest::Unplug(kSoftSynth);
+    alsatest::Plug(alsatest::kSynthA);
+    alsatest::Unplug(alsatest::kSoftSynth);
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   EXPECT_TRUE(engine.IsPlaying());
   EXPECT_TRUE(host.messages.ShownIds().empty());
-  alsatest::Unplug(kUsbKeys);
+  alsatest::Unplug(alsatest::kUsbKeys);
   const auto unplugged = std::chrono::steady_clock::now();
   while (engine.IsPlaying() && std::chrono::steady_clock::now() - unplugged < std::chrono::seconds(5)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -212,7 +219,6 @@ TEST_F(MidiOutCtrlAlsa, AChipModeOnePlayOnItsThreadOutlivesOtherDevicesAndEndsSo
   engine.Stop();
   EXPECT_EQ(host.messages.ShownIds(), std::vector<int>{7002});
   EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size() - commandsBefore, 1u);
-  EXPECT_FALSE(alsatest::Received(kUsbKeys).empty()) << "the song never reached USB Keys";
 }
 
 }  // namespace

@@ -15,13 +15,8 @@
 
 namespace {
 
-using alsatest::Device;
 using alsatest::Message;
 
-const Device kSynthA{20, "Synth A"};
-const Device kSoftSynth{21, "Soft Synth"};
-const Device kSynthB{22, "Synth B"};
-const Device kUsbKeys{64, "USB Keys"};
 const Message kNote = {0x90, 60, 100};
 
 class RtMidiOutputPortAlsa : public ::testing::Test {
@@ -31,13 +26,13 @@ class RtMidiOutputPortAlsa : public ::testing::Test {
 
   /// Synth A and Synth B, then ours, USB Keys, third and last in the list of outputs.
   std::shared_ptr<platform::IMidiOutput> OpenOursThird() {
-    alsatest::Plug(kSynthA);
-    alsatest::Plug(kSynthB);
-    alsatest::Plug(kUsbKeys);
+    alsatest::Plug(alsatest::kSynthA);
+    alsatest::Plug(alsatest::kSynthB);
+    alsatest::Plug(alsatest::kUsbKeys);
     return OpenOurs();
   }
   std::shared_ptr<platform::IMidiOutput> OpenOurs() {
-    const int index = alsatest::IndexOf(backend.OutputNames(), kUsbKeys.name);
+    const int index = alsatest::IndexOf(backend.OutputNames(), alsatest::kUsbKeys.name);
     EXPECT_GE(index, 0) << "USB Keys is not listed";
     std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(index);
     EXPECT_NE(out, nullptr);
@@ -52,9 +47,11 @@ class RtMidiOutputPortAlsa : public ::testing::Test {
   platform::RtMidiBackend backend;
 };
 
-TEST_F(RtMidiOutputPortAlsa, TheBackendChoosesTheSequencerThatOpensAndListsItsOutputs) {
-  alsatest::Plug(kSynthA);
-  alsatest::Plug(kUsbKeys);
+using RtMidiBackendAlsa = RtMidiOutputPortAlsa;
+
+TEST_F(RtMidiBackendAlsa, ChoosesTheSequencerThatOpensAndListsAndOpensItsOutputs) {
+  alsatest::Plug(alsatest::kSynthA);
+  alsatest::Plug(alsatest::kUsbKeys);
   EXPECT_EQ(backend.Api(), platform::MidiApi::Alsa);
   const std::vector<std::string> names = backend.OutputNames();
   ASSERT_EQ(names.size(), 2u);
@@ -63,7 +60,7 @@ TEST_F(RtMidiOutputPortAlsa, TheBackendChoosesTheSequencerThatOpensAndListsItsOu
   std::shared_ptr<platform::IMidiOutput> out = OpenOurs();
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Send(kNote));
-  EXPECT_EQ(alsatest::Received(kUsbKeys), std::vector<Message>{kNote});
+  EXPECT_EQ(alsatest::Received(alsatest::kUsbKeys), std::vector<Message>{kNote});
 }
 
 // Another device comes or goes before ours while a check is under way, after any of the
@@ -75,8 +72,9 @@ TEST_F(RtMidiOutputPortAlsa, APortBeforeOursThatGoesOrComesDuringACheckLosesNoth
     std::function<void()> undo;
   };
   const Case cases[] = {
-      {"Synth A goes", [] { alsatest::Unplug(kSynthA); }, [] { alsatest::Plug(kSynthA); }},
-      {"a soft synth comes", [] { alsatest::Plug(kSoftSynth); }, [] { alsatest::Unplug(kSoftSynth); }},
+      {"Synth A goes", [] { alsatest::Unplug(alsatest::kSynthA); }, [] { alsatest::Plug(alsatest::kSynthA); }},
+      {"a soft synth comes", [] { alsatest::Plug(alsatest::kSoftSynth); },
+       [] { alsatest::Unplug(alsatest::kSoftSynth); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,9 +88,9 @@ TEST_F(RtMidiOutputPortAlsa, APortBeforeOursThatGoesOrComesDuringACheckLosesNoth
       return !lost;
     });
     EXPECT_GT(changed, 0) << "no check asked the sequencer anything";
-    const size_t before = alsatest::Received(kUsbKeys).size();
+    const size_t before = alsatest::Received(alsatest::kUsbKeys).size();
     EXPECT_TRUE(out->Send(kNote));
-    EXPECT_EQ(alsatest::Received(kUsbKeys).size(), before + 1) << "the device no longer receives";
+    EXPECT_EQ(alsatest::Received(alsatest::kUsbKeys).size(), before + 1) << "the device no longer receives";
   }
 }
 
@@ -105,11 +103,11 @@ TEST_F(RtMidiOutputPortAlsa, OursGoneOrItsNumbersTakenByAnotherDeviceIsLostForGo
     std::function<void()> fault;
   };
   const Case cases[] = {
-      {"USB Keys goes", [] { alsatest::Unplug(kUsbKeys); }},
+      {"USB Keys goes", [] { alsatest::Unplug(alsatest::kUsbKeys); }},
       {"another device takes its numbers",
        [] {
-         alsatest::Unplug(kUsbKeys);
-         alsatest::Plug({kUsbKeys.client, "Drum Pads"});
+         alsatest::Unplug(alsatest::kUsbKeys);
+         alsatest::Plug({alsatest::kUsbKeys.client, "Drum Pads"});
        }},
   };
   for (const Case& c : cases) {
@@ -121,8 +119,8 @@ TEST_F(RtMidiOutputPortAlsa, OursGoneOrItsNumbersTakenByAnotherDeviceIsLostForGo
     c.fault();
     EXPECT_TRUE(LostAtTheNextCheck(*out));
     EXPECT_FALSE(out->IsOpen());
-    alsatest::Unplug(kUsbKeys);
-    alsatest::Plug(kUsbKeys);
+    alsatest::Unplug(alsatest::kUsbKeys);
+    alsatest::Plug(alsatest::kUsbKeys);
     EXPECT_TRUE(LostAtTheNextCheck(*out));
   }
 }
@@ -139,7 +137,7 @@ TEST_F(RtMidiOutputPortAlsa, AnAnswerThatIsNoAnswerSaysNothingOfThePort) {
     EXPECT_TRUE(out->IsOpen());
   }
   alsatest::FailQueries(0);
-  alsatest::Unplug(kUsbKeys);
+  alsatest::Unplug(alsatest::kUsbKeys);
   EXPECT_TRUE(LostAtTheNextCheck(*out));
 }
 
@@ -152,7 +150,7 @@ TEST_F(RtMidiOutputPortAlsa, ACheckAsksTheSequencerAFewTimesHoweverManyPortsCome
     SCOPED_TRACE(std::to_string(before) + " ports before ours");
     alsatest::Reset();
     for (int i = 0; i < before; ++i) alsatest::Plug({20 + i, "Synth " + std::to_string(i)});
-    alsatest::Plug(kUsbKeys);
+    alsatest::Plug(alsatest::kUsbKeys);
     std::shared_ptr<platform::IMidiOutput> out = OpenOurs();
     ASSERT_NE(out, nullptr);
     alsatest::WaitForTheNextCheck();
