@@ -13,9 +13,9 @@ packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev google
           # A display of the tests' own, a hand to answer the boxes shown on it, and a look at
           # its keyboard (no key may stay down after an answer).
           xvfb xdotool xinput)
-# MIDI: RtMidi with the JACK development files, and a JACK server for the tests
+# MIDI: RtMidi with the JACK and ALSA development files, and a JACK server for the tests
 # (scripts/with-jack). Installed without their recommendations, which pull in a GUI.
-midi_packages=(librtmidi-dev libjack-jackd2-dev jackd2)
+midi_packages=(librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2)
 # A window manager that draws title bars, for the tests of where windows land on a real display;
 # without its recommendations too (they bring a configuration program and a screenshot tool).
 wm_packages=(openbox)

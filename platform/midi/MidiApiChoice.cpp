@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/midi/AlsaSequencer.h"
+
 namespace platform {
 
 const char* const kNoMidiSystemText =
@@ -14,8 +16,6 @@ const char* const kNoMidiSystemText =
     "unavailable.";
 
 namespace {
-
-constexpr const char* kSequencerDevice = "/dev/snd/seq";
 
 std::atomic<bool> g_noMidiSystemNotice{true};
 
@@ -31,15 +31,15 @@ std::string MidiClientName(const char* role) {
   return name + " " + std::to_string(getpid());
 }
 
-bool AlsaSequencerExists() { return access(kSequencerDevice, R_OK | W_OK) == 0; }
+bool AlsaSequencerExists() { return AlsaSequencer().Open(); }
 
-MidiApi ChooseMidiApi(const std::function<bool()>& jackAnswers) {
+MidiApi ChooseMidiApi(const std::function<bool()>& alsaAnswers, const std::function<bool()>& jackAnswers) {
   const char* forced = std::getenv("TRILLOT_MIDI_API");
   const std::string choice = forced ? forced : "";
   if (choice == "none") return MidiApi::None;
-  if (choice == "alsa") return AlsaSequencerExists() ? MidiApi::Alsa : MidiApi::None;
+  if (choice == "alsa") return alsaAnswers() ? MidiApi::Alsa : MidiApi::None;
   if (choice == "jack") return jackAnswers() ? MidiApi::Jack : MidiApi::None;
-  if (AlsaSequencerExists()) return MidiApi::Alsa;
+  if (alsaAnswers()) return MidiApi::Alsa;
   if (jackAnswers()) return MidiApi::Jack;
   return MidiApi::None;
 }

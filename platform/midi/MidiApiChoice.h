@@ -9,11 +9,12 @@ namespace platform {
 enum class MidiApi { None, Alsa, Jack };
 
 /// TRILLOT_MIDI_API ("alsa", "jack" or "none") forces the choice; any other value is ignored.
-/// Otherwise the ALSA sequencer when its device exists, else JACK when `jackAnswers` (asked at
-/// most once) says a server runs, else none. A forced system that is not there gives none.
-MidiApi ChooseMidiApi(const std::function<bool()>& jackAnswers);
+/// Otherwise the ALSA sequencer when `alsaAnswers` says a client of it opened, else JACK when
+/// `jackAnswers` says a server runs, else none; each is asked at most once. A forced system that
+/// is not there gives none.
+MidiApi ChooseMidiApi(const std::function<bool()>& alsaAnswers, const std::function<bool()>& jackAnswers);
 
-/// True when the ALSA sequencer device can be opened for reading and writing.
+/// True when a client of the ALSA sequencer opens for reading and writing (AlsaSequencer::Open).
 bool AlsaSequencerExists();
 
 /// The name of a MIDI-system client of this process ("Trillot" or "Trillot <role>", then the

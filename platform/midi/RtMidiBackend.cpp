@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "platform/midi/RtMidiCallErrors.h"
 
@@ -30,14 +31,24 @@ std::vector<std::string> PortNames(Port& port) {
 
 /// An output on the ALSA sequencer. The sequencer is the kernel's and does not go as a server
 /// does, but the device behind a port does (a USB interface pulled out): its port leaves the
-/// sequencer's list, and a message sent meanwhile may be refused or dropped without a word (a
-/// port with no subscriber takes it). The port counts as lost once it is no longer listed; the
-/// closed port keeps its sequencer client to read the list, so that a play that holds it between
-/// messages still sees the loss.
+/// sequencer, and a message sent meanwhile may be refused or dropped without a word (a port with
+/// no subscriber takes it). The port counts as lost once the sequencer says that it is gone,
+/// asked for that one port by the client and port numbers its listed name ends with: the list
+/// itself is never read for it, since other ports come and go in it while it is read, moving
+/// ours. A closed port is still asked about, so that a play that holds it between messages sees
+/// the loss.
 class RtMidiOutputPort final : public IMidiOutput {
  public:
-  RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiCallErrors> errors, std::string name)
-      : m_errors(std::move(errors)), m_out(std::move(out)), m_name(std::move(name)) {}
+  RtMidiOutputPort(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiCallErrors> errors, std::string name,
+                   std::shared_ptr<AlsaSequencer> sequencer)
+      : m_errors(std::move(errors)),
+        m_out(std::move(out)),
+        m_name(std::move(name)),
+        m_sequencer(std::move(sequencer)),
+        m_port(AlsaSequencer::PortOfListedName(m_name)) {
+    // The names the port has now, so that a device that takes its numbers later is another port.
+    if (m_port) NoteAnswer(m_sequencer->Name(*m_port));
+  }
   ~RtMidiOutputPort() override { Close(); }
 
   std::string Name() const override { return m_name; }
@@ -69,36 +80,39 @@ class RtMidiOutputPort final : public IMidiOutput {
   }
 
  private:
-  // A play asks every round (each millisecond in chip mode 1): the list is read at most this
-  // often.
-  static constexpr std::chrono::milliseconds kListEvery{50};
+  // A play asks every round (each millisecond in chip mode 1): the sequencer is asked at most
+  // this often.
+  static constexpr std::chrono::milliseconds kAskEvery{50};
 
   bool LostLocked() const {
     if (m_lost) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_listed < kListEvery) return false;
-    m_listed = now;
-    // The sequencer's names carry the client and port numbers, so a device plugged in again
-    // under another number is another port.
-    bool listed = false;
-    try {
-      const unsigned count = m_out->getPortCount();
-      for (unsigned i = 0; i < count && !listed; ++i) listed = m_out->getPortName(i) == m_name;
-    } catch (const RtMidiError&) {
-      return false;  // a list that cannot be read says nothing of the port
-    }
-    m_lost = !listed;
+    if (now - m_asked < kAskEvery) return false;
+    m_asked = now;
+    // A name without the numbers gives nothing to ask by (RtMidi lists every ALSA port with them).
+    if (!m_port) return false;
+    // Names not had at the opening (the sequencer said nothing certain then) are taken now.
+    NoteAnswer(m_named ? m_sequencer->Find(*m_port) : m_sequencer->Name(*m_port));
     return m_lost;
+  }
+
+  // An answer that says nothing certain says nothing of the port.
+  void NoteAnswer(AlsaPortAnswer answer) const {
+    if (answer == AlsaPortAnswer::kThere) m_named = true;
+    if (answer == AlsaPortAnswer::kGone) m_lost = true;
   }
 
   mutable std::mutex m_mutex;
   std::unique_ptr<RtMidiCallErrors> m_errors;  // outlives m_out, which reports into it
   const std::unique_ptr<RtMidiOut> m_out;
   const std::string m_name;
+  const std::shared_ptr<AlsaSequencer> m_sequencer;
   // Under m_mutex:
+  mutable std::optional<AlsaPort> m_port;  // its names once m_named
+  mutable bool m_named = false;
   bool m_open = true;
   mutable bool m_lost = false;
-  mutable std::chrono::steady_clock::time_point m_listed{};  // the last reading of the list
+  mutable std::chrono::steady_clock::time_point m_asked{};  // the last question to the sequencer
 };
 
 /// An input on the ALSA sequencer.
@@ -167,7 +181,7 @@ RtMidiBackend::~RtMidiBackend() = default;
 
 MidiApi RtMidiBackend::Api() {
   std::call_once(m_chosen, [this] {
-    m_api = ChooseMidiApi([this] { return m_jack.Start(); });
+    m_api = ChooseMidiApi([this] { return m_alsa->Open(); }, [this] { return m_jack.Start(); });
     if (m_api == MidiApi::None && IsNoMidiSystemNoticeOn()) std::fprintf(stderr, "%s\n", kNoMidiSystemText);
   });
   return m_api;
@@ -215,7 +229,7 @@ std::shared_ptr<IMidiOutput> RtMidiBackend::OpenOutput(int index) {
     return nullptr;
   }
   if (errors->Failed() || !out->isPortOpen()) return nullptr;
-  return std::make_shared<RtMidiOutputPort>(std::move(out), std::move(errors), std::move(name));
+  return std::make_shared<RtMidiOutputPort>(std::move(out), std::move(errors), std::move(name), m_alsa);
 }
 
 std::unique_ptr<IMidiInput> RtMidiBackend::OpenInput(int index, MidiCallback callback) {

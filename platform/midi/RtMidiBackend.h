@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/midi/AlsaSequencer.h"
 #include "platform/midi/JackMidiClient.h"
 #include "platform/midi/MidiApiChoice.h"
 #include "platform/midi/MidiBackend.h"
@@ -18,7 +19,9 @@ namespace platform {
 /// kNoMidiSystemText once on standard error, lists nothing and opens nothing. RtMidi's errors
 /// come to our own callback: a failed send or open is a false or null result, never a throw.
 /// On JACK every port and every list goes through one client of our own (JackMidiClient), opened
-/// by the choice itself and kept: a port whose server went reports it is not open.
+/// by the choice itself and kept: a port whose server went reports it is not open. On ALSA the
+/// choice opens a sequencer client of our own too (AlsaSequencer), and keeps it for the outputs
+/// to ask about their ports.
 class RtMidiBackend final : public IMidiBackend {
  public:
   RtMidiBackend();
@@ -43,6 +46,8 @@ class RtMidiBackend final : public IMidiBackend {
   std::mutex m_listMutex;
   std::unique_ptr<RtMidiOut> m_outLister;
   std::unique_ptr<RtMidiIn> m_inLister;
+  // Shared with the outputs, which may outlive the backend.
+  const std::shared_ptr<AlsaSequencer> m_alsa = std::make_shared<AlsaSequencer>();
   JackMidiClient m_jack;
 };
 

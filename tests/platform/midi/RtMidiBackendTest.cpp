@@ -72,6 +72,10 @@ bool LibjackDatabaseIsBroken() {
 class RtMidiBackendNone : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    const std::string forced = GetParam();
+    if (forced != "none" && forced != "jack" && platform::AlsaSequencerExists()) {
+      GTEST_SKIP() << "this machine has an ALSA sequencer";
+    }
     setenv("TRILLOT_MIDI_API", GetParam(), 1);
     // A server name of this process that no server has.
     setenv("JACK_DEFAULT_SERVER", ("trillot-absent-" + std::to_string(getpid())).c_str(), 1);
@@ -124,29 +128,37 @@ TEST(RtMidiBackendJackAbsent, SaysNothingWhenTheNoticeIsOffAndLibjackFailsOnTheW
   unsetenv("TRILLOT_MIDI_API");
 }
 
-// "jack" finds no server under the name; "bogus" is ignored, and the machine has neither an
-// ALSA sequencer nor that server.
-INSTANTIATE_TEST_SUITE_P(Forced, RtMidiBackendNone, ::testing::Values("none", "jack", "bogus"));
+// "jack" finds no server under the name; "alsa" no sequencer, whose libasound says nothing of it
+// either; "bogus" is ignored, and the machine has neither an ALSA sequencer nor that server.
+INSTANTIATE_TEST_SUITE_P(Forced, RtMidiBackendNone, ::testing::Values("none", "jack", "alsa", "bogus"));
 
 TEST(MidiApiChoice, ForcedAlsaWithoutTheSequencerIsNone) {
-  if (platform::AlsaSequencerExists()) GTEST_SKIP() << "this machine has an ALSA sequencer";
   setenv("TRILLOT_MIDI_API", "alsa", 1);
   int asked = 0;
-  EXPECT_EQ(platform::ChooseMidiApi([&] { return ++asked > 0; }), platform::MidiApi::None);
+  EXPECT_EQ(platform::ChooseMidiApi([] { return false; }, [&] { return ++asked > 0; }), platform::MidiApi::None);
   EXPECT_EQ(asked, 0) << "JACK is not asked about";
+  EXPECT_EQ(platform::ChooseMidiApi([] { return true; }, [&] { return ++asked > 0; }), platform::MidiApi::Alsa);
   unsetenv("TRILLOT_MIDI_API");
 }
 
-TEST(MidiApiChoice, JackWhenItsServerAnswersAndNothingForcesAnother) {
-  if (platform::AlsaSequencerExists()) GTEST_SKIP() << "this machine has an ALSA sequencer";
-  for (const char* forced : {"jack", ""}) {
-    SCOPED_TRACE(forced);
-    setenv("TRILLOT_MIDI_API", forced, 1);
-    EXPECT_EQ(platform::ChooseMidiApi([] { return true; }), platform::MidiApi::Jack);
-    EXPECT_EQ(platform::ChooseMidiApi([] { return false; }), platform::MidiApi::None);
+TEST(MidiApiChoice, AlsaWhenItsSequencerOpensElseJackWhenItsServerAnswers) {
+  struct Case {
+    const char* forced;
+    bool alsa;
+    bool jack;
+    platform::MidiApi chosen;
+  };
+  const Case cases[] = {
+      {"", true, true, platform::MidiApi::Alsa},   {"", false, true, platform::MidiApi::Jack},
+      {"", false, false, platform::MidiApi::None}, {"jack", true, true, platform::MidiApi::Jack},
+      {"jack", true, false, platform::MidiApi::None}, {"none", true, true, platform::MidiApi::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("forced \"") + c.forced + "\", ALSA " + (c.alsa ? "opens" : "does not open") +
+                 ", JACK " + (c.jack ? "answers" : "does not answer"));
+    setenv("TRILLOT_MIDI_API", c.forced, 1);
+    EXPECT_EQ(platform::ChooseMidiApi([&] { return c.alsa; }, [&] { return c.jack; }), c.chosen);
   }
-  setenv("TRILLOT_MIDI_API", "none", 1);
-  EXPECT_EQ(platform::ChooseMidiApi([] { return true; }), platform::MidiApi::None);
   unsetenv("TRILLOT_MIDI_API");
 }
 
