@@ -111,12 +111,14 @@ void RunLate(void* held) {
   callback->callback(callback->arg);
 }
 
-HeldCallback* KeepHeld(JackShutdownCallback callback, void* arg) {
-  // Never freed: libjack may call it at any time until the process ends.
-  static auto* kept = new std::vector<HeldCallback*>;
+/// A callback and its argument that libjack is handed in their place. Never freed: libjack may
+/// call it at any time until the process ends.
+template <typename Held>
+Held* KeepForLife(Held held) {
+  static auto* kept = new std::vector<Held*>;
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  kept->push_back(new HeldCallback{callback, arg});
+  kept->push_back(new Held(held));
   return kept->back();
 }
 
@@ -148,15 +150,6 @@ int RunHeldProcess(jack_nframes_t frames, void* held) {
   int taking = kTaking;
   if (g_cycleStage.compare_exchange_strong(taking, kTaken)) WaitWhileStage(kTaken);
   return result;
-}
-
-HeldProcessCallback* KeepProcess(JackProcessCallback callback, void* arg) {
-  // Never freed: libjack may call it at any time until the process ends.
-  static auto* kept = new std::vector<HeldProcessCallback*>;
-  static std::mutex mutex;
-  std::lock_guard<std::mutex> lock(mutex);
-  kept->push_back(new HeldProcessCallback{callback, arg});
-  return kept->back();
 }
 
 }  // namespace
@@ -346,7 +339,8 @@ int jack_set_process_callback(jack_client_t* client, JackProcessCallback process
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_set_process_callback");
   if (!process_callback) return real(client, process_callback, arg);
-  return real(client, &jacktest::RunHeldProcess, jacktest::KeepProcess(process_callback, arg));
+  auto* held = jacktest::KeepForLife(jacktest::HeldProcessCallback{process_callback, arg});
+  return real(client, &jacktest::RunHeldProcess, held);
 }
 
 int jack_set_xrun_callback(jack_client_t* client, JackXRunCallback xrun_callback, void* arg) {
@@ -363,7 +357,7 @@ void jack_on_shutdown(jack_client_t* client, JackShutdownCallback shutdown_callb
   Outermost outermost;
   if (outermost.noted) jacktest::NoteOnClient(client, "jack_on_shutdown");
   if (jacktest::g_holding && shutdown_callback) {
-    real(client, &jacktest::RunLate, jacktest::KeepHeld(shutdown_callback, arg));
+    real(client, &jacktest::RunLate, jacktest::KeepForLife(jacktest::HeldCallback{shutdown_callback, arg}));
     return;
   }
   real(client, shutdown_callback, arg);
