@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace jacktest {
@@ -53,11 +56,25 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions =
 }
 
 // Asked by a client of another process, named after it (jack_wait's clients share one name, and
-// two at once on two servers of the machine make one fail while its server runs).
-bool ServerAnswers() {
+// two at once on two servers of the machine make one fail while its server runs). Where it does
+// not answer, `why` says how the asking ended.
+bool ServerAnswers(std::string& why) {
   const pid_t pid = Spawn({JACK_ANSWERS, "10"});
   int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
+    why = "jack-answers could not run";
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  why = WIFSIGNALED(status) ? "jack-answers ended with signal " + std::to_string(WTERMSIG(status))
+                            : "no answer within 10 s (jack-answers ended with status " +
+                                  std::to_string(WEXITSTATUS(status)) + ")";
+  return false;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -239,10 +256,24 @@ OwnJackServer::~OwnJackServer() {
     unsetenv("JACK_DEFAULT_SERVER");
 }
 
+// What the server says goes to a file of its own, shown with the reason when it does not answer.
 bool OwnJackServer::Start() {
-  m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-S", "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "256"});
+  const std::string log = std::filesystem::temp_directory_path() / ("trillot-own-jackd-" + std::to_string(getpid()));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-S", "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "256"},
+                &actions);
+  posix_spawn_file_actions_destroy(&actions);
   m_stopped = false;
-  m_up = m_pid > 0 && ServerAnswers();
+  std::string why = "jackd could not run";
+  m_up = m_pid > 0 && ServerAnswers(why);
+  if (!m_up) {
+    std::fprintf(stderr, "JACK server \"%s\" of the test's own: %s; jackd said:\n%s\n", m_name.c_str(), why.c_str(),
+                 ReadAll(log).c_str());
+  }
+  unlink(log.c_str());
   return m_up;
 }
 
