@@ -12,7 +12,9 @@ packages=(cmake ninja-build g++ mold pkg-config libgtest-dev libgmock-dev google
           midicsv python3-mido
           # A display of the tests' own, a hand to answer the boxes shown on it, and a look at
           # its keyboard (no key may stay down after an answer).
-          xvfb xdotool xinput)
+          xvfb xdotool xinput
+          # Where the threads of a JACK test program that hangs were (scripts/with-jack).
+          gdb)
 # MIDI: RtMidi with the JACK and ALSA development files, and a JACK server for the tests
 # (scripts/with-jack). Installed without their recommendations, which pull in a GUI.
 midi_packages=(librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2)
