@@ -98,11 +98,23 @@ int TitleStep(const QMdiSubWindow& window) {
          style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
 }
 
-void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>& rects) {
+/// The windows at their places, each raised over the ones before it in the order given where
+/// `restack`: a cascade's windows lie each over the body of the one before, not its title.
+void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>& rects,
+           bool restack) {
   for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
     windows[i]->setGeometry(rects[i]);
-    windows[i]->raise();
+    if (restack) windows[i]->raise();
   }
+}
+
+/// The windows in the order they were opened.
+std::vector<QMdiSubWindow*> InOpeningOrder(const QMdiArea& area,
+                                           const std::vector<QMdiSubWindow*>& windows) {
+  std::vector<QMdiSubWindow*> opened;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
+    if (std::find(windows.begin(), windows.end(), w) != windows.end()) opened.push_back(w);
+  return opened;
 }
 
 /// The lengths of parts of a length, one a need each: even shares where each part is at least its
@@ -390,8 +402,8 @@ std::optional<std::vector<QRect>> TileGridRects(const QSize& area,
   return rects;
 }
 
-std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
-  if (std::optional<std::vector<QRect>> grid = TileGridRects(area, windows)) return *grid;
+std::vector<QRect> TileStairRects(const QSize& area, int step,
+                                  const std::vector<SizeLimits>& windows) {
   step = std::max(step, 1);
   for (int across : {step, step / 2, 0}) {
     if (std::optional<std::vector<QRect>> runs = SideBySideRuns(area, step, across, windows))
@@ -400,34 +412,33 @@ std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<Size
   return CascadeRects(area, step, windows);
 }
 
+std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
+  if (std::optional<std::vector<QRect>> grid = TileGridRects(area, windows)) return *grid;
+  return TileStairRects(area, step, windows);
+}
+
 void CascadeSubWindows(QMdiArea& area) {
   const std::vector<QMdiSubWindow*> windows = Arranged(area);
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits));
+  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits), true);
 }
 
 void TileSubWindows(QMdiArea& area) {
-  const std::vector<QMdiSubWindow*> windows = Arranged(area);
+  // In the order they were opened, not stacked: a click on a window and Tile again move nothing.
+  const std::vector<QMdiSubWindow*> windows = InOpeningOrder(area, Arranged(area));
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
   const QSize room = Room(area, limits);
-  // Windows of equal limits take their places in the grid in the order they were opened, so that
-  // the grid does not follow the stack: a click on a window and Tile again move nothing.
-  std::vector<QMdiSubWindow*> opened;
-  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
-    if (std::find(windows.begin(), windows.end(), w) != windows.end()) opened.push_back(w);
-  if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, LimitsOf(opened))) {
-    std::vector<QRect> rects;
-    for (QMdiSubWindow* w : windows)
-      rects.push_back((
-          *grid)[static_cast<size_t>(std::find(opened.begin(), opened.end(), w) - opened.begin())]);
-    Apply(windows, rects);
-    return;
+  // A grid's windows lie side by side and keep their stacking; a stair's are stacked anew, each
+  // over the one before, so that every title shows whichever window was on top.
+  if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, limits)) {
+    Apply(windows, *grid, false);
+  } else {
+    Apply(windows, TileStairRects(room, TitleStep(*windows.front()), limits), true);
   }
-  Apply(windows, TileRects(room, TitleStep(*windows.front()), limits));
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {

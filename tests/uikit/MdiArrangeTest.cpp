@@ -391,6 +391,16 @@ struct MdiMain {
     w->show();
     return w;
   }
+  /// The program's nine windows in the order it opens them: the song window, never taller than
+  /// 400 pixels, its views and the tool windows, the two graphs and the access log last.
+  std::vector<QMdiSubWindow*> AddNine() {
+    std::vector<QMdiSubWindow*> windows;
+    for (int i = 0; i < 9; ++i)
+      windows.push_back(Add(i == 6 || i == 7 ? QSize(120, 280) : QSize(120, 28)));
+    windows.front()->setMaximumHeight(400);
+    QApplication::processEvents();
+    return windows;
+  }
   QMainWindow main;
   QMdiArea* area;
 };
@@ -430,34 +440,6 @@ TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
   for (QMdiSubWindow* w : windows) EXPECT_LE(w->x(), top.x());
 }
 
-TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
-  // The program's nine windows in the order it opens them, the two graphs and the access log last,
-  // in an area too low for the graphs in two rows: only some orders fit the grid.
-  MdiMain mdi({800, 430});
-  std::vector<QMdiSubWindow*> windows;
-  for (int i = 0; i < 9; ++i)
-    windows.push_back(mdi.Add(i == 6 || i == 7 ? QSize(120, 280) : QSize(120, 28)));
-  windows.front()->setMaximumHeight(400);
-  QApplication::processEvents();
-  ui::TileSubWindows(*mdi.area);
-  QApplication::processEvents();
-  std::vector<QRect> grid;
-  for (QMdiSubWindow* w : windows) grid.push_back(w->geometry());
-  ASSERT_FALSE(AnyOverlap(grid)) << Describe(grid);
-  for (QMdiSubWindow* active : windows) {
-    SCOPED_TRACE(active->windowTitle().toStdString());
-    mdi.area->setActiveSubWindow(active);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi.area->subWindowList(QMdiArea::StackingOrder).back(), active);
-    ui::TileSubWindows(*mdi.area);
-    QApplication::processEvents();
-    std::vector<QRect> places;
-    for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
-    EXPECT_EQ(places, grid) << Describe(places);
-    EXPECT_EQ(mdi.area->activeSubWindow(), active);
-  }
-}
-
 /// A point of the window's caption where the window itself is what a click meets, in the middle of
 /// at least `kShortestOpen` such pixels in a row; none when other windows leave no run so long.
 constexpr int kShortestOpen = 24;
@@ -471,6 +453,52 @@ std::optional<QPoint> OpenCaptionPoint(QMdiArea& area, QMdiSubWindow* window) {
     if (open == kShortestOpen) return QPoint(x - kShortestOpen / 2, p.y());
   }
   return std::nullopt;
+}
+
+/// The windows' titles, bottom of the stack first.
+std::vector<std::string> StackedTitles(QMdiArea& area) {
+  std::vector<std::string> titles;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::StackingOrder))
+    titles.push_back(w->windowTitle().toStdString());
+  return titles;
+}
+
+TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
+  struct Case {
+    QSize main;
+    bool grid;  // whether the nine fit a grid there
+  };
+  // The program's nine windows: in an area too low for the graphs in two rows, only some orders fit the grid; in one too low
+  // for the graphs' row and two rows of title bars, none does, and they lie in a stair.
+  for (const Case c : {Case{{800, 430}, true}, Case{{800, 330}, false}}) {
+    SCOPED_TRACE(c.grid ? "grid" : "stair");
+    MdiMain mdi(c.main);
+    const std::vector<QMdiSubWindow*> windows = mdi.AddNine();
+    const auto tile = [&] {
+      ui::TileSubWindows(*mdi.area);
+      QApplication::processEvents();
+      std::vector<QRect> places;
+      for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
+      return places;
+    };
+    const std::vector<QRect> first = tile();
+    ASSERT_EQ(AnyOverlap(first), !c.grid) << Describe(first);
+    const std::vector<std::string> stack = StackedTitles(*mdi.area);
+    for (QMdiSubWindow* active : windows) {
+      SCOPED_TRACE(active->windowTitle().toStdString());
+      mdi.area->setActiveSubWindow(active);
+      QApplication::processEvents();
+      ASSERT_EQ(mdi.area->subWindowList(QMdiArea::StackingOrder).back(), active);
+      const std::vector<QRect> places = tile();
+      EXPECT_EQ(places, first) << Describe(places);
+      EXPECT_EQ(mdi.area->activeSubWindow(), active);
+      if (c.grid) continue;
+      // The stair's stacking too, so that each title stays in sight.
+      EXPECT_EQ(StackedTitles(*mdi.area), stack);
+      for (QMdiSubWindow* w : windows)
+        EXPECT_TRUE(OpenCaptionPoint(*mdi.area, w)) << w->windowTitle().toStdString();
+    }
+  }
 }
 
 /// The windows' places in the area, bottom of the stack first.
