@@ -59,6 +59,26 @@ std::vector<SizeLimits> LimitsOf(const std::vector<QMdiSubWindow*>& windows) {
   return limits;
 }
 
+/// The shown minimised windows, which the area shows as bars, in the order they were opened.
+std::vector<QMdiSubWindow*> MinimizedBars(const QMdiArea& area) {
+  std::vector<QMdiSubWindow*> bars;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
+    if (!w->isHidden() && w->isMinimized()) bars.push_back(w);
+  return bars;
+}
+
+/// How high a strip along the bottom of the room the bars of minimised windows take where the
+/// room shows them. The area lines them up there, as it does whenever it changes its size: in the
+/// order they were opened, from the left, in rows as wide as the room, each bar as large as the
+/// first, the rows from the bottom up.
+int BarsHeight(const QSize& room, const std::vector<QMdiSubWindow*>& bars) {
+  if (bars.empty()) return 0;
+  const QSize bar = bars.front()->size();
+  const int columns = std::max(room.width() / std::max(bar.width(), 1), 1);
+  const int rows = (static_cast<int>(bars.size()) + columns - 1) / columns;
+  return std::min(rows * bar.height(), room.height());
+}
+
 /// The client area less the scroll bars that windows larger than it keep in sight (the others go
 /// once every window lies inside it).
 QSize Room(const QMdiArea& area, const std::vector<SizeLimits>& windows) {
@@ -431,7 +451,10 @@ void TileSubWindows(QMdiArea& area) {
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  const QSize room = Room(area, limits);
+  // The bars of minimised windows stay in sight: the others tile above them.
+  const std::vector<QMdiSubWindow*> bars = MinimizedBars(area);
+  QSize room = Room(area, limits);
+  room.rheight() -= BarsHeight(room, bars);
   // A grid's windows lie side by side and keep their stacking; a stair's are stacked anew, each
   // over the one before, so that every title shows whichever window was on top.
   if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, limits)) {
@@ -439,6 +462,8 @@ void TileSubWindows(QMdiArea& area) {
   } else {
     Apply(windows, TileStairRects(room, TitleStep(*windows.front()), limits), true);
   }
+  // The bars lie over any window too tall for the room above them.
+  for (QMdiSubWindow* bar : bars) bar->raise();
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {

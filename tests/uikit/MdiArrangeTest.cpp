@@ -501,6 +501,59 @@ TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
   }
 }
 
+TEST(MdiArrange, TileLeavesTheBarsOfMinimisedWindowsInSightAndTilesTheOthersAboveThem) {
+  struct Case {
+    const char* what;
+    QSize main;
+    std::vector<int> minimised;  // of the nine, in the order they were opened
+    bool grid;                   // whether the others fit a grid above the bars
+    bool clear;                  // whether they fit above the bars at all
+  };
+  const Case cases[] = {
+      {"the piano roll, in the client area of the 800 x 600 main window", {798, 405}, {1}, true,
+       true},
+      {"the piano roll, in that of a 1600 x 1000 main window", {1598, 805}, {1}, true, true},
+      {"four, in two rows of bars", {420, 430}, {1, 2, 4, 5}, true, true},
+      {"the piano roll, where the others lie in a stair above it", {798, 340}, {1}, false, true},
+      // The graphs are taller than the room above the bars: the bars lie over them.
+      {"four, in the client area of the 800 x 480 main window", {798, 285}, {1, 2, 3, 4}, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdiMain mdi(c.main);
+    const std::vector<QMdiSubWindow*> windows = mdi.AddNine();
+    for (int i : c.minimised) {
+      windows[static_cast<size_t>(i)]->showMinimized();
+      QApplication::processEvents();
+    }
+    ui::TileSubWindows(*mdi.area);
+    QApplication::processEvents();
+    const QRect shown(QPoint(0, 0), mdi.area->viewport()->size());
+    std::vector<QRect> tiled;
+    std::vector<QRect> bars;
+    for (QMdiSubWindow* w : windows) {
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      // Every bar and every title in sight.
+      EXPECT_TRUE(OpenCaptionPoint(*mdi.area, w));
+      (w->isMinimized() ? bars : tiled).push_back(w->geometry());
+    }
+    for (const QRect& bar : bars) EXPECT_TRUE(shown.contains(bar)) << Describe({bar});
+    EXPECT_EQ(AnyOverlap(tiled), !c.grid) << Describe(tiled);
+    if (!c.clear) continue;
+    // The others fill the rest of the area, none over a bar.
+    int barsTop = shown.height();
+    for (const QRect& bar : bars) barsTop = std::min(barsTop, bar.y());
+    int bottom = 0;
+    for (const QRect& r : tiled) {
+      EXPECT_TRUE(shown.contains(r)) << Describe({r});
+      for (const QRect& bar : bars) EXPECT_FALSE(r.intersects(bar)) << Describe({r, bar});
+      bottom = std::max(bottom, r.y() + r.height());
+    }
+    EXPECT_EQ(bottom, barsTop) << Describe(tiled);
+  }
+}
+
 /// The windows' places in the area, bottom of the stack first.
 std::vector<QRect> Places(QMdiArea& area) {
   std::vector<QRect> places;
