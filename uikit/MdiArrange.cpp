@@ -118,6 +118,25 @@ int TitleStep(const QMdiSubWindow& window) {
          style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
 }
 
+/// A part of the window's title bar as the window draws it, in the area's coordinates.
+QRect TitleBarPart(const QMdiSubWindow& window, QStyle::SubControl part) {
+  // The title bar as the window draws it: a border round it unless the style has none.
+  QStyleOptionTitleBar option;
+  option.initFrom(&window);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = window.windowFlags();
+  option.titleBarState = window.windowState();
+  option.text = window.windowTitle();
+  option.icon = window.windowIcon();
+  const QStyle* style = window.style();
+  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &option, &window) ? 0 : 4;
+  const int height =
+      style->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window) + (border != 0 ? 4 : 0);
+  option.rect = QRect(border, border, window.width() - 2 * border, height - border);
+  return style->subControlRect(QStyle::CC_TitleBar, &option, part, &window)
+      .translated(window.pos());
+}
+
 /// The windows at their places, each raised over the ones before it in the order given where
 /// `restack`: a cascade's windows lie each over the body of the one before, not its title.
 void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>& rects,
@@ -467,22 +486,11 @@ void TileSubWindows(QMdiArea& area) {
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {
-  // The title bar as the window draws it: a border round it unless the style has none.
-  QStyleOptionTitleBar option;
-  option.initFrom(&window);
-  option.subControls = QStyle::SC_All;
-  option.titleBarFlags = window.windowFlags();
-  option.titleBarState = window.windowState();
-  option.text = window.windowTitle();
-  option.icon = window.windowIcon();
-  const QStyle* style = window.style();
-  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &option, &window) ? 0 : 4;
-  const int height =
-      style->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window) + (border != 0 ? 4 : 0);
-  option.rect = QRect(border, border, window.width() - 2 * border, height - border);
-  const QRect label =
-      style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
-  return label.translated(window.pos());
+  return TitleBarPart(window, QStyle::SC_TitleBarLabel);
+}
+
+QRect MinimizeButtonRect(const QMdiSubWindow& window) {
+  return TitleBarPart(window, QStyle::SC_TitleBarMinButton);
 }
 
 }  // namespace ui

@@ -63,4 +63,7 @@ void TileSubWindows(QMdiArea& area);
 /// there activates the window and presses none of its buttons.
 QRect TitleLabelRect(const QMdiSubWindow& window);
 
+/// The title bar's minimise button, in the area's coordinates; empty where the bar has none.
+QRect MinimizeButtonRect(const QMdiSubWindow& window);
+
 }  // namespace ui

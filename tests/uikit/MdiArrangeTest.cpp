@@ -554,6 +554,22 @@ TEST(MdiArrange, TileLeavesTheBarsOfMinimisedWindowsInSightAndTilesTheOthersAbov
   }
 }
 
+TEST(MdiArrange, AClickOnTheMinimiseButtonMinimisesTheWindow) {
+  MdiMain mdi;
+  QMdiSubWindow* w = mdi.Add({120, 28});
+  w->setGeometry(40, 30, 300, 200);
+  QApplication::processEvents();
+  const QRect button = ui::MinimizeButtonRect(*w);
+  ASSERT_FALSE(button.isEmpty());
+  ASSERT_EQ(mdi.area->viewport()->childAt(button.center()), w);
+  // The window presses the button the mouse is over, as a hand moves it there first.
+  const QPoint at = w->mapFrom(mdi.area->viewport(), button.center());
+  QTest::mouseMove(w, at);
+  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->isMinimized());
+}
+
 /// The windows' places in the area, bottom of the stack first.
 std::vector<QRect> Places(QMdiArea& area) {
   std::vector<QRect> places;
