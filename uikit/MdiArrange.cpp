@@ -59,6 +59,26 @@ std::vector<SizeLimits> LimitsOf(const std::vector<QMdiSubWindow*>& windows) {
   return limits;
 }
 
+/// The shown minimised windows, which the area shows as bars, in the order they were opened.
+std::vector<QMdiSubWindow*> MinimizedBars(const QMdiArea& area) {
+  std::vector<QMdiSubWindow*> bars;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
+    if (!w->isHidden() && w->isMinimized()) bars.push_back(w);
+  return bars;
+}
+
+/// How high a strip along the bottom of the room the bars of minimised windows take where the
+/// room shows them. The area lines them up there, as it does whenever it changes its size: in the
+/// order they were opened, from the left, in rows as wide as the room, each bar as large as the
+/// first, the rows from the bottom up.
+int BarsHeight(const QSize& room, const std::vector<QMdiSubWindow*>& bars) {
+  if (bars.empty()) return 0;
+  const QSize bar = bars.front()->size();
+  const int columns = std::max(room.width() / std::max(bar.width(), 1), 1);
+  const int rows = (static_cast<int>(bars.size()) + columns - 1) / columns;
+  return std::min(rows * bar.height(), room.height());
+}
+
 /// The client area less the scroll bars that windows larger than it keep in sight (the others go
 /// once every window lies inside it).
 QSize Room(const QMdiArea& area, const std::vector<SizeLimits>& windows) {
@@ -98,11 +118,42 @@ int TitleStep(const QMdiSubWindow& window) {
          style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
 }
 
-void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>& rects) {
+/// A part of the window's title bar as the window draws it, in the area's coordinates.
+QRect TitleBarPart(const QMdiSubWindow& window, QStyle::SubControl part) {
+  // The title bar as the window draws it: a border round it unless the style has none.
+  QStyleOptionTitleBar option;
+  option.initFrom(&window);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = window.windowFlags();
+  option.titleBarState = window.windowState();
+  option.text = window.windowTitle();
+  option.icon = window.windowIcon();
+  const QStyle* style = window.style();
+  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &option, &window) ? 0 : 4;
+  const int height =
+      style->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window) + (border != 0 ? 4 : 0);
+  option.rect = QRect(border, border, window.width() - 2 * border, height - border);
+  return style->subControlRect(QStyle::CC_TitleBar, &option, part, &window)
+      .translated(window.pos());
+}
+
+/// The windows at their places, each raised over the ones before it in the order given where
+/// `restack`: a cascade's windows lie each over the body of the one before, not its title.
+void Apply(const std::vector<QMdiSubWindow*>& windows, const std::vector<QRect>& rects,
+           bool restack) {
   for (size_t i = 0; i < windows.size() && i < rects.size(); ++i) {
     windows[i]->setGeometry(rects[i]);
-    windows[i]->raise();
+    if (restack) windows[i]->raise();
   }
+}
+
+/// The windows in the order they were opened.
+std::vector<QMdiSubWindow*> InOpeningOrder(const QMdiArea& area,
+                                           const std::vector<QMdiSubWindow*>& windows) {
+  std::vector<QMdiSubWindow*> opened;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
+    if (std::find(windows.begin(), windows.end(), w) != windows.end()) opened.push_back(w);
+  return opened;
 }
 
 /// The lengths of parts of a length, one a need each: even shares where each part is at least its
@@ -390,8 +441,8 @@ std::optional<std::vector<QRect>> TileGridRects(const QSize& area,
   return rects;
 }
 
-std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
-  if (std::optional<std::vector<QRect>> grid = TileGridRects(area, windows)) return *grid;
+std::vector<QRect> TileStairRects(const QSize& area, int step,
+                                  const std::vector<SizeLimits>& windows) {
   step = std::max(step, 1);
   for (int across : {step, step / 2, 0}) {
     if (std::optional<std::vector<QRect>> runs = SideBySideRuns(area, step, across, windows))
@@ -400,53 +451,46 @@ std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<Size
   return CascadeRects(area, step, windows);
 }
 
+std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows) {
+  if (std::optional<std::vector<QRect>> grid = TileGridRects(area, windows)) return *grid;
+  return TileStairRects(area, step, windows);
+}
+
 void CascadeSubWindows(QMdiArea& area) {
   const std::vector<QMdiSubWindow*> windows = Arranged(area);
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits));
+  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits), true);
 }
 
 void TileSubWindows(QMdiArea& area) {
-  const std::vector<QMdiSubWindow*> windows = Arranged(area);
+  // In the order they were opened, not stacked: a click on a window and Tile again move nothing.
+  const std::vector<QMdiSubWindow*> windows = InOpeningOrder(area, Arranged(area));
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  const QSize room = Room(area, limits);
-  // Windows of equal limits take their places in the grid in the order they were opened, so that
-  // the grid does not follow the stack: a click on a window and Tile again move nothing.
-  std::vector<QMdiSubWindow*> opened;
-  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::CreationOrder))
-    if (std::find(windows.begin(), windows.end(), w) != windows.end()) opened.push_back(w);
-  if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, LimitsOf(opened))) {
-    std::vector<QRect> rects;
-    for (QMdiSubWindow* w : windows)
-      rects.push_back((
-          *grid)[static_cast<size_t>(std::find(opened.begin(), opened.end(), w) - opened.begin())]);
-    Apply(windows, rects);
-    return;
+  // The bars of minimised windows stay in sight: the others tile above them.
+  const std::vector<QMdiSubWindow*> bars = MinimizedBars(area);
+  QSize room = Room(area, limits);
+  room.rheight() -= BarsHeight(room, bars);
+  // A grid's windows lie side by side and keep their stacking; a stair's are stacked anew, each
+  // over the one before, so that every title shows whichever window was on top.
+  if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, limits)) {
+    Apply(windows, *grid, false);
+  } else {
+    Apply(windows, TileStairRects(room, TitleStep(*windows.front()), limits), true);
   }
-  Apply(windows, TileRects(room, TitleStep(*windows.front()), limits));
+  // The bars lie over any window too tall for the room above them.
+  for (QMdiSubWindow* bar : bars) bar->raise();
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {
-  // The title bar as the window draws it: a border round it unless the style has none.
-  QStyleOptionTitleBar option;
-  option.initFrom(&window);
-  option.subControls = QStyle::SC_All;
-  option.titleBarFlags = window.windowFlags();
-  option.titleBarState = window.windowState();
-  option.text = window.windowTitle();
-  option.icon = window.windowIcon();
-  const QStyle* style = window.style();
-  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &option, &window) ? 0 : 4;
-  const int height =
-      style->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window) + (border != 0 ? 4 : 0);
-  option.rect = QRect(border, border, window.width() - 2 * border, height - border);
-  const QRect label =
-      style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, &window);
-  return label.translated(window.pos());
+  return TitleBarPart(window, QStyle::SC_TitleBarLabel);
+}
+
+QRect MinimizeButtonRect(const QMdiSubWindow& window) {
+  return TitleBarPart(window, QStyle::SC_TitleBarMinButton);
 }
 
 }  // namespace ui

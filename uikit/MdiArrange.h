@@ -39,23 +39,31 @@ std::vector<QRect> CascadeRects(const QSize& area, int step,
 std::optional<std::vector<QRect>> TileGridRects(const QSize& area,
                                                 const std::vector<SizeLimits>& windows);
 
-/// Tile: TileGridRects where it fits. Else the windows cascade `step` pixels apart in the order
-/// given (bottom of the stack first), each below the one before, so every title bar shows; a
-/// cascade that reaches the bottom goes on in a run beside it. The runs share the width where their
-/// windows fit so, if need be stepping less far right or straight down; else the windows cascade as
-/// CascadeRects lays them out.
+/// Tile where no grid fits: the windows cascade `step` pixels apart in the order given, each below
+/// the one before, so every title bar shows; a cascade that reaches the bottom goes on in a run
+/// beside it. The runs share the width where their windows fit so, if need be stepping less far
+/// right or straight down; else the windows cascade as CascadeRects lays them out.
+std::vector<QRect> TileStairRects(const QSize& area, int step,
+                                  const std::vector<SizeLimits>& windows);
+
+/// Tile: TileGridRects where it fits, else TileStairRects.
 std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<SizeLimits>& windows);
 
-/// The two commands on an MDI area's shown children, bottom of the stack first (the active
-/// window ends on top). Tile's grid does not follow the stack: windows of equal limits take their
-/// places in the order they were opened. Minimised windows stay as they are; maximised ones are
-/// restored first. The area is scrolled back to its start first, and where windows larger than
-/// it keep a scroll bar, the others lie beside the bar.
+/// The two commands on an MDI area's shown children. Cascade follows the stack, bottom first (the
+/// active window ends on top). Tile does not: it takes the windows in the order they were opened,
+/// so that its grid, or its stair and the stacking that keeps each title in sight, depend on the
+/// windows and the area alone. Minimised windows stay as they are, and Tile leaves their bars in
+/// sight, lining the bottom of the area: the others tile above them. Maximised ones are restored
+/// first. The area is scrolled back to its start first, and where windows larger than it keep a
+/// scroll bar, the others lie beside the bar.
 void CascadeSubWindows(QMdiArea& area);
 void TileSubWindows(QMdiArea& area);
 
 /// The part of a window's title bar that shows its caption, in the area's coordinates: a click
 /// there activates the window and presses none of its buttons.
 QRect TitleLabelRect(const QMdiSubWindow& window);
+
+/// The title bar's minimise button, in the area's coordinates; empty where the bar has none.
+QRect MinimizeButtonRect(const QMdiSubWindow& window);
 
 }  // namespace ui

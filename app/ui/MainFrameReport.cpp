@@ -83,7 +83,8 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
       const auto* mdi = dynamic_cast<ui::MdiFrame*>(sub);
       out << "window " << (mdi ? QString::fromStdString(mdi->stateName()) : QStringLiteral("?")) << " visible="
           << (sub->isHidden() ? 0 : 1) << " rect=" << sub->geometry() << " title=" << ui::TitleLabelRect(*sub)
-          << " active=" << (area->activeSubWindow() == sub ? 1 : 0)
+          << " minimized=" << (sub->isMinimized() ? 1 : 0) << " minimize=" << ui::MinimizeButtonRect(*sub)
+          << " active=" << (area->activeSubWindow() == sub ? 1 : 0) << " hover=" << (sub->underMouse() ? 1 : 0)
           << " minimum=" << sub->minimumSize().expandedTo(sub->minimumSizeHint()).width() << " "
           << sub->minimumSize().expandedTo(sub->minimumSizeHint()).height() << "\n";
     }

@@ -290,8 +290,8 @@ QWidget* MainWindow() {
 }
 
 /// The main window of 800 x 600 with nine children after Window > Cascade (every title bar in
-/// sight) or Window > Tile (a grid).
-QWidget* MainWindowArranged(int command) {
+/// sight) or Window > Tile (a grid), the child of slot `minimised` minimised first.
+QWidget* MainWindowArranged(int command, int minimised = -1) {
   auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
   if (!frame) return nullptr;
   frame->OpenToolWindow(CMainFrame::kPianoRoll, 1003);
@@ -301,6 +301,7 @@ QWidget* MainWindowArranged(int command) {
   // File Access Log, which would close again
   if (!frame->BuiltSlot(CMainFrame::kAccessLog)) frame->Router().Dispatch(40980);
   frame->resize(800, 600);
+  if (ui::IToolWindow* child = frame->BuiltSlot(minimised)) child->Widget()->showMinimized();
   QApplication::processEvents();
   frame->Router().Dispatch(command);
   return frame;
@@ -401,6 +402,8 @@ const std::vector<ScreenshotRow>& ScreenshotRows() {
        [] { return MainWindowArranged(57650); }, true},
       {"main-window-tile.png", "CMainFrame after Window > Tile", false, [] { return MainWindowArranged(57651); },
        true, true},
+      {"main-window-tile-minimised.png", "CMainFrame after Window > Tile, the piano roll minimised", false,
+       [] { return MainWindowArranged(57651, CMainFrame::kPianoRoll); }, true, true},
   };
   return rows;
 }

@@ -391,6 +391,16 @@ struct MdiMain {
     w->show();
     return w;
   }
+  /// The program's nine windows in the order it opens them: the song window, never taller than
+  /// 400 pixels, its views and the tool windows, the two graphs and the access log last.
+  std::vector<QMdiSubWindow*> AddNine() {
+    std::vector<QMdiSubWindow*> windows;
+    for (int i = 0; i < 9; ++i)
+      windows.push_back(Add(i == 6 || i == 7 ? QSize(120, 280) : QSize(120, 28)));
+    windows.front()->setMaximumHeight(400);
+    QApplication::processEvents();
+    return windows;
+  }
   QMainWindow main;
   QMdiArea* area;
 };
@@ -430,34 +440,6 @@ TEST(MdiArrange, TheCommandsLeaveTheMainWindowItsSize) {
   for (QMdiSubWindow* w : windows) EXPECT_LE(w->x(), top.x());
 }
 
-TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
-  // The program's nine windows in the order it opens them, the two graphs and the access log last,
-  // in an area too low for the graphs in two rows: only some orders fit the grid.
-  MdiMain mdi({800, 430});
-  std::vector<QMdiSubWindow*> windows;
-  for (int i = 0; i < 9; ++i)
-    windows.push_back(mdi.Add(i == 6 || i == 7 ? QSize(120, 280) : QSize(120, 28)));
-  windows.front()->setMaximumHeight(400);
-  QApplication::processEvents();
-  ui::TileSubWindows(*mdi.area);
-  QApplication::processEvents();
-  std::vector<QRect> grid;
-  for (QMdiSubWindow* w : windows) grid.push_back(w->geometry());
-  ASSERT_FALSE(AnyOverlap(grid)) << Describe(grid);
-  for (QMdiSubWindow* active : windows) {
-    SCOPED_TRACE(active->windowTitle().toStdString());
-    mdi.area->setActiveSubWindow(active);
-    QApplication::processEvents();
-    ASSERT_EQ(mdi.area->subWindowList(QMdiArea::StackingOrder).back(), active);
-    ui::TileSubWindows(*mdi.area);
-    QApplication::processEvents();
-    std::vector<QRect> places;
-    for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
-    EXPECT_EQ(places, grid) << Describe(places);
-    EXPECT_EQ(mdi.area->activeSubWindow(), active);
-  }
-}
-
 /// A point of the window's caption where the window itself is what a click meets, in the middle of
 /// at least `kShortestOpen` such pixels in a row; none when other windows leave no run so long.
 constexpr int kShortestOpen = 24;
@@ -471,6 +453,121 @@ std::optional<QPoint> OpenCaptionPoint(QMdiArea& area, QMdiSubWindow* window) {
     if (open == kShortestOpen) return QPoint(x - kShortestOpen / 2, p.y());
   }
   return std::nullopt;
+}
+
+/// The windows' titles, bottom of the stack first.
+std::vector<std::string> StackedTitles(QMdiArea& area) {
+  std::vector<std::string> titles;
+  for (QMdiSubWindow* w : area.subWindowList(QMdiArea::StackingOrder))
+    titles.push_back(w->windowTitle().toStdString());
+  return titles;
+}
+
+TEST(MdiArrange, TileKeepsEachWindowInItsPlaceWhicheverIsActive) {
+  struct Case {
+    QSize main;
+    bool grid;  // whether the nine fit a grid there
+  };
+  // The program's nine windows: in an area too low for the graphs in two rows, only some orders fit the grid; in one too low
+  // for the graphs' row and two rows of title bars, none does, and they lie in a stair.
+  for (const Case c : {Case{{800, 430}, true}, Case{{800, 330}, false}}) {
+    SCOPED_TRACE(c.grid ? "grid" : "stair");
+    MdiMain mdi(c.main);
+    const std::vector<QMdiSubWindow*> windows = mdi.AddNine();
+    const auto tile = [&] {
+      ui::TileSubWindows(*mdi.area);
+      QApplication::processEvents();
+      std::vector<QRect> places;
+      for (QMdiSubWindow* w : windows) places.push_back(w->geometry());
+      return places;
+    };
+    const std::vector<QRect> first = tile();
+    ASSERT_EQ(AnyOverlap(first), !c.grid) << Describe(first);
+    const std::vector<std::string> stack = StackedTitles(*mdi.area);
+    for (QMdiSubWindow* active : windows) {
+      SCOPED_TRACE(active->windowTitle().toStdString());
+      mdi.area->setActiveSubWindow(active);
+      QApplication::processEvents();
+      ASSERT_EQ(mdi.area->subWindowList(QMdiArea::StackingOrder).back(), active);
+      const std::vector<QRect> places = tile();
+      EXPECT_EQ(places, first) << Describe(places);
+      EXPECT_EQ(mdi.area->activeSubWindow(), active);
+      if (c.grid) continue;
+      // The stair's stacking too, so that each title stays in sight.
+      EXPECT_EQ(StackedTitles(*mdi.area), stack);
+      for (QMdiSubWindow* w : windows)
+        EXPECT_TRUE(OpenCaptionPoint(*mdi.area, w)) << w->windowTitle().toStdString();
+    }
+  }
+}
+
+TEST(MdiArrange, TileLeavesTheBarsOfMinimisedWindowsInSightAndTilesTheOthersAboveThem) {
+  struct Case {
+    const char* what;
+    QSize main;
+    std::vector<int> minimised;  // of the nine, in the order they were opened
+    bool grid;                   // whether the others fit a grid above the bars
+    bool clear;                  // whether they fit above the bars at all
+  };
+  const Case cases[] = {
+      {"the piano roll, in the client area of the 800 x 600 main window", {798, 405}, {1}, true,
+       true},
+      {"the piano roll, in that of a 1600 x 1000 main window", {1598, 805}, {1}, true, true},
+      {"four, in two rows of bars", {420, 430}, {1, 2, 4, 5}, true, true},
+      {"the piano roll, where the others lie in a stair above it", {798, 340}, {1}, false, true},
+      // The graphs are taller than the room above the bars: the bars lie over them.
+      {"four, in the client area of the 800 x 480 main window", {798, 285}, {1, 2, 3, 4}, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdiMain mdi(c.main);
+    const std::vector<QMdiSubWindow*> windows = mdi.AddNine();
+    for (int i : c.minimised) {
+      windows[static_cast<size_t>(i)]->showMinimized();
+      QApplication::processEvents();
+    }
+    ui::TileSubWindows(*mdi.area);
+    QApplication::processEvents();
+    const QRect shown(QPoint(0, 0), mdi.area->viewport()->size());
+    std::vector<QRect> tiled;
+    std::vector<QRect> bars;
+    for (QMdiSubWindow* w : windows) {
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      // Every bar and every title in sight.
+      EXPECT_TRUE(OpenCaptionPoint(*mdi.area, w));
+      (w->isMinimized() ? bars : tiled).push_back(w->geometry());
+    }
+    for (const QRect& bar : bars) EXPECT_TRUE(shown.contains(bar)) << Describe({bar});
+    EXPECT_EQ(AnyOverlap(tiled), !c.grid) << Describe(tiled);
+    if (!c.clear) continue;
+    // The others fill the rest of the area, none over a bar.
+    int barsTop = shown.height();
+    for (const QRect& bar : bars) barsTop = std::min(barsTop, bar.y());
+    int bottom = 0;
+    for (const QRect& r : tiled) {
+      EXPECT_TRUE(shown.contains(r)) << Describe({r});
+      for (const QRect& bar : bars) EXPECT_FALSE(r.intersects(bar)) << Describe({r, bar});
+      bottom = std::max(bottom, r.y() + r.height());
+    }
+    EXPECT_EQ(bottom, barsTop) << Describe(tiled);
+  }
+}
+
+TEST(MdiArrange, AClickOnTheMinimiseButtonMinimisesTheWindow) {
+  MdiMain mdi;
+  QMdiSubWindow* w = mdi.Add({120, 28});
+  w->setGeometry(40, 30, 300, 200);
+  QApplication::processEvents();
+  const QRect button = ui::MinimizeButtonRect(*w);
+  ASSERT_FALSE(button.isEmpty());
+  ASSERT_EQ(mdi.area->viewport()->childAt(button.center()), w);
+  // The window presses the button the mouse is over, as a hand moves it there first.
+  const QPoint at = w->mapFrom(mdi.area->viewport(), button.center());
+  QTest::mouseMove(w, at);
+  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_TRUE(w->isMinimized());
 }
 
 /// The windows' places in the area, bottom of the stack first.

@@ -76,8 +76,13 @@ struct Screen {
   std::vector<Rect> captions;
   /// The least size of each of them (width and height), in the same order.
   std::vector<Rect> minimums;
+  /// Whether each of them is minimised, and where its minimise button is, in the same order.
+  std::vector<bool> minimized;
+  std::vector<Rect> minimizeButtons;
   /// The active MDI child's class; empty when none is.
   std::string active;
+  /// The class of the MDI child the mouse is over; empty when none.
+  std::string hovered;
   std::map<std::string, Dialog> dialogs;
   /// The menu bar's titles (without their "&") on the screen.
   std::map<std::string, Rect> titles;
@@ -143,8 +148,11 @@ Screen ParseScreen(const std::string& text) {
         s.captions.push_back(RectAfter(line, "title"));
         const Rect least = RectAfter(line, "minimum");
         s.minimums.push_back({0, 0, least.x, least.y});
+        s.minimized.push_back(Flag(line, "minimized"));
+        s.minimizeButtons.push_back(RectAfter(line, "minimize"));
       }
       if (Flag(line, "active")) s.active = name;
+      if (Flag(line, "hover")) s.hovered = name;
     } else if (word == "dialog") {
       std::string name;
       words >> name;
@@ -469,12 +477,16 @@ bool EachCaptionToClick(const Screen& s) {
   return true;
 }
 
-/// A main window of 800 x 600 whose song comes back with its piano roll and event list, and five
-/// tool windows more, two of them graphs never shorter than 280 pixels (and the access log when
-/// `log`): eight or nine children, the most the program opens without the text score.
+/// The main window's frame where most tests here place it.
+constexpr Rect kFrame{100, 50, 800, 600};
+
+/// A main window (of 800 x 600 unless told) whose song comes back with its piano roll and event
+/// list, and five tool windows more, two of them graphs never shorter than 280 pixels (and the
+/// access log when `log`): eight or nine children, the most the program opens without the text
+/// score.
 void OpenEightOrNine(ProgramFolder& folder, std::optional<DesktopRun>& run,
-                     const DesktopSession& desktop, bool log) {
-  folder.WriteProfile(PlacementSection("CMainFrame", {100, 50, 800, 600}) +
+                     const DesktopSession& desktop, bool log, const Rect& frame = kFrame) {
+  folder.WriteProfile(PlacementSection("CMainFrame", frame) +
                       "[WindowState]\nCPRollFrm=1\nCEListFrm=1\n");
   run.emplace(folder, desktop, std::vector<std::string>{WriteDemoSong(folder)});
   ASSERT_TRUE(run->WaitFor([](const Screen& s) { return s.Settled() && s.windows.size() == 3; }));
@@ -538,53 +550,60 @@ std::map<std::string, Rect> PlacesByName(const Screen& s) {
   return {s.windows.begin(), s.windows.end()};
 }
 
+/// Whether two rectangles share a pixel.
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
 /// Every window inside the client area and none over another.
 bool SideBySideInsideTheClient(const Screen& s) {
   const Rect area{0, 0, s.client->width, s.client->height};
   for (size_t i = 0; i < s.windows.size(); ++i) {
     const Rect& r = s.windows[i].second;
     if (!area.Contains(r)) return false;
-    for (size_t j = i + 1; j < s.windows.size(); ++j) {
-      const Rect& o = s.windows[j].second;
-      if (r.x < o.Right() && o.x < r.Right() && r.y < o.Bottom() && o.y < r.Bottom()) return false;
-    }
+    for (size_t j = i + 1; j < s.windows.size(); ++j)
+      if (Overlap(r, s.windows[j].second)) return false;
   }
   return true;
 }
 
-/// Chooses Window > Tile and waits until the nine windows lie side by side, with `active` the
-/// active one; the screen then, or none.
-std::optional<Screen> TiledSideBySide(const DesktopSession& desktop, const DesktopRun& run,
-                                      const std::string& active) {
+/// Chooses Window > Tile and waits until the nine windows lie side by side where `grid`, else
+/// each with its title bar to click, with `active` the active one; the screen then, or none.
+std::optional<Screen> TiledNine(const DesktopSession& desktop, const DesktopRun& run,
+                                const std::string& active, bool grid) {
   if (!ChooseMenuItem(desktop, run, "Window", kTile)) return std::nullopt;
   return run.WaitFor([&](const Screen& s) {
     return s.Settled() && s.active == active && s.windows.size() == 9 &&
-           SideBySideInsideTheClient(s);
+           (grid ? SideBySideInsideTheClient(s) : EachCaptionToClick(s));
   });
 }
 
-TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneGridWhicheverIsActive) {
-  // Three runs of the program, each making three of the windows active in turn: a run stays far
-  // shorter than a hung one, even on a busy machine.
+/// Nine windows in a main window of the frame `frame`, tiled, then each made active by a click on
+/// its title bar and tiled again: every time the same places, side by side where `grid`, else in a
+/// stair that leaves each title bar to click. Three runs of the program, each making three of the
+/// windows active in turn: a run stays far shorter than a hung one, even on a busy machine.
+void TileOneLayoutWhicheverIsActive(const DesktopSession& desktop, const Rect& frame, bool grid) {
   constexpr size_t kRuns = 3;
-  std::map<std::string, Rect> grid;
+  std::map<std::string, Rect> layout;
   for (size_t turn = 0; turn < kRuns; ++turn) {
     SCOPED_TRACE("run " + std::to_string(turn + 1));
     ProgramFolder folder;
     std::optional<DesktopRun> run;
-    OpenEightOrNine(folder, run, *desktop, true);
-    if (HasFatalFailure()) return;
+    OpenEightOrNine(folder, run, desktop, true, frame);
+    if (::testing::Test::HasFatalFailure()) return;
     const auto first = run->WaitForSettled();
     ASSERT_TRUE(first);
-    const auto tiled = TiledSideBySide(*desktop, *run, first->active);
-    ASSERT_TRUE(tiled) << "Tile laid windows over each other; the report:\n" << run->LastReport();
-    // Every run tiles the same grid.
-    if (grid.empty()) grid = PlacesByName(*tiled);
-    EXPECT_EQ(PlacesByName(*tiled), grid);
-    // A click on one title bar, then Tile again: the same grid, whichever window the click made
+    const auto tiled = TiledNine(desktop, *run, first->active, grid);
+    ASSERT_TRUE(tiled) << "Tile laid windows over each other or over a title bar; the report:\n"
+                       << run->LastReport();
+    ASSERT_EQ(SideBySideInsideTheClient(*tiled), grid) << run->LastReport();
+    // Every run tiles the same.
+    if (layout.empty()) layout = PlacesByName(*tiled);
+    EXPECT_EQ(PlacesByName(*tiled), layout);
+    // A click on one title bar, then Tile again: the same places, whichever window the click made
     // active and however that restacked them.
     std::vector<std::string> names;
-    for (const auto& [name, place] : grid) names.push_back(name);
+    for (const auto& [name, place] : layout) names.push_back(name);
     for (size_t k = turn; k < names.size(); k += kRuns) {
       const std::string& name = names[k];
       SCOPED_TRACE(name);
@@ -596,14 +615,107 @@ TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneGridWhicheverIsActive) {
       const std::optional<std::pair<int, int>> caption =
           OpenCaptionPoint(*before, i, kShortestCaption);
       ASSERT_TRUE(caption) << "its title bar is covered; the report:\n" << run->LastReport();
-      ASSERT_TRUE(desktop->Click(caption->first, caption->second));
+      ASSERT_TRUE(desktop.Click(caption->first, caption->second));
       ASSERT_TRUE(run->WaitFor([&](const Screen& s) { return s.Settled() && s.active == name; }))
           << "the click did not activate it; the report:\n"
           << run->LastReport();
-      const auto again = TiledSideBySide(*desktop, *run, name);
-      ASSERT_TRUE(again) << "Tile laid windows over each other; the report:\n" << run->LastReport();
-      EXPECT_EQ(PlacesByName(*again), grid);
+      const auto again = TiledNine(desktop, *run, name, grid);
+      ASSERT_TRUE(again) << "Tile laid windows over each other or over a title bar; the report:\n"
+                         << run->LastReport();
+      EXPECT_EQ(PlacesByName(*again), layout);
     }
+    EXPECT_EQ(Exit(desktop, *run).status, 0);
+  }
+}
+
+TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneGridWhicheverIsActive) {
+  TileOneLayoutWhicheverIsActive(*desktop, kFrame, true);
+}
+
+TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneStairWhicheverIsActive) {
+  // Too low for the graphs' row and two rows of title bars: no grid holds the nine.
+  TileOneLayoutWhicheverIsActive(*desktop, {100, 50, 800, 530}, false);
+}
+
+/// Whether the bars of the minimised windows lie inside the client area and the other windows
+/// side by side inside it, none over a bar.
+bool TiledAboveTheBars(const Screen& s) {
+  const Rect area{0, 0, s.client->width, s.client->height};
+  Screen others = s;
+  others.windows.clear();
+  std::vector<Rect> bars;
+  for (size_t i = 0; i < s.windows.size(); ++i) {
+    if (s.minimized[i]) {
+      bars.push_back(s.windows[i].second);
+    } else {
+      others.windows.push_back(s.windows[i]);
+    }
+  }
+  if (!SideBySideInsideTheClient(others)) return false;
+  for (const Rect& bar : bars) {
+    if (!area.Contains(bar)) return false;
+    for (const auto& [name, r] : others.windows)
+      if (Overlap(r, bar)) return false;
+  }
+  return true;
+}
+
+/// Presses a button of the title bar of window `name` (the button's rectangle on the screen) as a
+/// hand does, and says whether it could. The window takes a click on a button only where it saw
+/// the mouse move over the button first; where the mouse, last seen over its caption, jumps onto
+/// the button in one move, it reads that move as part of a drag. So the mouse comes onto the
+/// button from outside the window, and once the window has seen it there, moves on it and clicks.
+bool PressTitleButton(const DesktopSession& desktop, const DesktopRun& run, const std::string& name,
+                      const Rect& button) {
+  const auto before =
+      run.WaitFor([](const Screen& s) { return s.Settled() && s.titles.count("File"); });
+  if (!before) return false;
+  const Rect away = before->titles.at("File");
+  const int x = CenterX(button);
+  const int y = CenterY(button);
+  return desktop.Hand("mousemove --sync " + std::to_string(CenterX(away)) + " " +
+                      std::to_string(CenterY(away))) &&
+         run.WaitFor([&](const Screen& s) { return s.hovered != name; }) &&
+         desktop.Hand("mousemove --sync " + std::to_string(x - 1) + " " + std::to_string(y)) &&
+         run.WaitFor([&](const Screen& s) { return s.hovered == name; }) && desktop.Click(x, y);
+}
+
+TEST_F(MainFrameDesktopProcess, TileLeavesTheBarOfAMinimisedWindowInSight) {
+  // The main window of 800 x 600 and one as large as the screen.
+  for (const Rect& frame : {kFrame, DesktopSession::Screen()}) {
+    SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height));
+    ProgramFolder folder;
+    std::optional<DesktopRun> run;
+    OpenEightOrNine(folder, run, *desktop, true, frame);
+    if (HasFatalFailure()) return;
+    // Tiled, every title bar is in sight: the piano roll's minimise button, pressed.
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+    const auto tiled = run->WaitFor([](const Screen& s) {
+      return s.Settled() && s.windows.size() == 9 && SideBySideInsideTheClient(s);
+    });
+    ASSERT_TRUE(tiled) << "the nine were not tiled side by side; the report:\n"
+                       << run->LastReport();
+    size_t i = 0;
+    while (i < tiled->windows.size() && tiled->windows[i].first != "CPRollFrm") ++i;
+    ASSERT_LT(i, tiled->windows.size());
+    const Rect button = tiled->minimizeButtons[i];
+    ASSERT_GT(button.width, 0) << "the piano roll has no minimise button";
+    ASSERT_TRUE(PressTitleButton(*desktop, *run, "CPRollFrm",
+                                 {tiled->client->x + button.x, tiled->client->y + button.y,
+                                  button.width, button.height}))
+        << run->LastReport();
+    ASSERT_TRUE(run->WaitFor([&](const Screen& s) {
+      for (size_t k = 0; k < s.windows.size(); ++k)
+        if (s.windows[k].first == "CPRollFrm") return s.Settled() && s.minimized[k];
+      return false;
+    })) << "the click did not minimise the piano roll; the report:\n"
+        << run->LastReport();
+    // Tile again: the others above its bar.
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+    EXPECT_TRUE(run->WaitFor([](const Screen& s) {
+      return s.Settled() && s.windows.size() == 9 && TiledAboveTheBars(s);
+    })) << "Tile laid a window over the bar of the minimised one; the report:\n"
+        << run->LastReport();
     EXPECT_EQ(Exit(*desktop, *run).status, 0);
   }
 }
