@@ -151,6 +151,17 @@ class MainFramePlayback : public ::testing::Test {
     EXPECT_NE(Text(kPositionBox), "00 . 00 . 000");
   }
 
+  /// Plays from `before` ms before the song's end, so that the song ends soon.
+  void PlayNearTheEnd(int before) {
+    frame->SendCommand(CMainFrame::kPlayCommand);
+    frame->SendCommand(CMainFrame::kStopCommand);
+    const int length = engine->GetPlayer()->Control(kCodeLength, 0, 0);
+    ASSERT_GT(length, 2000);
+    engine->SendBoardValue0A(static_cast<uint32_t>(length - before), 0);
+    frame->SendCommand(CMainFrame::kPlayCommand);
+    ExpectPlaying();
+  }
+
   static constexpr int kPositionBox = 1397;
   static constexpr int kTempoBox = 1392;
   static constexpr int kTimeBaseBox = 1395;
@@ -247,14 +258,7 @@ TEST_F(MainFramePlayback, SpaceTogglesPlayAndStop) {
 }
 
 TEST_F(MainFramePlayback, EndOfTheSongStopsThroughTheEmulatorsStopCommand) {
-  frame->SendCommand(CMainFrame::kPlayCommand);
-  frame->SendCommand(CMainFrame::kStopCommand);
-  const int length = engine->GetPlayer()->Control(kCodeLength, 0, 0);
-  ASSERT_GT(length, 2000);
-  // From a second before its end, so that the song ends soon.
-  engine->SendBoardValue0A(static_cast<uint32_t>(length - 1000), 0);
-  frame->SendCommand(CMainFrame::kPlayCommand);
-  ExpectPlaying();
+  ASSERT_NO_FATAL_FAILURE(PlayNearTheEnd(1000));
   EXPECT_TRUE(RunLoopUntil([this] { return !engine->IsPlaying(); }));
   EXPECT_FALSE(engine->HasPlaybackThread());
   ExpectTransport(false);
@@ -269,13 +273,7 @@ TEST_F(MainFramePlayback, EndOfTheSongStopsThroughTheEmulatorsStopCommand) {
 // The song ends on the emulator, which posts the Stop command. The user presses Stop, Rewind and
 // Play before that command is taken: it was the ended play's, and the new play goes on.
 TEST_F(MainFramePlayback, TheEmulatorsStopAtTheEndOfTheSongLeavesTheNextPlayPlaying) {
-  frame->SendCommand(CMainFrame::kPlayCommand);
-  frame->SendCommand(CMainFrame::kStopCommand);
-  const int length = engine->GetPlayer()->Control(kCodeLength, 0, 0);
-  ASSERT_GT(length, 2000);
-  engine->SendBoardValue0A(static_cast<uint32_t>(length - 300), 0);
-  frame->SendCommand(CMainFrame::kPlayCommand);
-  ExpectPlaying();
+  ASSERT_NO_FATAL_FAILURE(PlayNearTheEnd(300));
   // The window takes no event meanwhile, so the emulator's Stop command waits; the player has
   // posted it once it is no longer armed.
   for (int waited = 0; engine->GetPlayer()->IsArmed() && waited < kWaitLimitMs; waited += 5)
