@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +27,26 @@
 #include "uikit/UiText.h"
 
 namespace {
+
+/// How long after a change of its size an MDI child still hit-tests its title bar by the size it
+/// had: a click there meanwhile may press another button than the one drawn, or none.
+constexpr qint64 kChildSizeSettleMs = 250;
+
+/// When an MDI child last changed its size.
+class ChildResizeClock : public QObject {
+ public:
+  explicit ChildResizeClock(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+  bool Recent() const { return m_last.isValid() && m_last.elapsed() < kChildSizeSettleMs; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && qobject_cast<QMdiSubWindow*>(watched)) m_last.start();
+    return false;
+  }
+
+ private:
+  QElapsedTimer m_last;
+};
 
 void ReportItems(QTextStream& out, CMainFrame& frame, const std::vector<MenuItem>& items, int depth) {
   const QString indent(depth * 2, ' ');
@@ -163,8 +184,10 @@ bool WriteUiReport(CMainFrame& frame, const QString& path) {
 void StartLiveUiReport(CMainFrame& frame, const QString& path) {
   auto* timer = new QTimer(&frame);
   auto last = std::make_shared<QString>();
-  QObject::connect(timer, &QTimer::timeout, &frame, [&frame, path, last] {
+  const auto* resized = new ChildResizeClock(&frame);
+  QObject::connect(timer, &QTimer::timeout, &frame, [&frame, path, last, resized] {
     QString now = BuildUiReport(frame);
+    if (resized->Recent()) now += "resizing\n";
     if (now == *last) return;
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(now.toUtf8()) >= 0 && file.commit())

@@ -19,5 +19,6 @@ bool WriteUiReport(CMainFrame& frame, const QString& path);
 inline constexpr int kLiveReportIntervalMs = 50;
 /// Writes the report again whenever it changes while the frame lives (TRILLOT_UI_LIVE_REPORT),
 /// with where things are on the screen: a test that drives the program on a real display reads
-/// it. Each write replaces the file whole.
+/// it, and "resizing" while an MDI child changed its size within the last 250 ms, when its title
+/// bar's buttons do not yet take clicks where they are drawn. Each write replaces the file whole.
 void StartLiveUiReport(CMainFrame& frame, const QString& path);

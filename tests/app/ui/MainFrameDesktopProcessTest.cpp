@@ -92,6 +92,8 @@ struct Screen {
   bool modal = false;
   /// Something holds the mouse or the keyboard (a drag, a menu).
   bool grab = false;
+  /// A child changed its size a moment ago: its title bar's buttons are not yet where drawn.
+  bool resizing = false;
   std::map<int, Bar> bars;
   /// The main menu's checked items.
   std::map<int, bool> checked;
@@ -103,7 +105,8 @@ struct Screen {
   }
   /// Started, placed and free for a user's hand.
   bool Settled() const {
-    return outer && client && xid != 0 && !picture && !placing && !popup && !modal && !grab;
+    return outer && client && xid != 0 && !picture && !placing && !popup && !modal && !grab &&
+           !resizing;
   }
 };
 
@@ -171,6 +174,8 @@ Screen ParseScreen(const std::string& text) {
       s.modal = true;
     } else if (word == "grab") {
       s.grab = true;
+    } else if (word == "resizing") {
+      s.resizing = true;
     } else if (word == "bar") {
       int id = 0;
       words >> id;
