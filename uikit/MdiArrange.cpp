@@ -103,6 +103,20 @@ QSize Room(const QMdiArea& area, const std::vector<SizeLimits>& windows) {
   return room.expandedTo(QSize(0, 0));
 }
 
+/// The room the shown windows are arranged in: the area less its kept scroll bars and less the
+/// strip along the bottom where the bars of minimised windows lie, so that those stay in sight.
+QSize RoomAboveBars(const QMdiArea& area, const std::vector<SizeLimits>& windows,
+                    const std::vector<QMdiSubWindow*>& bars) {
+  QSize room = Room(area, windows);
+  room.rheight() -= BarsHeight(room, bars);
+  return room;
+}
+
+/// The bars lie over any window too tall for the room above them.
+void RaiseBars(const std::vector<QMdiSubWindow*>& bars) {
+  for (QMdiSubWindow* bar : bars) bar->raise();
+}
+
 /// The area scrolled back to its start, where the windows lie as it shows them unscrolled.
 void ScrollToStart(QMdiArea& area) {
   for (QScrollBar* bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
@@ -461,7 +475,10 @@ void CascadeSubWindows(QMdiArea& area) {
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  Apply(windows, CascadeRects(Room(area, limits), TitleStep(*windows.front()), limits), true);
+  const std::vector<QMdiSubWindow*> bars = MinimizedBars(area);
+  const QSize room = RoomAboveBars(area, limits, bars);
+  Apply(windows, CascadeRects(room, TitleStep(*windows.front()), limits), true);
+  RaiseBars(bars);
 }
 
 void TileSubWindows(QMdiArea& area) {
@@ -470,10 +487,8 @@ void TileSubWindows(QMdiArea& area) {
   if (windows.empty()) return;
   ScrollToStart(area);
   const std::vector<SizeLimits> limits = LimitsOf(windows);
-  // The bars of minimised windows stay in sight: the others tile above them.
   const std::vector<QMdiSubWindow*> bars = MinimizedBars(area);
-  QSize room = Room(area, limits);
-  room.rheight() -= BarsHeight(room, bars);
+  const QSize room = RoomAboveBars(area, limits, bars);
   // A grid's windows lie side by side and keep their stacking; a stair's are stacked anew, each
   // over the one before, so that every title shows whichever window was on top.
   if (const std::optional<std::vector<QRect>> grid = TileGridRects(room, limits)) {
@@ -481,8 +496,7 @@ void TileSubWindows(QMdiArea& area) {
   } else {
     Apply(windows, TileStairRects(room, TitleStep(*windows.front()), limits), true);
   }
-  // The bars lie over any window too tall for the room above them.
-  for (QMdiSubWindow* bar : bars) bar->raise();
+  RaiseBars(bars);
 }
 
 QRect TitleLabelRect(const QMdiSubWindow& window) {

@@ -52,10 +52,10 @@ std::vector<QRect> TileRects(const QSize& area, int step, const std::vector<Size
 /// The two commands on an MDI area's shown children. Cascade follows the stack, bottom first (the
 /// active window ends on top). Tile does not: it takes the windows in the order they were opened,
 /// so that its grid, or its stair and the stacking that keeps each title in sight, depend on the
-/// windows and the area alone. Minimised windows stay as they are, and Tile leaves their bars in
-/// sight, lining the bottom of the area: the others tile above them. Maximised ones are restored
-/// first. The area is scrolled back to its start first, and where windows larger than it keep a
-/// scroll bar, the others lie beside the bar.
+/// windows and the area alone. Minimised windows stay as they are, and both commands leave their
+/// bars in sight, lining the bottom of the area: the others lie above them. Maximised ones are
+/// restored first. The area is scrolled back to its start first, and where windows larger than it
+/// keep a scroll bar, the others lie beside the bar.
 void CascadeSubWindows(QMdiArea& area);
 void TileSubWindows(QMdiArea& area);
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -551,6 +552,70 @@ TEST(MdiArrange, TileLeavesTheBarsOfMinimisedWindowsInSightAndTilesTheOthersAbov
       bottom = std::max(bottom, r.y() + r.height());
     }
     EXPECT_EQ(bottom, barsTop) << Describe(tiled);
+  }
+}
+
+/// Whether the whole window, a bar or a window, is in sight: none of its pixels lies under another
+/// window or outside the shown part of the area. The corners its frame leaves out are not its own.
+bool WholeInSight(QMdiArea& area, QMdiSubWindow* window) {
+  const QRect r = window->geometry();
+  if (!QRect(QPoint(0, 0), area.viewport()->size()).contains(r)) return false;
+  const QRegion own = window->mask().isEmpty() ? QRegion(window->rect()) : window->mask();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!own.contains(QPoint(x, y) - r.topLeft())) continue;
+      QWidget* hit = area.viewport()->childAt(QPoint(x, y));
+      if (hit != window && !(hit && window->isAncestorOf(hit))) return false;
+    }
+  }
+  return true;
+}
+
+TEST(MdiArrange, CascadeLeavesTheBarsOfMinimisedWindowsInSightAndCascadesTheOthersAboveThem) {
+  struct Case {
+    const char* what;
+    QSize main;
+    std::vector<int> minimised;  // of the nine, in the order they were opened
+    bool clear;                  // whether the others fit above the bars
+  };
+  const Case cases[] = {
+      {"four, in the client area of the 800 x 600 main window", {798, 405}, {1, 2, 4, 5}, true},
+      {"four, in that of an 800 x 530 one", {798, 335}, {1, 2, 4, 5}, true},
+      {"a graph and three others", {798, 405}, {0, 3, 6, 8}, true},
+      {"four, in two rows of bars", {420, 430}, {1, 2, 4, 5}, true},
+      // The graphs are taller than the room above the bars: the bars lie over them.
+      {"four, in the client area of the 800 x 480 main window", {798, 285}, {1, 2, 3, 4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdiMain mdi(c.main);
+    const std::vector<QMdiSubWindow*> windows = mdi.AddNine();
+    // As a user would come to it: tiled first, then four minimised.
+    ui::TileSubWindows(*mdi.area);
+    QApplication::processEvents();
+    for (int i : c.minimised) {
+      windows[static_cast<size_t>(i)]->showMinimized();
+      QApplication::processEvents();
+    }
+    ui::CascadeSubWindows(*mdi.area);
+    QApplication::processEvents();
+    std::vector<QRect> bars;
+    for (QMdiSubWindow* w : windows)
+      if (w->isMinimized()) bars.push_back(w->geometry());
+    ASSERT_EQ(bars.size(), c.minimised.size());
+    int barsTop = mdi.area->viewport()->height();
+    for (const QRect& bar : bars) barsTop = std::min(barsTop, bar.y());
+    for (QMdiSubWindow* w : windows) {
+      SCOPED_TRACE(w->windowTitle().toStdString());
+      if (w->isMinimized()) {
+        // The whole bar, its buttons too.
+        EXPECT_TRUE(WholeInSight(*mdi.area, w)) << Describe({w->geometry()});
+        continue;
+      }
+      EXPECT_TRUE(OpenCaptionPoint(*mdi.area, w)) << "its caption lies under another window";
+      if (!c.clear) continue;
+      EXPECT_LE(w->geometry().bottom(), barsTop - 1) << Describe({w->geometry()});
+    }
   }
 }
 
