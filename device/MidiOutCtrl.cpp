@@ -228,7 +228,7 @@ int TMidiOutCtrl::OpenPortsByName() {
     if (IsThruActive()) {
       m_out = Thru()->GetOutput();
     } else {
-      m_out = platform::midi().OpenOutput(m_outDevice);
+      m_out = OpenDeviceOutput();
     }
   }
   if (!KeepInput()) {
@@ -240,9 +240,24 @@ int TMidiOutCtrl::OpenPortsByName() {
 
 int TMidiOutCtrl::OpenSerialMidiPorts2() {
   if (m_out && m_out->IsOpen()) return 1;
-  m_out = platform::midi().OpenOutput(m_outDevice);
+  m_out = OpenDeviceOutput();
   if (!KeepInput()) m_in = OpenBoardInput(kSerialInName);
   return m_out ? 1 : 0;
+}
+
+// A board play's messages each open the port anew: by the chosen index, a device that came or went
+// before it in the list would move them (the Stop among them) to another device.
+TMidiOutCtrl::OutputHandle TMidiOutCtrl::OpenDeviceOutput() {
+  platform::IMidiBackend& backend = platform::midi();
+  if (!m_playDevice.empty()) return backend.OpenOutputNamed(m_playDevice);
+  OutputHandle out = backend.OpenOutput(m_outDevice);
+  if (out && m_holdPlayDevice) m_playDevice = out->Name();
+  return out;
+}
+
+void TMidiOutCtrl::ReleasePlayDevice() {
+  m_holdPlayDevice = false;
+  m_playDevice.clear();
 }
 
 bool TMidiOutCtrl::KeepInput() {

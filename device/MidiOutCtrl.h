@@ -250,6 +250,12 @@ class TMidiOutCtrl : public IOutputEngine {
   int OpenPortsByNames(const char* outName, const char* inName, OutputHandle& out, InputHandle& in, bool check);
   /// Opens the first input whose name holds `inName` with the engine's callback.
   InputHandle OpenBoardInput(const char* inName);
+  /// The chosen device's output: during a board play the one the play started on, by the name it
+  /// was listed under wherever devices coming and going have moved it (null once it is gone);
+  /// else the one the chosen index names.
+  OutputHandle OpenDeviceOutput();
+  /// The play's device is no longer held: the next output opens by the chosen index again.
+  void ReleasePlayDevice();
   /// Stops the thru when it runs; true when it must be restarted.
   bool PauseThru();
   void ResumeThru(bool paused);
@@ -264,6 +270,8 @@ class TMidiOutCtrl : public IOutputEngine {
   int FailSetup();
   bool IsEmulatorConnection() const { return m_connectionKind >= 2 && m_connectionKind <= 4; }
   void DeviceControl(int32_t code, int32_t a, int32_t b, int32_t c);
+  /// Play's body: starts the play for the chip mode.
+  int StartPlay();
   /// Starts `body` on the playback thread; false when the thread could not be created.
   bool StartThread(std::function<void()> body);
   bool StartBoardPositionThread();
@@ -319,6 +327,10 @@ class TMidiOutCtrl : public IOutputEngine {
   std::atomic<uint8_t> m_reply{kNoReply};
   std::atomic<int> m_section{0};
   int m_outDevice = 0;
+  // From Play until the Stop that ends it (or Play's failure), the first output opened names the
+  // play's device, and every later message of the play goes to the port listed under that name.
+  bool m_holdPlayDevice = false;
+  std::string m_playDevice;  // empty until the play's first output
   ThreadFactory m_threadFactory = [](std::function<void()> body) { return std::thread(std::move(body)); };
   std::thread m_thread;
   std::atomic<bool> m_threadEnded{false};

@@ -58,6 +58,8 @@ void TMidiOutCtrl::BeginPlay() {
   m_deviceLossTold.store(false);
   if (++m_playId == 0) m_playId = 1;
   TieEmulatorStop(m_playId);
+  ReleasePlayDevice();
+  m_holdPlayDevice = true;
 }
 
 // The Stop command the emulator posts at the end of what it plays carries the play, as a playback
@@ -93,6 +95,13 @@ void TMidiOutCtrl::EndBoardPlay() {
 }
 
 int TMidiOutCtrl::Play() {
+  const int result = StartPlay();
+  // A play that did not start holds no device: what follows goes to the chosen one.
+  if (m_stoppablePlay != m_playId) ReleasePlayDevice();
+  return result;
+}
+
+int TMidiOutCtrl::StartPlay() {
   ClearBoardOk();
   BeginPlay();
   platform::INotifySink* sink = &platform::notify();
@@ -166,15 +175,19 @@ bool TMidiOutCtrl::StartBoardPositionThread() {
 
 int TMidiOutCtrl::PlayDirect() {
   BeginPlay();
-  if (!PrepareDirectPlay()) return 1;
-  m_playing.store(true);
-  if (!StartBoardPositionThread()) {
-    m_playing.store(false);
-    return 0;
+  int result = 1;
+  if (PrepareDirectPlay()) {
+    m_playing.store(true);
+    if (StartBoardPositionThread()) {
+      m_stoppablePlay = m_playId;
+      WatchBoardPlay();
+    } else {
+      m_playing.store(false);
+      result = 0;
+    }
   }
-  m_stoppablePlay = m_playId;
-  WatchBoardPlay();
-  return 1;
+  if (m_stoppablePlay != m_playId) ReleasePlayDevice();
+  return result;
 }
 
 void TMidiOutCtrl::SendStopMessage() {
@@ -183,6 +196,9 @@ void TMidiOutCtrl::SendStopMessage() {
 }
 
 int TMidiOutCtrl::Stop() {
+  // The Stop that ends a play still sends to the play's device; a Stop within a play's start (a
+  // board query's) leaves the play its device.
+  const bool endsPlay = m_stoppablePlay != 0;
   // A Stop command that the play's thread or the emulator posted meanwhile finds the play ended;
   // what the emulator plays from now on outside a play (a voice's audition) ends with a Stop tied
   // to no play.
@@ -219,6 +235,7 @@ int TMidiOutCtrl::Stop() {
     default:
       break;
   }
+  if (endsPlay) ReleasePlayDevice();
   return 1;
 }
 

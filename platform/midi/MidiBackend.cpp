@@ -1,6 +1,7 @@
 // The program's MIDI ports: the parts every backend shares, and the process-wide backend.
 #include "platform/midi/MidiBackend.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/midi/RtMidiBackend.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr uint8_t kControlChange = 0xB0;
 constexpr uint8_t kAllSoundOff = 120;
 constexpr uint8_t kAllNotesOff = 123;
+// A list that moves at each look (devices coming and going) gives up after this many.
+constexpr int kNamedOpenAttempts = 3;
 
 std::atomic<IMidiBackend*> g_installed{nullptr};
 
@@ -32,6 +35,22 @@ bool IMidiOutput::Reset() {
 std::string IMidiBackend::OutputName(int index) {
   std::vector<std::string> names = OutputNames();
   return (index >= 0 && static_cast<size_t>(index) < names.size()) ? names[static_cast<size_t>(index)] : std::string();
+}
+
+// Opened by its index: where the list holds the name at that index before and after, and the port
+// took it, the port is the one of that name. A list that moved in between may have given another,
+// which is closed, and the name is looked up again.
+std::shared_ptr<IMidiOutput> IMidiBackend::OpenOutputNamed(const std::string& name) {
+  for (int attempt = 0; attempt < kNamedOpenAttempts; ++attempt) {
+    const std::vector<std::string> names = OutputNames();
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) return nullptr;
+    const int index = static_cast<int>(at - names.begin());
+    std::shared_ptr<IMidiOutput> out = OpenOutput(index);
+    if (out && out->Name() == name && OutputName(index) == name) return out;
+    if (out) out->Close();
+  }
+  return nullptr;
 }
 
 std::string IMidiBackend::InputName(int index) {

@@ -22,6 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using platform::RecordedPost;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -500,6 +501,52 @@ TEST_F(PlaybackTest, ABoardPlayWithoutItsPortEndsWith7002OnceWhoeverNoticesFirst
     EXPECT_EQ(commands(), fault && !c.stopFirst ? std::vector<RecordedPost>{stop} : std::vector<RecordedPost>{});
     EXPECT_EQ(engine.Stop(), 1);
     EXPECT_EQ(host.messages.ShownIds().size(), fault ? 1u : 0u) << "a second Stop is told nothing more";
+  }
+}
+
+// A board play keeps the device it started on, by the name it was listed under, until the Stop
+// that ends it, however the list moves meanwhile (Synth A goes, and USB Keys comes first); between
+// plays, and from the next Play on, the chosen index names the device again, as the setting does.
+TEST_F(PlaybackTest, ABoardPlayKeepsItsDeviceUntilItsStopAndTheNextPlayTakesTheChosenIndex) {
+  const std::string stopMessage = "F0 43 79 05 7E 03 00 F7";
+  UseSongTheBoardHolds();
+  auto opened = [&] {
+    std::vector<std::string> opens;
+    for (const std::string& line : backend.Log())
+      if (line.rfind("open out", 0) == 0) opens.push_back(line);
+    return opens;
+  };
+  for (int chip : {2, 3, 5}) {
+    SCOPED_TRACE("chip mode " + std::to_string(chip));
+    BeginCase(chip);
+    backend.SetDevices({"Synth A", "USB Keys", "Synth B"}, {});
+    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", 1);
+    TMidiOutCtrl engine;
+    ASSERT_EQ(engine.SetupSoundDevice(1), 1);
+    engine.SetThreadFactory([](std::function<void()>) { return std::thread(); });
+    backend.ClearLog();
+    ASSERT_EQ(engine.Play(), 1);
+    ASSERT_TRUE(engine.IsPlaying());
+    ASSERT_FALSE(opened().empty());
+    EXPECT_EQ(opened(), std::vector<std::string>(opened().size(), "open out 1"));
+
+    backend.SetDevices({"USB Keys", "Synth B"}, {});
+    backend.ClearLog();
+    engine.SendBoardParam03_06(1);
+    engine.Stop();
+    EXPECT_EQ(opened(), (std::vector<std::string>{"open out 0", "open out 0"}));
+    EXPECT_THAT(backend.Log(), Contains("send out 0: " + stopMessage));
+    EXPECT_TRUE(host.messages.ShownIds().empty());
+
+    backend.ClearLog();
+    engine.SendBoardParam03_06(1);
+    EXPECT_EQ(opened(), std::vector<std::string>{"open out 1"}) << "between plays, the chosen index";
+    backend.ClearLog();
+    ASSERT_EQ(engine.Play(), 1);
+    engine.Stop();
+    ASSERT_FALSE(opened().empty());
+    EXPECT_EQ(opened(), std::vector<std::string>(opened().size(), "open out 1")) << "the next Play";
+    EXPECT_THAT(backend.Log(), Contains("send out 1: " + stopMessage));
   }
 }
 

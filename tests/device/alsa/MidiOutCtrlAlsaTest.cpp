@@ -179,6 +179,74 @@ TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringAChec
   }
 }
 
+/// Control changes 123 and 120 on each of the 16 channels, as a reset of a chip-mode-2 port sends.
+std::vector<Message> Resets() {
+  std::vector<Message> resets;
+  for (uint8_t channel = 0; channel < 16; ++channel) {
+    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 123, 0});
+    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 120, 0});
+  }
+  return resets;
+}
+
+// Another device goes before USB Keys, or one comes, while a board play runs, and stays so: the
+// play's messages each open the port again, and every one of them, Stop's stop message and (in
+// chip mode 2) its resets among them, still goes to USB Keys; nothing reaches the device that
+// now has USB Keys's place in the list, and nothing is said.
+TEST_F(MidiOutCtrlAlsa, EveryMessageOfABoardPlayGoesToItsDeviceWhenADeviceBeforeItGoesOrComes) {
+  const Message stop = {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x00, 0xF7};
+  const Message led = {0xF0, 0x43, 0x79, 0x05, 0x7F, 0x03, 0x06, 0x01, 0x00, 0xF7};
+  struct Case {
+    const char* name;
+    int chip;
+    bool added;  // Soft Synth comes, else Synth A goes
+  };
+  const Case cases[] = {
+      {"chip mode 2, Synth A goes", 2, false}, {"chip mode 2, Soft Synth comes", 2, true},
+      {"chip mode 3, Synth A goes", 3, false}, {"chip mode 3, Soft Synth comes", 3, true},
+      {"chip mode 5, Synth A goes", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t commandsBefore = BeginCase(c.chip);
+    TMidiOutCtrl engine;
+    PlayRounds play(engine, c.chip, &host.notify);
+    ASSERT_TRUE(play.Began());
+    const size_t before = alsatest::Received(alsatest::kUsbKeys).size();
+    ASSERT_GT(before, 0u) << "the play never reached USB Keys";
+    if (c.added) {
+      alsatest::Plug(alsatest::kSoftSynth);
+    } else {
+      alsatest::Unplug(alsatest::kSynthA);
+    }
+    alsatest::WaitForTheNextCheck();
+    EXPECT_GT(play.Step(), 0) << "the play ended";
+    engine.SendBoardParam03_06(1);
+    engine.Stop();
+    const std::vector<Message> got = alsatest::Received(alsatest::kUsbKeys);
+    std::vector<Message> expected = {led, stop};
+    if (c.chip == 2) {
+      // Each message of chip mode 2 is followed by a reset of the port.
+      const std::vector<Message> resets = Resets();
+      expected = {led};
+      expected.insert(expected.end(), resets.begin(), resets.end());
+      expected.push_back(stop);
+      expected.insert(expected.end(), resets.begin(), resets.end());
+    }
+    EXPECT_EQ(std::vector<Message>(got.begin() + static_cast<std::ptrdiff_t>(before), got.end()), expected);
+    // The device listed where USB Keys was at the start of the play got nothing of it.
+    EXPECT_TRUE(alsatest::Received(alsatest::kSynthB).empty());
+    EXPECT_TRUE(alsatest::Received(alsatest::kSoftSynth).empty());
+    EXPECT_TRUE(host.messages.ShownIds().empty());
+    EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore);
+    if (c.added) {
+      alsatest::Unplug(alsatest::kSoftSynth);
+    } else {
+      alsatest::Plug(alsatest::kSynthA);
+    }
+  }
+}
+
 // A chip-mode-1 play on its own thread, in real time: devices before its own come and go while
 // it plays, and it goes on; its own goes, and it ends soon after, told once.
 TEST_F(MidiOutCtrlAlsa, AChipModeOnePlayOnItsThreadOutlivesOtherDevicesAndEndsSoonAfterItsOwn) {
