@@ -489,6 +489,114 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
   }
 }
 
+/// What a chip-mode-2 port gets after each message: control changes 123 and 120 on every channel.
+std::vector<Message> Resets() {
+  std::vector<Message> resets;
+  for (uint8_t channel = 0; channel < 16; ++channel) {
+    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 123, 0});
+    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 120, 0});
+  }
+  return resets;
+}
+
+// A client whose port is listed before the board's ends during a board play, or a new one comes
+// and is listed before it: the play's messages each open the port again, and every one of them, a
+// setting while it plays and Stop's stop message, each with its resets in chip mode 2, reaches the
+// board's port, none the port now listed where the board's was; nothing is said.
+TEST(MidiOutCtrlJackPortList, EveryMessageOfABoardPlayGoesToItsDeviceWhenAClientBeforeItGoesOrComes) {
+  const Message led = {0xF0, 0x43, 0x79, 0x05, 0x7F, 0x03, 0x06, 0x01, 0x00, 0xF7};
+  const Message mark = {0xF0, 0x7D, 0x02, 0xF7};
+  struct Case {
+    const char* name;
+    int chip;
+    bool comes;  // a client comes, else one goes
+  };
+  const Case cases[] = {
+      {"chip mode 2, a client before the board's goes", 2, false},
+      {"chip mode 2, a client comes before the board's", 2, true},
+      {"chip mode 3, a client before the board's goes", 3, false},
+      {"chip mode 3, a client comes before the board's", 3, true},
+  };
+  for (const Case& c : cases) {
+    const jacktest::CaseTrace trace(c.name);
+    jacktest::OwnJackServer server;
+    ASSERT_TRUE(server.Up());
+    platform::FakeHost host;
+    host.settings.chipMode = c.chip;
+    host.profile.WriteProfileInt("Setting", "OutputFormat", 1);
+    platform::RtMidiBackend backend;
+    platform::ScopedMidiBackend useBackend(backend);
+    auto list = [&] { return backend.OutputNames(); };
+    // A server hands a new port the first free place of its list: a client that ends leaves its
+    // places to the next ports made. For a client to come before the board's, two places before
+    // it are freed before the play: the engine's own port takes one, the client the other.
+    auto before = std::make_unique<jacktest::PortHost>();
+    before->AddInput("before-synth");
+    if (c.comes) before->AddInput("before-synth-2");
+    auto board = std::make_unique<jacktest::PortHost>();
+    board->AddInput("list-board");
+    board->AddInput("list-after");
+    if (c.comes) before.reset();
+    const int chosen = jacktest::IndexOnceListed(list, "list-board");
+    ASSERT_GE(chosen, 0);
+    host.profile.WriteProfileInt("Setting", "MIDIDeviceOut", chosen);
+    CKZ1Doc doc;
+    doc.SetRefreshSuppress(0);
+    FillSong(doc, 8);
+    host.registry.document = &doc;
+    {
+      TMidiOutCtrl engine;
+      ASSERT_EQ(engine.Play(), 1);
+      ASSERT_TRUE(board->WaitForMessage("list-board", kStart)) << "the song was never started";
+      const std::vector<Message> toStart = board->Received("list-board");
+      const auto started = static_cast<size_t>(std::find(toStart.begin(), toStart.end(), kStart) - toStart.begin()) + 1;
+
+      std::unique_ptr<jacktest::PortHost> came;
+      if (c.comes) {
+        came = std::make_unique<jacktest::PortHost>();
+        came->AddInput("came-synth");
+        ASSERT_GE(jacktest::IndexOnceListed(list, "came-synth"), 0);
+      } else {
+        before.reset();
+        ASSERT_TRUE(jacktest::WaitUntil([&] { return IndexOf(list(), "before-synth") < 0; }));
+      }
+      const std::vector<std::string> moved = list();
+      ASSERT_NE(IndexOf(moved, "list-board"), chosen) << "the board's port kept its place in the list";
+      if (c.comes) {
+        ASSERT_LT(IndexOf(moved, "came-synth"), IndexOf(moved, "list-board"));
+      }
+
+      engine.SendBoardParam03_06(1);
+      engine.Stop();
+      // What followed the start message: in chip mode 2, a reset after each message.
+      std::vector<Message> expected = {led, kStop};
+      if (c.chip == 2) {
+        const std::vector<Message> resets = Resets();
+        expected = resets;
+        for (const Message& m : {led, kStop}) {
+          expected.push_back(m);
+          expected.insert(expected.end(), resets.begin(), resets.end());
+        }
+      }
+      const std::vector<Message> got = board->WaitFor("list-board", started + expected.size());
+      EXPECT_EQ(std::vector<Message>(got.begin() + static_cast<std::ptrdiff_t>(started), got.end()), expected);
+      // A mark after Stop through the port listed where the board's was: what the play might have
+      // sent there has arrived before it.
+      std::shared_ptr<platform::IMidiOutput> out = backend.OpenOutput(chosen);
+      ASSERT_NE(out, nullptr);
+      const std::string where = out->Name();
+      ASSERT_TRUE(out->Send(mark));
+      out->Close();
+      jacktest::PortHost& other = c.comes && where.find("came-synth") != std::string::npos ? *came : *board;
+      const std::string port = where.substr(where.rfind(':') + 1);
+      EXPECT_EQ(other.WaitFor(port, 1), std::vector<Message>{mark}) << "the play sent to " << where;
+      EXPECT_TRUE(host.messages.ShownIds().empty());
+      EXPECT_TRUE(host.notify.PostsOf(platform::kWmCommand).empty());
+    }
+    host.registry.document = nullptr;
+  }
+}
+
 // A board play stopped while its server is stopped (SIGSTOP): the stop message waits in the
 // engine's port, and Stop returns all the same. Killed while the message waits, the server takes
 // it nowhere and the board plays on: the user is told once (7002), within a second, though nothing
