@@ -21,9 +21,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -201,6 +203,36 @@ void Quiet(const char*) {}
 // Tries at opening the client, 50 ms apart: a minute, the tests' patience with the server.
 constexpr int kOpenTries = 1200;
 constexpr useconds_t kOpenRetryUs = 50000;
+// libjack's close of a client whose server has ended can block for good (a lock of its own, held
+// by a thread waiting for the server): past this, the helper ends without it.
+constexpr auto kCloseLimit = std::chrono::seconds(5);
+
+// A running client leaves the graph before it closes; one whose server went only closes, as the
+// program's own client does. The close runs on a thread of its own, so that the helper ends in
+// any case; the kernel then closes what libjack held.
+void CloseClient(jack_client_t* client, bool running) {
+  std::mutex mutex;
+  std::condition_variable closed;
+  bool done = false;
+  std::thread closer([&] {
+    if (running && !g_gone) jack_deactivate(client);
+    jack_client_close(client);
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    closed.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  if (closed.wait_for(lock, kCloseLimit, [&] { return done; })) {
+    lock.unlock();
+    closer.join();
+    return;
+  }
+  std::fprintf(stderr, "jack_port_host: libjack's close of the client (its server %s) did not return within %lld s; "
+               "the helper ends without it\n",
+               g_gone ? "gone" : "running", static_cast<long long>(kCloseLimit.count()));
+  std::fflush(stderr);
+  std::_Exit(running ? 0 : 1);
+}
 
 }  // namespace
 
@@ -241,9 +273,8 @@ int main(int argc, char** argv) {
   if (running) {
     std::string line;
     while (std::getline(std::cin, line)) Run(client, line);
-    jack_deactivate(client);
   }
-  if (client) jack_client_close(client);
+  if (client) CloseClient(client, running);
   {
     std::lock_guard<std::mutex> lock(g_host.mutex);
     g_host.ending = true;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,11 @@
 namespace jacktest {
 
 namespace {
+
+// How long a helper process is waited for before it is killed: far more than it takes.
+constexpr std::chrono::milliseconds kHelperLimit{15000};
+constexpr std::chrono::milliseconds kServerLimit{15000};
+constexpr std::chrono::milliseconds kAnswersLimit{30000};
 
 std::string Hex(const Message& message) {
   static const char* digits = "0123456789ABCDEF";
@@ -55,14 +62,36 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions =
   return spawned == 0 ? pid : -1;
 }
 
+/// Waits up to `limit` for child `pid` to end; past it, kills it (SIGKILL) and waits for that too,
+/// as long again at most. True when it ended by itself; `status` then holds how.
+bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
+  auto ended = [&](std::chrono::milliseconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+      const pid_t got = waitpid(pid, status, WNOHANG);
+      if (got == pid || (got < 0 && errno != EINTR)) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  if (ended(limit)) return true;
+  kill(pid, SIGKILL);
+  ended(limit);
+  return false;
+}
+
 // Asked by a client of another process, named after it (jack_wait's clients share one name, and
 // two at once on two servers of the machine make one fail while its server runs). Where it does
 // not answer, `why` says how the asking ended.
 bool ServerAnswers(std::string& why) {
   const pid_t pid = Spawn({JACK_ANSWERS, "10"});
   int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
+  if (pid <= 0) {
     why = "jack-answers could not run";
+    return false;
+  }
+  if (!Reap(pid, kAnswersLimit, &status)) {
+    why = "jack-answers did not end within " + std::to_string(kAnswersLimit.count()) + " ms and was killed";
     return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
@@ -117,9 +146,14 @@ PortHost::PortHost() {
 
 PortHost::~PortHost() { End(); }
 
+// The helper ends once its standard input does; one that does not (libjack's close of a client
+// whose server went can block) is killed, so that no test waits on it for good.
 void PortHost::End() {
   close(m_commands);
-  if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  if (m_pid > 0 && !Reap(m_pid, kHelperLimit)) {
+    std::fprintf(stderr, "jack_port_host (process %d) did not end within %lld ms and was killed\n", static_cast<int>(m_pid),
+                 static_cast<long long>(kHelperLimit.count()));
+  }
   if (m_reader.joinable()) m_reader.join();
   close(m_events);
   munmap(const_cast<uint32_t*>(m_clock), 2 * sizeof(uint32_t));
@@ -280,7 +314,7 @@ bool OwnJackServer::Start() {
 void OwnJackServer::Kill() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGKILL);
-  waitpid(m_pid, nullptr, 0);
+  Reap(m_pid, kServerLimit);
   m_pid = -1;
   m_up = false;
   m_stopped = false;
@@ -298,7 +332,11 @@ void OwnJackServer::End() {
   if (m_pid <= 0) return;
   if (m_stopped) Continue();
   kill(m_pid, SIGTERM);
-  waitpid(m_pid, nullptr, 0);
+  // After a client crashed, jackd may take several seconds to end on a busy machine.
+  if (!Reap(m_pid, kServerLimit)) {
+    std::fprintf(stderr, "JACK server \"%s\" of the test's own did not end within %lld ms of SIGTERM and was killed\n",
+                 m_name.c_str(), static_cast<long long>(kServerLimit.count()));
+  }
   m_pid = -1;
   m_up = false;
 }
