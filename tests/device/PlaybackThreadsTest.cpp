@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ResetMessages.h"
 #include "device/AppPlayState.h"
 #include "device/MidiOutCtrl.h"
 #include "device/PlaybackThreads.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using devicetest::ResetMessages;
 using platform::RecordedPost;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -53,15 +55,6 @@ const std::vector<Bytes> kSetUp = {{0xC0, 1}, {0xB0, 7, 100}, {0xC1, 2}, {0xC2, 
 std::vector<Bytes> Concat(std::vector<std::vector<Bytes>> parts) {
   std::vector<Bytes> out;
   for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-std::vector<Bytes> ResetMessages() {
-  std::vector<Bytes> out;
-  for (uint8_t ch = 0; ch < 16; ++ch) {
-    out.push_back({static_cast<uint8_t>(0xB0 | ch), 123, 0});
-    out.push_back({static_cast<uint8_t>(0xB0 | ch), 120, 0});
-  }
   return out;
 }
 

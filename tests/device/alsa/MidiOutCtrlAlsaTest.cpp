@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AlsaSeqStandIn.h"
+#include "ResetMessages.h"
 #include "device/AppPlayState.h"
 #include "device/MidiOutCtrl.h"
 #include "device/PlaybackThreads.h"
@@ -179,16 +180,6 @@ TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringAChec
   }
 }
 
-/// Control changes 123 and 120 on each of the 16 channels, as a reset of a chip-mode-2 port sends.
-std::vector<Message> Resets() {
-  std::vector<Message> resets;
-  for (uint8_t channel = 0; channel < 16; ++channel) {
-    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 123, 0});
-    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 120, 0});
-  }
-  return resets;
-}
-
 // Another device goes before USB Keys, or one comes, while a board play runs, and stays so: the
 // play's messages each open the port again, and every one of them, Stop's stop message and (in
 // chip mode 2) its resets among them, still goes to USB Keys; nothing reaches the device that
@@ -227,7 +218,7 @@ TEST_F(MidiOutCtrlAlsa, EveryMessageOfABoardPlayGoesToItsDeviceWhenADeviceBefore
     std::vector<Message> expected = {led, stop};
     if (c.chip == 2) {
       // Each message of chip mode 2 is followed by a reset of the port.
-      const std::vector<Message> resets = Resets();
+      const std::vector<Message> resets = devicetest::ResetMessages();
       expected = {led};
       expected.insert(expected.end(), resets.begin(), resets.end());
       expected.push_back(stop);

@@ -14,6 +14,7 @@
 
 #include "CaseTrace.h"
 #include "JackPorts.h"
+#include "ResetMessages.h"
 #include "ServerTimeClock.h"
 #include "device/MidiOutCtrl.h"
 #include "device/MidiThru.h"
@@ -489,16 +490,6 @@ TEST(MidiOutCtrlJackServerLoss, ABoardPlayEndsWithItsServerAndTheNextPlayReaches
   }
 }
 
-/// What a chip-mode-2 port gets after each message: control changes 123 and 120 on every channel.
-std::vector<Message> Resets() {
-  std::vector<Message> resets;
-  for (uint8_t channel = 0; channel < 16; ++channel) {
-    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 123, 0});
-    resets.push_back({static_cast<uint8_t>(0xB0 | channel), 120, 0});
-  }
-  return resets;
-}
-
 // A client whose port is listed before the board's ends during a board play, or a new one comes
 // and is listed before it: the play's messages each open the port again, and every one of them, a
 // setting while it plays and Stop's stop message, each with its resets in chip mode 2, reaches the
@@ -571,7 +562,7 @@ TEST(MidiOutCtrlJackPortList, EveryMessageOfABoardPlayGoesToItsDeviceWhenAClient
       // What followed the start message: in chip mode 2, a reset after each message.
       std::vector<Message> expected = {led, kStop};
       if (c.chip == 2) {
-        const std::vector<Message> resets = Resets();
+        const std::vector<Message> resets = devicetest::ResetMessages();
         expected = resets;
         for (const Message& m : {led, kStop}) {
           expected.push_back(m);
