@@ -16,4 +16,16 @@ inline std::vector<std::vector<uint8_t>> ResetMessages() {
   return resets;
 }
 
+/// The messages as a port of chip mode 2 gets them: each followed by a reset of the port.
+inline std::vector<std::vector<uint8_t>> EachFollowedByResets(
+    const std::vector<std::vector<uint8_t>>& messages) {
+  std::vector<std::vector<uint8_t>> out;
+  const std::vector<std::vector<uint8_t>> resets = ResetMessages();
+  for (const std::vector<uint8_t>& message : messages) {
+    out.push_back(message);
+    out.insert(out.end(), resets.begin(), resets.end());
+  }
+  return out;
+}
+
 }  // namespace devicetest

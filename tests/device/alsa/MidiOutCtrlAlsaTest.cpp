@@ -75,6 +75,17 @@ class PlayRounds {
   bool m_began = false;
 };
 
+/// A case of another device before USB Keys changing while a play runs: Soft Synth comes, or
+/// Synth A goes.
+struct OtherDevice {
+  const char* name;
+  int chip;
+  bool comes;
+  const Device& Which() const { return comes ? alsatest::kSoftSynth : alsatest::kSynthA; }
+  void Change() const { comes ? alsatest::Plug(Which()) : alsatest::Unplug(Which()); }
+  void Undo() const { comes ? alsatest::Unplug(Which()) : alsatest::Plug(Which()); }
+};
+
 class MidiOutCtrlAlsa : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,27 +146,19 @@ TEST_F(MidiOutCtrlAlsa, APlayWhoseDeviceGoesEndsWith7002OnceAndTheStopCommand) {
 // Another device goes or comes before USB Keys while the play checks its port, after any of the
 // check's sequencer queries: the play goes on, and what it sends still reaches USB Keys.
 TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringACheck) {
-  struct Case {
-    const char* name;
-    int chip;
-    bool added;  // Soft Synth comes, else Synth A goes
-  };
-  const Case cases[] = {
+  const OtherDevice cases[] = {
       {"chip mode 1, Synth A goes", 1, false},    {"chip mode 1, Soft Synth comes", 1, true},
       {"chip mode 2, Synth A goes", 2, false},    {"chip mode 3, Synth A goes", 3, false},
       {"chip mode 3, Soft Synth comes", 3, true},
   };
-  for (const Case& c : cases) {
+  for (const OtherDevice& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t commandsBefore = BeginCase(c.chip);
     TMidiOutCtrl engine;
     PlayRounds play(engine, c.chip, &host.notify);
     ASSERT_TRUE(play.Began());
-    const Device& other = c.added ? alsatest::kSoftSynth : alsatest::kSynthA;
-    const std::function<void()> plug = [&] { alsatest::Plug(other); };
-    const std::function<void()> unplug = [&] { alsatest::Unplug(other); };
-    const int changed =
-        alsatest::ChangeDuringEachQueryOfACheck(c.added ? plug : unplug, c.added ? unplug : plug, [&](size_t query) {
+    const int changed = alsatest::ChangeDuringEachQueryOfACheck(
+        [&] { c.Change(); }, [&] { c.Undo(); }, [&](size_t query) {
           const int step = play.Step();
           EXPECT_GT(step, 0) << "after query " << query;
           return step > 0;
@@ -187,17 +190,12 @@ TEST_F(MidiOutCtrlAlsa, APlayGoesOnWhenADeviceBeforeItsOwnGoesOrComesDuringAChec
 TEST_F(MidiOutCtrlAlsa, EveryMessageOfABoardPlayGoesToItsDeviceWhenADeviceBeforeItGoesOrComes) {
   const Message stop = {0xF0, 0x43, 0x79, 0x05, 0x7E, 0x03, 0x00, 0xF7};
   const Message led = {0xF0, 0x43, 0x79, 0x05, 0x7F, 0x03, 0x06, 0x01, 0x00, 0xF7};
-  struct Case {
-    const char* name;
-    int chip;
-    bool added;  // Soft Synth comes, else Synth A goes
-  };
-  const Case cases[] = {
+  const OtherDevice cases[] = {
       {"chip mode 2, Synth A goes", 2, false}, {"chip mode 2, Soft Synth comes", 2, true},
       {"chip mode 3, Synth A goes", 3, false}, {"chip mode 3, Soft Synth comes", 3, true},
       {"chip mode 5, Synth A goes", 5, false},
   };
-  for (const Case& c : cases) {
+  for (const OtherDevice& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t commandsBefore = BeginCase(c.chip);
     TMidiOutCtrl engine;
@@ -205,36 +203,21 @@ TEST_F(MidiOutCtrlAlsa, EveryMessageOfABoardPlayGoesToItsDeviceWhenADeviceBefore
     ASSERT_TRUE(play.Began());
     const size_t before = alsatest::Received(alsatest::kUsbKeys).size();
     ASSERT_GT(before, 0u) << "the play never reached USB Keys";
-    if (c.added) {
-      alsatest::Plug(alsatest::kSoftSynth);
-    } else {
-      alsatest::Unplug(alsatest::kSynthA);
-    }
+    c.Change();
     alsatest::WaitForTheNextCheck();
     EXPECT_GT(play.Step(), 0) << "the play ended";
     engine.SendBoardParam03_06(1);
     engine.Stop();
     const std::vector<Message> got = alsatest::Received(alsatest::kUsbKeys);
-    std::vector<Message> expected = {led, stop};
-    if (c.chip == 2) {
-      // Each message of chip mode 2 is followed by a reset of the port.
-      const std::vector<Message> resets = devicetest::ResetMessages();
-      expected = {led};
-      expected.insert(expected.end(), resets.begin(), resets.end());
-      expected.push_back(stop);
-      expected.insert(expected.end(), resets.begin(), resets.end());
-    }
+    const std::vector<Message> expected =
+        c.chip == 2 ? devicetest::EachFollowedByResets({led, stop}) : std::vector<Message>{led, stop};
     EXPECT_EQ(std::vector<Message>(got.begin() + static_cast<std::ptrdiff_t>(before), got.end()), expected);
     // The device listed where USB Keys was at the start of the play got nothing of it.
     EXPECT_TRUE(alsatest::Received(alsatest::kSynthB).empty());
     EXPECT_TRUE(alsatest::Received(alsatest::kSoftSynth).empty());
     EXPECT_TRUE(host.messages.ShownIds().empty());
     EXPECT_EQ(host.notify.PostsOf(platform::kWmCommand).size(), commandsBefore);
-    if (c.added) {
-      alsatest::Unplug(alsatest::kSoftSynth);
-    } else {
-      alsatest::Plug(alsatest::kSynthA);
-    }
+    c.Undo();
   }
 }
 

@@ -562,12 +562,9 @@ TEST(MidiOutCtrlJackPortList, EveryMessageOfABoardPlayGoesToItsDeviceWhenAClient
       // What followed the start message: in chip mode 2, a reset after each message.
       std::vector<Message> expected = {led, kStop};
       if (c.chip == 2) {
-        const std::vector<Message> resets = devicetest::ResetMessages();
-        expected = resets;
-        for (const Message& m : {led, kStop}) {
-          expected.push_back(m);
-          expected.insert(expected.end(), resets.begin(), resets.end());
-        }
+        expected = devicetest::ResetMessages();
+        const std::vector<Message> rest = devicetest::EachFollowedByResets({led, kStop});
+        expected.insert(expected.end(), rest.begin(), rest.end());
       }
       const std::vector<Message> got = board->WaitFor("list-board", started + expected.size());
       EXPECT_EQ(std::vector<Message>(got.begin() + static_cast<std::ptrdiff_t>(started), got.end()), expected);
