@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QSettings>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "app/core/MessageStyle.h"
@@ -290,8 +293,10 @@ QWidget* MainWindow() {
 }
 
 /// The main window of 800 x 600 with nine children after Window > Cascade (every title bar in
-/// sight) or Window > Tile (a grid), the child of slot `minimised` minimised first.
-QWidget* MainWindowArranged(int command, int minimised = -1) {
+/// sight) or Window > Tile (a grid), the children of the slots `minimised` minimised first, after
+/// Window > Tile where `tiledFirst`.
+QWidget* MainWindowArranged(int command, std::initializer_list<int> minimised = {},
+                            bool tiledFirst = false) {
   auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
   if (!frame) return nullptr;
   frame->OpenToolWindow(CMainFrame::kPianoRoll, 1003);
@@ -301,7 +306,17 @@ QWidget* MainWindowArranged(int command, int minimised = -1) {
   // File Access Log, which would close again
   if (!frame->BuiltSlot(CMainFrame::kAccessLog)) frame->Router().Dispatch(40980);
   frame->resize(800, 600);
-  if (ui::IToolWindow* child = frame->BuiltSlot(minimised)) child->Widget()->showMinimized();
+  // Each picture starts from nine open children, whatever the one before minimised.
+  if (QMdiArea* area = frame->MdiArea()) {
+    for (QMdiSubWindow* child : area->subWindowList())
+      if (child->isMinimized()) child->showNormal();
+  }
+  if (tiledFirst) {
+    QApplication::processEvents();
+    frame->Router().Dispatch(57651);
+  }
+  for (int slot : minimised)
+    if (ui::IToolWindow* child = frame->BuiltSlot(slot)) child->Widget()->showMinimized();
   QApplication::processEvents();
   frame->Router().Dispatch(command);
   return frame;
@@ -403,7 +418,16 @@ const std::vector<ScreenshotRow>& ScreenshotRows() {
       {"main-window-tile.png", "CMainFrame after Window > Tile", false, [] { return MainWindowArranged(57651); },
        true, true},
       {"main-window-tile-minimised.png", "CMainFrame after Window > Tile, the piano roll minimised", false,
-       [] { return MainWindowArranged(57651, CMainFrame::kPianoRoll); }, true, true},
+       [] { return MainWindowArranged(57651, {CMainFrame::kPianoRoll}); }, true, true},
+      {"main-window-cascade-minimised.png",
+       "CMainFrame after Window > Tile, four children minimised, then Window > Cascade", false,
+       [] {
+         return MainWindowArranged(57650,
+                                   {CMainFrame::kPianoRoll, CMainFrame::kEventList, CMainFrame::kVoiceAssignMap,
+                                    CMainFrame::kStreamPcmAssignMap},
+                                   true);
+       },
+       true, true},
   };
   return rows;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -642,26 +643,61 @@ TEST_F(MainFrameDesktopProcess, TileGivesNineWindowsOneStairWhicheverIsActive) {
   TileOneLayoutWhicheverIsActive(*desktop, {100, 50, 800, 530}, false);
 }
 
-/// Whether the bars of the minimised windows lie inside the client area and the other windows
-/// side by side inside it, none over a bar.
-bool TiledAboveTheBars(const Screen& s) {
-  const Rect area{0, 0, s.client->width, s.client->height};
+/// The windows that are not minimised, each with its caption, least size and buttons.
+Screen Unminimised(const Screen& s) {
   Screen others = s;
   others.windows.clear();
-  std::vector<Rect> bars;
+  others.captions.clear();
+  others.minimums.clear();
+  others.minimized.clear();
+  others.minimizeButtons.clear();
   for (size_t i = 0; i < s.windows.size(); ++i) {
-    if (s.minimized[i]) {
-      bars.push_back(s.windows[i].second);
-    } else {
-      others.windows.push_back(s.windows[i]);
-    }
+    if (s.minimized[i]) continue;
+    others.windows.push_back(s.windows[i]);
+    others.captions.push_back(s.captions[i]);
+    others.minimums.push_back(s.minimums[i]);
+    others.minimized.push_back(false);
+    others.minimizeButtons.push_back(s.minimizeButtons[i]);
   }
-  if (!SideBySideInsideTheClient(others)) return false;
-  for (const Rect& bar : bars) {
+  return others;
+}
+
+/// The bars of the minimised windows.
+std::vector<Rect> BarsOf(const Screen& s) {
+  std::vector<Rect> bars;
+  for (size_t i = 0; i < s.windows.size(); ++i)
+    if (s.minimized[i]) bars.push_back(s.windows[i].second);
+  return bars;
+}
+
+/// Whether the bars of the minimised windows lie inside the client area, no other window over
+/// any of them.
+bool BarsInSight(const Screen& s) {
+  const Rect area{0, 0, s.client->width, s.client->height};
+  const Screen others = Unminimised(s);
+  for (const Rect& bar : BarsOf(s)) {
     if (!area.Contains(bar)) return false;
     for (const auto& [name, r] : others.windows)
       if (Overlap(r, bar)) return false;
   }
+  return true;
+}
+
+/// Whether the bars of the minimised windows lie inside the client area and the other windows
+/// side by side inside it, none over a bar.
+bool TiledAboveTheBars(const Screen& s) {
+  return BarsInSight(s) && SideBySideInsideTheClient(Unminimised(s));
+}
+
+/// Whether the bars of the minimised windows lie inside the client area and the other windows
+/// inside it above the top of the bars, each with its caption to click.
+bool CascadedAboveTheBars(const Screen& s) {
+  const Screen others = Unminimised(s);
+  if (!BarsInSight(s) || !EachCaptionToClick(others)) return false;
+  Rect above{0, 0, s.client->width, s.client->height};
+  for (const Rect& bar : BarsOf(s)) above.height = std::min(above.height, bar.y);
+  for (const auto& [name, r] : others.windows)
+    if (!above.Contains(r)) return false;
   return true;
 }
 
@@ -685,6 +721,32 @@ bool PressTitleButton(const DesktopSession& desktop, const DesktopRun& run, cons
          run.WaitFor([&](const Screen& s) { return s.hovered == name; }) && desktop.Click(x, y);
 }
 
+/// Minimises window `name` with a click on its title bar's minimise button, where the settled
+/// screen shows it, and waits until it is minimised and the screen settled again.
+void MinimiseByItsButton(const DesktopSession& desktop, const DesktopRun& run,
+                         const std::string& name) {
+  const auto before = run.WaitFor([&](const Screen& s) { return s.Settled() && s.Window(name); });
+  ASSERT_TRUE(before) << "no " << name << "; the report:\n" << run.LastReport();
+  size_t i = 0;
+  while (before->windows[i].first != name) ++i;
+  const Rect button = before->minimizeButtons[i];
+  ASSERT_GT(button.width, 0) << name << " has no minimise button";
+  for (size_t j = i + 1; j < before->windows.size(); ++j)
+    ASSERT_FALSE(Overlap(before->windows[j].second, button))
+        << name << "'s minimise button lies under " << before->windows[j].first;
+  ASSERT_TRUE(PressTitleButton(
+      desktop, run, name,
+      {before->client->x + button.x, before->client->y + button.y, button.width, button.height}))
+      << run.LastReport();
+  ASSERT_TRUE(run.WaitFor([&](const Screen& s) {
+    for (size_t k = 0; k < s.windows.size(); ++k)
+      if (s.windows[k].first == name) return s.Settled() && s.minimized[k];
+    return false;
+  })) << "the click did not minimise "
+      << name << "; the report:\n"
+      << run.LastReport();
+}
+
 TEST_F(MainFrameDesktopProcess, TileLeavesTheBarOfAMinimisedWindowInSight) {
   // The main window of 800 x 600 and one as large as the screen.
   for (const Rect& frame : {kFrame, DesktopSession::Screen()}) {
@@ -700,26 +762,46 @@ TEST_F(MainFrameDesktopProcess, TileLeavesTheBarOfAMinimisedWindowInSight) {
     });
     ASSERT_TRUE(tiled) << "the nine were not tiled side by side; the report:\n"
                        << run->LastReport();
-    size_t i = 0;
-    while (i < tiled->windows.size() && tiled->windows[i].first != "CPRollFrm") ++i;
-    ASSERT_LT(i, tiled->windows.size());
-    const Rect button = tiled->minimizeButtons[i];
-    ASSERT_GT(button.width, 0) << "the piano roll has no minimise button";
-    ASSERT_TRUE(PressTitleButton(*desktop, *run, "CPRollFrm",
-                                 {tiled->client->x + button.x, tiled->client->y + button.y,
-                                  button.width, button.height}))
-        << run->LastReport();
-    ASSERT_TRUE(run->WaitFor([&](const Screen& s) {
-      for (size_t k = 0; k < s.windows.size(); ++k)
-        if (s.windows[k].first == "CPRollFrm") return s.Settled() && s.minimized[k];
-      return false;
-    })) << "the click did not minimise the piano roll; the report:\n"
-        << run->LastReport();
+    MinimiseByItsButton(*desktop, *run, "CPRollFrm");
+    if (HasFatalFailure()) return;
     // Tile again: the others above its bar.
     ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
     EXPECT_TRUE(run->WaitFor([](const Screen& s) {
       return s.Settled() && s.windows.size() == 9 && TiledAboveTheBars(s);
     })) << "Tile laid a window over the bar of the minimised one; the report:\n"
+        << run->LastReport();
+    EXPECT_EQ(Exit(*desktop, *run).status, 0);
+  }
+}
+
+TEST_F(MainFrameDesktopProcess, CascadeLeavesTheBarsOfFourMinimisedWindowsInSight) {
+  // The main window of 800 x 600, where Tile makes a grid, and one of 800 x 530, where it makes a
+  // stair: either way the four's minimise buttons are in sight.
+  for (const Rect& frame : {kFrame, Rect{100, 50, 800, 530}}) {
+    SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height));
+    ProgramFolder folder;
+    std::optional<DesktopRun> run;
+    OpenEightOrNine(folder, run, *desktop, true, frame);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kTile));
+    ASSERT_TRUE(run->WaitFor([](const Screen& s) {
+      return s.Settled() && s.windows.size() == 9 && EachCaptionToClick(s);
+    })) << "Tile hid a title bar; the report:\n"
+        << run->LastReport();
+    // Each button pressed where the screen shows it once the one before is a bar.
+    for (const char* name : {"CPRollFrm", "CEListFrm", "CVAMFrm", "CAAMFrm"}) {
+      SCOPED_TRACE(name);
+      MinimiseByItsButton(*desktop, *run, name);
+      if (HasFatalFailure()) return;
+    }
+    const auto minimised = run->WaitForSettled();
+    ASSERT_TRUE(minimised);
+    ASSERT_TRUE(ChooseMenuItem(*desktop, *run, "Window", kCascade));
+    EXPECT_TRUE(run->WaitFor([&](const Screen& s) {
+      return s.Settled() && s.windows.size() == 9 && s.windows != minimised->windows &&
+             BarsOf(s).size() == 4 && CascadedAboveTheBars(s);
+    })) << "Cascade laid a window over a bar of a minimised one, below the bars or over a title "
+           "bar; the report:\n"
         << run->LastReport();
     EXPECT_EQ(Exit(*desktop, *run).status, 0);
   }
