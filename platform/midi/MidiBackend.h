@@ -80,9 +80,9 @@ class IMidiBackend {
   /// Null when the index names no output or the port cannot be opened.
   virtual std::shared_ptr<IMidiOutput> OpenOutput(int index) = 0;
   /// The output listed under exactly `name`, wherever the list has it now (ports before it come
-  /// and go); null when none is listed so or it cannot be opened. The port opened is the one of
-  /// that name even where the list moves meanwhile, or null.
-  virtual std::shared_ptr<IMidiOutput> OpenOutputNamed(const std::string& name);
+  /// and go); null when none is listed so or it cannot be opened. Where the list moves while the
+  /// port opens by its index, a port of another name is closed and the name looked up again.
+  std::shared_ptr<IMidiOutput> OpenOutputNamed(const std::string& name);
   /// Null when the index names no input or the port cannot be opened. The callback may be empty
   /// (an input that only forwards).
   virtual std::unique_ptr<IMidiInput> OpenInput(int index, MidiCallback callback) = 0;
