@@ -1,7 +1,7 @@
 // How long the program's own JACK client takes to close once its server has gone, and whether it
 // ever blocks (run under scripts/with-jack): rounds of a board play on a server of its own, the
-// server ended (SIGTERM) or killed (SIGKILL) while the song plays, Stop, the next call on the
-// port layer (which closes the lost client), a server started again and a Play on it.
+// server ended (SIGTERM) or killed (SIGKILL) while the song plays, the next call on the port
+// layer (which closes the lost client), Stop, a server started again and a Play on it.
 //   engine_jack_loss_rounds [ROUNDS (20)]
 // Prints the figures; exits 1 when a round went wrong, and aborts, naming the step, when one
 // step takes more than a minute.
@@ -84,7 +84,7 @@ void Print(const char* how, const Figures& f) {
                 v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
   };
   std::printf("server %s under a playing client: %d rounds, %d went wrong\n", how, f.rounds, f.wrong);
-  line("the next call (closes the lost client):", f.close);
+  line("the call that closes the lost client:", f.close);
   line("Stop after the loss:", f.stop);
   line("Play on the next server:", f.play);
 }
@@ -134,14 +134,16 @@ int main(int argc, char** argv) {
       }
       watch.Begin(round, "waiting for the play to end with its server");
       ok = jacktest::WaitUntil([&] { return !engine.IsPlaying(); }) && ok;
+      // The first call that needs the client closes the lost one (and finds no server to open a
+      // new one on); Stop's stop message would be that call otherwise.
+      watch.Begin(round, "the first call on the port layer after the loss, which closes the lost client");
+      backend.OutputNames();
+      f.close.push_back(watch.Lap());
       watch.Begin(round, "Stop");
       engine.Stop();
       f.stop.push_back(watch.Lap());
       watch.Begin(round, "ending the test's ports");
     }
-    watch.Begin(round, "the next call on the port layer, which closes the lost client");
-    backend.OutputNames();
-    f.close.push_back(watch.Lap());
     watch.Begin(round, "starting a server");
     ok = server.Start() && ok;
     watch.Begin(round, nullptr);

@@ -87,7 +87,8 @@ TEST(IMidiBackend, AnOutputOpenedByItsNameIsTheOneOfThatNameWhereverTheListMoves
     }
     ASSERT_EQ(backend.opened.size(), c.opened);
     for (const auto& port : backend.opened) {
-      if (port != out) EXPECT_FALSE(port->IsOpen()) << port->Name() << " was left open";
+      if (port == out) continue;
+      EXPECT_FALSE(port->IsOpen()) << port->Name() << " was left open";
     }
   }
 }
