@@ -19,6 +19,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "ServerEvidence.h"
+
 namespace jacktest {
 
 namespace {
@@ -62,21 +64,24 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions =
   return spawned == 0 ? pid : -1;
 }
 
+/// Waits up to `within` for child `pid` to end, and reaps it; true once it has. `status` then
+/// holds how.
+bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status = nullptr) {
+  const auto until = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    const pid_t got = waitpid(pid, status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 /// Waits up to `limit` for child `pid` to end; past it, kills it (SIGKILL) and waits for that too,
 /// as long again at most. True when it ended by itself; `status` then holds how.
 bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
-  auto ended = [&](std::chrono::milliseconds within) {
-    const auto until = std::chrono::steady_clock::now() + within;
-    for (;;) {
-      const pid_t got = waitpid(pid, status, WNOHANG);
-      if (got == pid || (got < 0 && errno != EINTR)) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  };
-  if (ended(limit)) return true;
+  if (WaitEnded(pid, limit, status)) return true;
   kill(pid, SIGKILL);
-  ended(limit);
+  WaitEnded(pid, limit, status);
   return false;
 }
 
@@ -100,6 +105,8 @@ bool ServerAnswers(std::string& why) {
                                   std::to_string(WEXITSTATUS(status)) + ")";
   return false;
 }
+
+std::string Ms(std::chrono::milliseconds time) { return std::to_string(time.count()) + " ms"; }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -304,8 +311,10 @@ bool OwnJackServer::Start() {
   std::string why = "jackd could not run";
   m_up = m_pid > 0 && ServerAnswers(why);
   if (!m_up) {
+    const std::string said = ReadAll(log);
     std::fprintf(stderr, "JACK server \"%s\" of the test's own: %s; jackd said:\n%s\n", m_name.c_str(), why.c_str(),
-                 ReadAll(log).c_str());
+                 said.c_str());
+    if (said.find("already active") != std::string::npos) ReportHolder();
   }
   unlink(log.c_str());
   return m_up;
@@ -314,7 +323,7 @@ bool OwnJackServer::Start() {
 void OwnJackServer::Kill() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGKILL);
-  Reap(m_pid, kServerLimit);
+  if (!WaitEnded(m_pid, kServerLimit)) Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL");
   m_pid = -1;
   m_up = false;
   m_stopped = false;
@@ -333,12 +342,31 @@ void OwnJackServer::End() {
   if (m_stopped) Continue();
   kill(m_pid, SIGTERM);
   // After a client crashed, jackd may take several seconds to end on a busy machine.
-  if (!Reap(m_pid, kServerLimit)) {
-    std::fprintf(stderr, "JACK server \"%s\" of the test's own did not end within %lld ms of SIGTERM and was killed\n",
-                 m_name.c_str(), static_cast<long long>(kServerLimit.count()));
+  if (!WaitEnded(m_pid, kServerLimit)) {
+    Report("did not end within " + Ms(kServerLimit) + " of SIGTERM and is killed");
+    kill(m_pid, SIGKILL);
+    if (!WaitEnded(m_pid, kServerLimit)) Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL either");
   }
   m_pid = -1;
   m_up = false;
+}
+
+void OwnJackServer::Report(const std::string& what) const {
+  std::fprintf(stderr, "JACK server \"%s\" of the test's own %s: %s", m_name.c_str(), what.c_str(),
+               ProcessReport(m_pid).c_str());
+  std::fflush(stderr);
+}
+
+void OwnJackServer::ReportHolder() const {
+  const std::optional<pid_t> holder = ServerTableHolder(m_name);
+  if (holder) {
+    std::fprintf(stderr, "the table of JACK servers holds the name \"%s\" for %s", m_name.c_str(),
+                 ProcessReport(*holder).c_str());
+  } else {
+    std::fprintf(stderr, "the table of JACK servers holds no entry of the name \"%s\" (or cannot be read)\n",
+                 m_name.c_str());
+  }
+  std::fflush(stderr);
 }
 
 int IndexOf(const std::vector<std::string>& names, const std::string& part) {

@@ -148,6 +148,11 @@ class OwnJackServer {
   bool Start();
 
  private:
+  /// Says on standard error that the server `what`, and what the system shows of its process.
+  void Report(const std::string& what) const;
+  /// Says which process the table of servers holds the name for.
+  void ReportHolder() const;
+
   const std::string m_name;
   std::optional<std::string> m_before;
   pid_t m_pid = -1;
