@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "ServerEvidence.h"
 
@@ -46,9 +47,9 @@ Message Bytes(const std::string& hex) {
   return bytes;
 }
 
-/// Starts `args` (the program first, found on PATH) with `actions`, or with standard output and
-/// error going nowhere; -1 when it cannot start.
-pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+}  // namespace
+
+pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -64,9 +65,7 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions =
   return spawned == 0 ? pid : -1;
 }
 
-/// Waits up to `within` for child `pid` to end, and reaps it; true once it has. `status` then
-/// holds how.
-bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status = nullptr) {
+bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status) {
   const auto until = std::chrono::steady_clock::now() + within;
   for (;;) {
     const pid_t got = waitpid(pid, status, WNOHANG);
@@ -76,14 +75,14 @@ bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status = nullpt
   }
 }
 
-/// Waits up to `limit` for child `pid` to end; past it, kills it (SIGKILL) and waits for that too,
-/// as long again at most. True when it ended by itself; `status` then holds how.
-bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
+bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status) {
   if (WaitEnded(pid, limit, status)) return true;
   kill(pid, SIGKILL);
   WaitEnded(pid, limit, status);
   return false;
 }
+
+namespace {
 
 // Asked by a client of another process, named after it (jack_wait's clients share one name, and
 // two at once on two servers of the machine make one fail while its server runs). Where it does
@@ -273,23 +272,57 @@ VirtualBoard::VirtualBoard(PortHost& host, std::string outName, std::string inNa
   host.AddOutput(m_in);
 }
 
-OwnJackServer::OwnJackServer()
-    : m_name(std::string(std::getenv("JACK_DEFAULT_SERVER") ? std::getenv("JACK_DEFAULT_SERVER") : "trillot") +
-             "-own-" + std::to_string(getpid())) {
+namespace {
+
+std::string RunServer() {
+  const char* run = std::getenv("JACK_DEFAULT_SERVER");
+  return run ? run : "trillot";
+}
+
+// Names differ from one object to the next, and from one start to the next once a name cannot
+// serve again, across the test's process.
+std::string NewName(const std::string& run) {
+  static std::atomic<unsigned> made{0};
+  return run + "-own-" + std::to_string(getpid()) + "-" + std::to_string(++made);
+}
+
+/// The process id that the table of servers holds for server `name`: 0 when it has no entry of
+/// that name, -1 when it cannot be read.
+pid_t EntryOf(const std::string& name) {
+  const auto table = ServerTable();
+  if (!table) return -1;
+  const auto entry = table->find(name);
+  return entry == table->end() ? 0 : entry->second;
+}
+
+/// Who holds the entry of server `name` in the table of servers, for a message.
+std::string HolderOf(const std::string& name) {
+  const pid_t holder = EntryOf(name);
+  if (holder < 0) return "the table of servers cannot be read\n";
+  if (holder == 0) return "the table of servers has no entry of it now\n";
+  return "its entry is held by " + ProcessReport(holder);
+}
+
+}  // namespace
+
+OwnJackServer::OwnJackServer() : m_run(RunServer()) {
   if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) m_before = before;
-  setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+  UseName(NewName(m_run));
   Start();
 }
 
 OwnJackServer::~OwnJackServer() {
   End();
+  ReapLingering(kServerLimit);
+  FreeLeftEntries();
   // The clients that ended without closing (those of a killed server) leave semaphores behind.
-  const std::string mark = "_" + m_name + "_";
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
     const std::string file = entry.path().filename().string();
-    if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos)
-      std::filesystem::remove(entry.path(), error);
+    for (const std::string& name : m_names) {
+      if (file.rfind("jack_sem.", 0) == 0 && file.find("_" + name + "_") != std::string::npos)
+        std::filesystem::remove(entry.path(), error);
+    }
   }
   if (m_before)
     setenv("JACK_DEFAULT_SERVER", m_before->c_str(), 1);
@@ -297,8 +330,26 @@ OwnJackServer::~OwnJackServer() {
     unsetenv("JACK_DEFAULT_SERVER");
 }
 
-// What the server says goes to a file of its own, shown with the reason when it does not answer.
+// libjack refuses a name whose entry a process holds; the entry of a killed server that has gone
+// is taken over, and freed as the new server ends.
 bool OwnJackServer::Start() {
+  ReapLingering(std::chrono::milliseconds(0));
+  const pid_t holder = EntryOf(m_name);
+  if (holder > 0 && ProcessExists(holder)) Rename(HolderOf(m_name));
+  Launch launched = LaunchServer();
+  // Taken between the look and the start, or in a table this process cannot read.
+  if (launched == Launch::kNameTaken) {
+    End();
+    Rename("jackd found it taken; " + HolderOf(m_name));
+    launched = LaunchServer();
+  }
+  if (launched == Launch::kNameTaken) std::fprintf(stderr, "%s", HolderOf(m_name).c_str());
+  if (launched == Launch::kUp) std::erase(m_leftEntries, m_name);
+  return launched == Launch::kUp;
+}
+
+// What the server says goes to a file of its own, shown with the reason when it does not answer.
+OwnJackServer::Launch OwnJackServer::LaunchServer() {
   const std::string log = std::filesystem::temp_directory_path() / ("trillot-own-jackd-" + std::to_string(getpid()));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -310,20 +361,39 @@ bool OwnJackServer::Start() {
   m_stopped = false;
   std::string why = "jackd could not run";
   m_up = m_pid > 0 && ServerAnswers(why);
-  if (!m_up) {
-    const std::string said = ReadAll(log);
-    std::fprintf(stderr, "JACK server \"%s\" of the test's own: %s; jackd said:\n%s\n", m_name.c_str(), why.c_str(),
-                 said.c_str());
-    if (said.find("already active") != std::string::npos) ReportHolder();
-  }
+  const std::string said = m_up ? "" : ReadAll(log);
   unlink(log.c_str());
-  return m_up;
+  if (m_up) return Launch::kUp;
+  std::fprintf(stderr, "JACK server \"%s\" of the test's own: %s; jackd said:\n%s\n", m_name.c_str(), why.c_str(),
+               said.c_str());
+  return said.find("already active") != std::string::npos ? Launch::kNameTaken : Launch::kFailed;
+}
+
+void OwnJackServer::Rename(const std::string& why) {
+  const std::string old = m_name;
+  if (std::find(m_leftEntries.begin(), m_leftEntries.end(), old) == m_leftEntries.end()) m_leftEntries.push_back(old);
+  UseName(NewName(m_run));
+  std::fprintf(stderr,
+               "JACK server \"%s\" of the test's own cannot start again under that name, and starts as \"%s\": %s",
+               old.c_str(), m_name.c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+void OwnJackServer::UseName(const std::string& name) {
+  m_name = name;
+  m_names.push_back(name);
+  setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
 }
 
 void OwnJackServer::Kill() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGKILL);
-  if (!WaitEnded(m_pid, kServerLimit)) Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL");
+  if (std::find(m_leftEntries.begin(), m_leftEntries.end(), m_name) == m_leftEntries.end())
+    m_leftEntries.push_back(m_name);
+  if (!WaitEnded(m_pid, kServerLimit)) {
+    Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL");
+    m_lingering.push_back(m_pid);
+  }
   m_pid = -1;
   m_up = false;
   m_stopped = false;
@@ -342,30 +412,47 @@ void OwnJackServer::End() {
   if (m_stopped) Continue();
   kill(m_pid, SIGTERM);
   // After a client crashed, jackd may take several seconds to end on a busy machine.
-  if (!WaitEnded(m_pid, kServerLimit)) {
-    Report("did not end within " + Ms(kServerLimit) + " of SIGTERM and is killed");
-    kill(m_pid, SIGKILL);
-    if (!WaitEnded(m_pid, kServerLimit)) Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL either");
+  if (WaitEnded(m_pid, kServerLimit)) {
+    m_pid = -1;
+    m_up = false;
+    return;
   }
-  m_pid = -1;
-  m_up = false;
+  Report("did not end within " + Ms(kServerLimit) + " of SIGTERM and is killed");
+  Kill();
+}
+
+void OwnJackServer::ReapLingering(std::chrono::milliseconds within) {
+  std::erase_if(m_lingering, [&](pid_t pid) {
+    if (WaitEnded(pid, within)) return true;
+    if (within.count() > 0) {
+      std::fprintf(stderr, "a JACK server of the test's own killed before has not ended within another %s: %s",
+                   Ms(within).c_str(), ProcessReport(pid).c_str());
+    }
+    return false;
+  });
+}
+
+// As scripts/with-jack does for a server it had to kill: the table holds eight entries, and one
+// left by each killed server would soon keep every server of the machine from starting.
+void OwnJackServer::FreeLeftEntries() {
+  const std::vector<std::string> left = std::exchange(m_leftEntries, {});
+  for (const std::string& name : left) {
+    const pid_t holder = EntryOf(name);
+    if (holder == 0) continue;
+    if (holder > 0 && ProcessExists(holder)) {
+      std::fprintf(stderr, "the entry of JACK server \"%s\" stays in the table of servers, held by %s", name.c_str(),
+                   ProcessReport(holder).c_str());
+      continue;
+    }
+    UseName(name);
+    LaunchServer();
+    End();
+  }
 }
 
 void OwnJackServer::Report(const std::string& what) const {
   std::fprintf(stderr, "JACK server \"%s\" of the test's own %s: %s", m_name.c_str(), what.c_str(),
                ProcessReport(m_pid).c_str());
-  std::fflush(stderr);
-}
-
-void OwnJackServer::ReportHolder() const {
-  const std::optional<pid_t> holder = ServerTableHolder(m_name);
-  if (holder) {
-    std::fprintf(stderr, "the table of JACK servers holds the name \"%s\" for %s", m_name.c_str(),
-                 ProcessReport(*holder).c_str());
-  } else {
-    std::fprintf(stderr, "the table of JACK servers holds no entry of the name \"%s\" (or cannot be read)\n",
-                 m_name.c_str());
-  }
   std::fflush(stderr);
 }
 

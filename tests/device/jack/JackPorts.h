@@ -4,6 +4,7 @@
 // again.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -124,41 +125,73 @@ class VirtualBoard {
 };
 
 /// A JACK server of the test's own, named after the server of the run (scripts/with-jack, whose
-/// clean-up then covers it too); while the object lives, JACK_DEFAULT_SERVER names it, so that
-/// clients opened meanwhile go to it. It runs as scripts/with-jack runs its server.
+/// clean-up then covers it too) and after the object, so that what one object leaves behind (a
+/// server that has not ended, an entry in the machine's table of servers) never meets the next.
+/// While the object lives, JACK_DEFAULT_SERVER names its server, so that clients opened meanwhile
+/// go to it. It runs as scripts/with-jack runs its server.
 class OwnJackServer {
  public:
   OwnJackServer();
-  /// Ends the server (or the one started last) as a user would.
+  /// Ends the server (or the one started last) as a user would, waits for the killed ones that had
+  /// not ended, and frees the entries that killed ones left in the table of servers.
   ~OwnJackServer();
   OwnJackServer(const OwnJackServer&) = delete;
   OwnJackServer& operator=(const OwnJackServer&) = delete;
 
   bool Up() const { return m_up; }
-  /// SIGKILL, and waits until it has ended: its clients are lost.
+  /// SIGKILL, and waits until it has ended: its clients are lost. One that has not ended within
+  /// 15 s is said so, with what the system shows of it, and waited for again as the object ends.
   void Kill();
   /// SIGSTOP; Continue sends SIGCONT.
   void Stop();
   void Continue();
   bool IsStopped() const { return m_stopped; }
-  /// Ends the server as a user would (SIGTERM).
+  /// Ends the server as a user would (SIGTERM); one that has not ended within 15 s is said so
+  /// and killed.
   void End();
-  /// Starts a server of the same name again; true once it answers. After a Kill it takes over
-  /// the entry the killed one left in the machine's table of servers, and frees it as it ends.
+  /// Starts a server again; true once it answers. It takes the name of the one before, and so
+  /// the entry a killed one left in the table of servers, unless a process still holds that
+  /// entry (a killed server that has not ended, its zombie, or another process that took its id):
+  /// then it starts under a new name, which JACK_DEFAULT_SERVER takes, and says so.
   bool Start();
 
  private:
+  enum class Launch { kUp, kNameTaken, kFailed };
+  /// Starts jackd under the current name; says why when it does not answer.
+  Launch LaunchServer();
+  /// Takes a new name for the next server, saying why the current one cannot serve.
+  void Rename(const std::string& why);
+  void UseName(const std::string& name);
+  /// Reaps the killed servers that had not ended, waiting up to `within` for each.
+  void ReapLingering(std::chrono::milliseconds within);
+  /// Frees the entries that killed servers left in the table of servers, each by a short run of a
+  /// server of its name, once no process holds it.
+  void FreeLeftEntries();
   /// Says on standard error that the server `what`, and what the system shows of its process.
   void Report(const std::string& what) const;
-  /// Says which process the table of servers holds the name for.
-  void ReportHolder() const;
 
-  const std::string m_name;
+  const std::string m_run;                  // the run's server, after which names are made
+  std::string m_name;
+  std::vector<std::string> m_names;         // every name taken, whose semaphores go with the object
+  std::vector<std::string> m_leftEntries;   // names whose entry a killed server left, or a process holds
+  std::vector<pid_t> m_lingering;           // killed servers not reaped yet
   std::optional<std::string> m_before;
   pid_t m_pid = -1;
   bool m_up = false;
   bool m_stopped = false;
 };
+
+/// Starts `args` (the program first, found on PATH) with `actions`, or with standard output and
+/// error going nowhere; -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr);
+
+/// Waits up to `within` for child `pid` to end, and reaps it; true once it has. `status` then
+/// holds how.
+bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status = nullptr);
+
+/// Waits up to `limit` for child `pid` to end; past it, kills it (SIGKILL) and waits for that too,
+/// as long again at most. True when it ended by itself; `status` then holds how.
+bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
 
 /// The index of the first name that contains `part`; -1 when none does.
 int IndexOf(const std::vector<std::string>& names, const std::string& part);

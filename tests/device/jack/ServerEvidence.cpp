@@ -1,6 +1,7 @@
 // What a JACK test shows of a server that outlived its end.
 #include "ServerEvidence.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,13 +75,14 @@ std::string ThreadLines(const std::string& dir) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir + "/task", error))
     tids.push_back(entry.path().filename().string());
-  std::sort(tids.begin(), tids.end(), [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); });
+  std::sort(tids.begin(), tids.end(),
+            [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); });
   std::string text;
   for (const std::string& tid : tids) {
     const std::string task = dir + "/task/" + tid;
     const std::string syscall = Trimmed(ReadFile(task + "/syscall"));
-    text += "  thread " + tid + " (" + Trimmed(ReadFile(task + "/comm")) + "): state " + StatState(ReadFile(task + "/stat")) +
-            ", wchan " + Trimmed(ReadFile(task + "/wchan")) + ", syscall " +
+    text += "  thread " + tid + " (" + Trimmed(ReadFile(task + "/comm")) + "): state " +
+            StatState(ReadFile(task + "/stat")) + ", wchan " + Trimmed(ReadFile(task + "/wchan")) + ", syscall " +
             (syscall.empty() ? "unreadable" : syscall.substr(0, syscall.find(' '))) + "\n";
     const std::string stack = Trimmed(ReadFile(task + "/stack"));
     if (stack.empty()) continue;
@@ -92,20 +94,25 @@ std::string ThreadLines(const std::string& dir) {
 
 }  // namespace
 
-std::optional<pid_t> ServerTableHolder(const std::string& name) {
+std::optional<std::map<std::string, pid_t>> ServerTable() {
   std::ifstream in(kTablePath, std::ios::binary);
   std::string table(kTableSize, '\0');
   if (!in.read(table.data(), static_cast<std::streamsize>(table.size()))) return std::nullopt;
   if (At<uint32_t>(table, 0) != kTableMagic || At<uint32_t>(table, 16) != kTableSize) return std::nullopt;
-  const std::string prefix = "jack-" + std::to_string(getuid()) + ":" + name + ":";
+  const std::string prefix = "jack-" + std::to_string(getuid()) + ":";
+  std::map<std::string, pid_t> entries;
   for (size_t i = 0; i < kEntries; ++i) {
     const size_t entry = kHeaderFields + i * kEntrySize;
     const auto pid = At<int32_t>(table, entry);
-    const char* entryName = table.data() + entry + sizeof pid;
-    if (pid != 0 && std::string(entryName, strnlen(entryName, kNameSize)) == prefix) return static_cast<pid_t>(pid);
+    const char* text = table.data() + entry + sizeof pid;
+    const std::string name(text, strnlen(text, kNameSize));
+    if (pid != 0 && name.size() > prefix.size() && name.rfind(prefix, 0) == 0 && name.back() == ':')
+      entries[name.substr(prefix.size(), name.size() - prefix.size() - 1)] = static_cast<pid_t>(pid);
   }
-  return std::nullopt;
+  return entries;
 }
+
+bool ProcessExists(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
 
 std::string ProcessReport(pid_t pid) {
   const std::string dir = "/proc/" + std::to_string(pid);
@@ -117,10 +124,11 @@ std::string ProcessReport(pid_t pid) {
   const std::string parent = Field(status, "PPid");
   const std::string parentStatus = ReadFile("/proc/" + parent + "/status");
   std::string text = "process " + std::to_string(pid) + " (" + CommandLine(pid) + "): State " + Field(status, "State") +
-                     ", " + Field(status, "Threads") + " threads, parent " + parent + " (" + Field(parentStatus, "Name") +
-                     ", State " + Field(parentStatus, "State") + "), TracerPid " + Field(status, "TracerPid") +
-                     ", SigPnd " + Field(status, "SigPnd") + ", ShdPnd " + Field(status, "ShdPnd") + ", SigBlk " +
-                     Field(status, "SigBlk") + ", VmRSS " + Field(status, "VmRSS") + "\n";
+                     ", " + Field(status, "Threads") + " threads, parent " + parent + " (" +
+                     Field(parentStatus, "Name") + ", State " + Field(parentStatus, "State") + "), TracerPid " +
+                     Field(status, "TracerPid") + ", SigPnd " + Field(status, "SigPnd") + ", ShdPnd " +
+                     Field(status, "ShdPnd") + ", SigBlk " + Field(status, "SigBlk") + ", VmRSS " +
+                     Field(status, "VmRSS") + "\n";
   return text + ThreadLines(dir) + machine;
 }
 

@@ -4,17 +4,22 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
 namespace jacktest {
 
-/// The process id that the machine's table of JACK servers (in /dev/shm, shared by every server
-/// of the user) holds for server `name`. libjack refuses a server of that name ("server already
-/// active") while a process of that id exists: the server itself, its zombie, or any other process
-/// or thread that took the id since. Nothing when no entry has the name, or the table cannot be
-/// read (none yet, or of a layout this reader does not know).
-std::optional<pid_t> ServerTableHolder(const std::string& name);
+/// The entries of the machine's table of JACK servers (in /dev/shm, shared by every server of the
+/// user) that belong to this user: server name, and the process id the entry holds. libjack
+/// refuses a server of a name ("server already active") while a process of that id exists: the
+/// server itself, its zombie, or any other process or thread that took the id since; an entry
+/// whose process has gone is taken over by the next server of its name. Nothing when the table
+/// cannot be read (none yet, or of a layout this reader does not know).
+std::optional<std::map<std::string, pid_t>> ServerTable();
+
+/// Whether a process of id `pid` exists, as libjack asks it: true for a zombie too.
+bool ProcessExists(pid_t pid);
 
 /// Process `pid` as the system shows it, over several lines: its command, state, parent and
 /// tracer, pending signals and memory; each thread's state, wait channel, system call and kernel
