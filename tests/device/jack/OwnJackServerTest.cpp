@@ -7,14 +7,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "CaseTrace.h"
 #include "JackPorts.h"
+#include "ServerEvidence.h"
 
 namespace {
 
@@ -41,13 +40,6 @@ pid_t StartAnswering(const std::string& name) {
   return -1;
 }
 
-char State(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
 /// A server of name `name` that the test starts and then kills, leaving its zombie unreaped, or
 /// stops: either way a process of its id exists, so its entry in the table of servers keeps any
 /// other server of the name from starting, as a killed server that has not ended does. As the
@@ -58,7 +50,7 @@ class HeldName {
     m_pid = StartAnswering(m_name);
     if (m_pid <= 0) return;
     kill(m_pid, killed ? SIGKILL : SIGSTOP);
-    if (!jacktest::WaitUntil([&] { return State(m_pid) == (killed ? 'Z' : 'T'); }, 10000)) End();
+    if (!jacktest::WaitUntil([&] { return jacktest::ProcessState(m_pid) == (killed ? 'Z' : 'T'); }, 10000)) End();
   }
   ~HeldName() { End(); }
   HeldName(const HeldName&) = delete;

@@ -1,15 +1,15 @@
 // What a JACK test shows of a server that outlived its end.
 #include "ServerEvidence.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -35,9 +35,21 @@ T At(const std::string& bytes, size_t offset) {
   return value;
 }
 
+// What can be read of `path`. Not through a stream: a file of a process or thread that ends
+// meanwhile fails to read (ESRCH), and a stream's buffer throws on that.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(file, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  close(file);
+  return text;
 }
 
 /// The value of `key` in a "Key:\tvalue" file of /proc, its spaces squeezed; "?" when missing.
@@ -72,9 +84,11 @@ std::string StatState(const std::string& stat) {
 
 std::string ThreadLines(const std::string& dir) {
   std::vector<std::string> tids;
+  // Without exceptions: threads end while they are listed.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir + "/task", error))
-    tids.push_back(entry.path().filename().string());
+  for (std::filesystem::directory_iterator entry(dir + "/task", error), end; !error && entry != end;
+       entry.increment(error))
+    tids.push_back(entry->path().filename().string());
   std::sort(tids.begin(), tids.end(),
             [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); });
   std::string text;
@@ -95,9 +109,8 @@ std::string ThreadLines(const std::string& dir) {
 }  // namespace
 
 std::optional<std::map<std::string, pid_t>> ServerTable() {
-  std::ifstream in(kTablePath, std::ios::binary);
-  std::string table(kTableSize, '\0');
-  if (!in.read(table.data(), static_cast<std::streamsize>(table.size()))) return std::nullopt;
+  std::string table = ReadFile(kTablePath);
+  if (table.size() < kTableSize) return std::nullopt;
   if (At<uint32_t>(table, 0) != kTableMagic || At<uint32_t>(table, 16) != kTableSize) return std::nullopt;
   const std::string prefix = "jack-" + std::to_string(getuid()) + ":";
   std::map<std::string, pid_t> entries;
@@ -111,6 +124,8 @@ std::optional<std::map<std::string, pid_t>> ServerTable() {
   }
   return entries;
 }
+
+char ProcessState(pid_t pid) { return StatState(ReadFile("/proc/" + std::to_string(pid) + "/stat"))[0]; }
 
 bool ProcessExists(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
 

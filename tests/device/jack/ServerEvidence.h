@@ -18,6 +18,10 @@ namespace jacktest {
 /// cannot be read (none yet, or of a layout this reader does not know).
 std::optional<std::map<std::string, pid_t>> ServerTable();
 
+/// The state letter of process `pid` as /proc shows it ('R', 'S', 'D', 'T', 'Z', ...); '?' once
+/// it is gone.
+char ProcessState(pid_t pid);
+
 /// Whether a process of id `pid` exists, as libjack asks it: true for a zombie too.
 bool ProcessExists(pid_t pid);
 
