@@ -31,11 +31,12 @@ void* g_filler = nullptr;
 void* g_extra = nullptr;
 
 /// Makes `block` from `from` to shortly before the first huge page boundary past `past`; the
-/// block's end, or 0 when there was no memory for it.
+/// block's end, or 0 when there was no memory for it or `from` is past that point.
 uintptr_t FillTo(uintptr_t from, uintptr_t past, void*& block) {
-  const size_t size = HugeUp(past + 2 * kMargin) - kMargin - from;
-  block = std::malloc(size);
-  return block ? reinterpret_cast<uintptr_t>(block) + size : 0;
+  const uintptr_t to = HugeUp(past + 2 * kMargin) - kMargin;
+  if (to <= from) return 0;
+  block = std::malloc(to - from);
+  return block ? reinterpret_cast<uintptr_t>(block) + (to - from) : 0;
 }
 
 void LetGo() {
@@ -64,8 +65,9 @@ void PrepareSongHeap() {
   const uintptr_t here = reinterpret_cast<uintptr_t>(g_mark) + kMarkBytes;
   uintptr_t end = FillTo(here, here, g_filler);
   // A heap whose free end had room for both served them from it and did not grow: a third block
-  // takes the rest of that room and reaches past the break, so that it must.
-  if (end && Break() == before) end = FillTo(end, before, g_extra);
+  // takes the rest of that room and reaches past the break, so that it must. (Blocks of another
+  // allocator lie elsewhere and leave the break where it was.)
+  if (end && end <= before && Break() == before) end = FillTo(end, before, g_extra);
   const uintptr_t after = Break();
   if (!end || after <= before || end <= here || end > after) return LetGo();
   const uintptr_t from = HugeUp(end);
