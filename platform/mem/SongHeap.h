@@ -8,8 +8,9 @@ namespace platform {
 /// their space, and asks for huge pages where the system offers them, so that the records'
 /// pages are not faulted in and looked up one small page at a time. For a run that converts and
 /// ends (batch conversion) only: a long-running program gives freed memory back. Call once,
-/// early in main; it leaves up to 2 MiB of the heap's address space unused (never touched, so no
-/// memory).
+/// early in main; it keeps for good the room the heap's free end had, and up to 2 MiB more of
+/// its address space that it never touches (so no memory). A heap whose free end has room for a
+/// block of the largest size it serves itself (32 MiB) gets no advice.
 void PrepareSongHeap();
 
 }  // namespace platform

@@ -13,16 +13,21 @@
 extern char** environ;
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+
+#include "tests/ReapWithin.h"
 
 namespace desktoptest {
 
 namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(30);
+// Far more than either takes to end once told.
+constexpr std::chrono::milliseconds kEndLimit{15000};
 
 bool Installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
@@ -57,10 +62,15 @@ pid_t StartChild(std::vector<std::string> args, std::vector<std::string> env, in
   ::_exit(127);
 }
 
-void EndChild(pid_t pid) {
+/// Ends `name` (process `pid`) with SIGTERM; one that has not ended in kEndLimit is killed, and
+/// the test's output says so.
+void EndChild(pid_t pid, const char* name) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  if (!testwait::ReapWithin(pid, kEndLimit)) {
+    std::fprintf(stderr, "%s (process %d) did not end within %lld ms of SIGTERM and was killed\n", name,
+                 static_cast<int>(pid), static_cast<long long>(kEndLimit.count()));
+  }
 }
 
 /// X errors (a window gone between two questions) answer the question with nothing instead of
@@ -135,8 +145,8 @@ DesktopSession::DesktopSession() {
 }
 
 DesktopSession::~DesktopSession() {
-  EndChild(m_windowManager);
-  EndChild(m_server);
+  EndChild(m_windowManager, "openbox");
+  EndChild(m_server, "Xvfb");
   if (!m_home.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/midi/JackMidiClient.h"
+#include "tests/ReapWithin.h"
 
 namespace {
 
@@ -57,9 +59,12 @@ void LetLibjackCreateItsDatabase() {
     client.Start();
     _exit(0);
   }
-  int status = 0;
   ASSERT_GT(child, 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Far more than a client waits on a database left unfinished.
+  constexpr std::chrono::milliseconds kLimit{60000};
+  ASSERT_TRUE(testwait::ReapWithin(child, kLimit))
+      << "the child opening a JACK client (process " << child << ") did not end within " << kLimit.count()
+      << " ms and was killed";
 }
 
 /// Whether the user's metadata database of libjack has a region file of zero length.
