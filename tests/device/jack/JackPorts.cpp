@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "ServerEvidence.h"
+#include "tests/ReapWithin.h"
 
 namespace jacktest {
 
@@ -65,23 +66,6 @@ pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions) 
   return spawned == 0 ? pid : -1;
 }
 
-bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status) {
-  const auto until = std::chrono::steady_clock::now() + within;
-  for (;;) {
-    const pid_t got = waitpid(pid, status, WNOHANG);
-    if (got == pid || (got < 0 && errno != EINTR)) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status) {
-  if (WaitEnded(pid, limit, status)) return true;
-  kill(pid, SIGKILL);
-  WaitEnded(pid, limit, status);
-  return false;
-}
-
 namespace {
 
 // Asked by a client of another process, named after it (jack_wait's clients share one name, and
@@ -94,7 +78,7 @@ bool ServerAnswers(std::string& why) {
     why = "jack-answers could not run";
     return false;
   }
-  if (!Reap(pid, kAnswersLimit, &status)) {
+  if (!testwait::ReapWithin(pid, kAnswersLimit, &status)) {
     why = "jack-answers did not end within " + std::to_string(kAnswersLimit.count()) + " ms and was killed";
     return false;
   }
@@ -156,7 +140,7 @@ PortHost::~PortHost() { End(); }
 // whose server went can block) is killed, so that no test waits on it for good.
 void PortHost::End() {
   close(m_commands);
-  if (m_pid > 0 && !Reap(m_pid, kHelperLimit)) {
+  if (m_pid > 0 && !testwait::ReapWithin(m_pid, kHelperLimit)) {
     std::fprintf(stderr, "jack_port_host (process %d) did not end within %lld ms and was killed\n", static_cast<int>(m_pid),
                  static_cast<long long>(kHelperLimit.count()));
   }
@@ -390,7 +374,7 @@ void OwnJackServer::Kill() {
   kill(m_pid, SIGKILL);
   if (std::find(m_leftEntries.begin(), m_leftEntries.end(), m_name) == m_leftEntries.end())
     m_leftEntries.push_back(m_name);
-  if (!WaitEnded(m_pid, kServerLimit)) {
+  if (!testwait::EndedWithin(m_pid, kServerLimit)) {
     Report("has not ended within " + Ms(kServerLimit) + " of SIGKILL");
     m_lingering.push_back(m_pid);
   }
@@ -412,7 +396,7 @@ void OwnJackServer::End() {
   if (m_stopped) Continue();
   kill(m_pid, SIGTERM);
   // After a client crashed, jackd may take several seconds to end on a busy machine.
-  if (WaitEnded(m_pid, kServerLimit)) {
+  if (testwait::EndedWithin(m_pid, kServerLimit)) {
     m_pid = -1;
     m_up = false;
     return;
@@ -423,7 +407,7 @@ void OwnJackServer::End() {
 
 void OwnJackServer::ReapLingering(std::chrono::milliseconds within) {
   std::erase_if(m_lingering, [&](pid_t pid) {
-    if (WaitEnded(pid, within)) return true;
+    if (testwait::EndedWithin(pid, within)) return true;
     if (within.count() > 0) {
       std::fprintf(stderr, "a JACK server of the test's own killed before has not ended within another %s: %s",
                    Ms(within).c_str(), ProcessReport(pid).c_str());

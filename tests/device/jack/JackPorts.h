@@ -185,14 +185,6 @@ class OwnJackServer {
 /// error going nowhere; -1 when it cannot start.
 pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr);
 
-/// Waits up to `within` for child `pid` to end, and reaps it; true once it has. `status` then
-/// holds how.
-bool WaitEnded(pid_t pid, std::chrono::milliseconds within, int* status = nullptr);
-
-/// Waits up to `limit` for child `pid` to end; past it, kills it (SIGKILL) and waits for that too,
-/// as long again at most. True when it ended by itself; `status` then holds how.
-bool Reap(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
-
 /// The index of the first name that contains `part`; -1 when none does.
 int IndexOf(const std::vector<std::string>& names, const std::string& part);
 

@@ -14,6 +14,7 @@
 #include "CaseTrace.h"
 #include "JackPorts.h"
 #include "ServerEvidence.h"
+#include "tests/ReapWithin.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ pid_t StartAnswering(const std::string& name) {
   if (pid <= 0) return -1;
   const pid_t asking = jacktest::Spawn({"env", "JACK_DEFAULT_SERVER=" + name, JACK_ANSWERS, "10"});
   int status = -1;
-  if (asking > 0 && jacktest::Reap(asking, kLimit, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+  if (asking > 0 && testwait::ReapWithin(asking, kLimit, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return pid;
   kill(pid, SIGKILL);
-  jacktest::WaitEnded(pid, kLimit);
+  testwait::EndedWithin(pid, kLimit);
   return -1;
 }
 
@@ -63,12 +64,12 @@ class HeldName {
   void End() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGKILL);
-    jacktest::WaitEnded(m_pid, kLimit);
+    testwait::EndedWithin(m_pid, kLimit);
     m_pid = -1;
     const pid_t again = StartAnswering(m_name);
     if (again <= 0) return;
     kill(again, SIGTERM);
-    jacktest::Reap(again, kLimit);
+    testwait::ReapWithin(again, kLimit);
   }
 
   const std::string m_name;
