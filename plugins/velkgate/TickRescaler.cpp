@@ -96,6 +96,8 @@ inline bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick,
   const bool hasLength = endTick > tick;
   if (hasLength) {
     const size_t next = FirstChangeAfter(tick);
+    // A change after the event in its own tick, or one inside it: the general way.
+    if (m_passed < next) return false;
     if (next < m_changes.size() && m_changes[next].tick < endTick) return false;
   }
   uint64_t startTicks = 0;
@@ -109,7 +111,21 @@ inline bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick,
   return true;
 }
 
+void CTickRescaler::Pass(const CSeqEvent& event) {
+  if (m_passed < m_changes.size() && event.GetExtra() == 0 &&
+      IsTempoMessage(event.GetData(), event.GetLength()))
+    ++m_passed;
+}
+
+CTickRescaler::Rate CTickRescaler::RateAtStart(size_t after) const {
+  // Changes from m_passed up to the first one after the tick all stand at the tick itself.
+  for (size_t i = after; i-- > m_passed;)
+    if (m_changes[i].tempo != 0) return RateAt(m_changes[i].tempo);
+  return m_current;
+}
+
 void CTickRescaler::Next(const CSeqEvent& event, uint32_t& start, uint32_t& end) {
+  Pass(event);
   const uint32_t tick = event.GetTick();
   const uint32_t endTick = event.GetEndTick();
   // The array is in tick order: nothing lies before the segment's start.
@@ -130,8 +146,9 @@ void CTickRescaler::NextInGeneral(const CSeqEvent& event, uint32_t fromSegment,
   TickFraction endUnits = startUnits;
   if (endTick > tick) {
     uint32_t from = tick;
-    Rate rate = m_current;
-    auto it = m_changes.begin() + static_cast<std::ptrdiff_t>(FirstChangeAfter(tick));
+    const size_t after = FirstChangeAfter(tick);
+    Rate rate = RateAtStart(after);
+    auto it = m_changes.begin() + static_cast<std::ptrdiff_t>(after);
     for (; it != m_changes.end() && it->tick < endTick; ++it) {
       if (it->tempo == 0) continue;
       endUnits = After(endUnits, it->tick - from, rate);

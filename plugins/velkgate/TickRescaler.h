@@ -40,9 +40,14 @@ class CTickRescaler {
   uint32_t GetFirstTempo() const { return m_firstTempo; }
   /// The target start and end of the next event of the array; every event is given in array
   /// order, since a tempo message with a new tempo starts a new segment. The end counts every
-  /// tempo change strictly inside the event at its own tempo; an event with a length never
-  /// ends on its start.
+  /// tempo change strictly inside the event at its own tempo, and the tempo messages of its own
+  /// start tick that come after it in the array (the events of one tick happen at once, so their
+  /// order carries no time): the last of them holds from that tick on. An event with a length
+  /// never ends on its start.
   void Next(const CSeqEvent& event, uint32_t& start, uint32_t& end);
+  /// Steps over an event of the array that the caller leaves out, so that the tempo messages
+  /// after it in its tick are still known as such.
+  void Pass(const CSeqEvent& event);
 
   /// The tempo of a tempo message outside a phrase section, or 0 for any other event.
   static uint32_t TempoOf(const CSeqEvent& event);
@@ -70,6 +75,9 @@ class CTickRescaler {
     return SeekChangeAfter(tick);
   }
   size_t SeekChangeAfter(uint32_t tick);
+  /// The rate an event's end starts from: the current one, or that of the last tempo message of
+  /// the event's tick that comes after it (those stand before `after`).
+  Rate RateAtStart(size_t after) const;
   /// Next for any event, across tempo changes, in the wide sums.
   void NextInGeneral(const CSeqEvent& event, uint32_t fromSegment, uint32_t& start,
                      uint32_t& end);
@@ -82,6 +90,8 @@ class CTickRescaler {
   uint32_t m_firstTempo;
   uint32_t m_tempo;
   uint32_t m_segmentTick = 0;
+  /// The changes whose messages have been given: those from here on come later in the array.
+  size_t m_passed = 0;
   /// FirstChangeAfter's last answer and the tick it was for.
   size_t m_nextChange = 0;
   uint32_t m_lastTick = 0;

@@ -142,6 +142,7 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand,
   for (int32_t i = 0; i < count; ++i) {
     CSeqEvent* e = events[i];
     if (e->IsDropped()) {
+      rescaler.Pass(*e);
       delete e;
       hand.SetSplit(kept, i + 1);
       continue;

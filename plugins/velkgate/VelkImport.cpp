@@ -200,7 +200,10 @@ uint32_t CVelkImport::RetimeTo480(std::span<CSeqEvent* const> events,
       [usPerTick](uint32_t tempo) { return CTickRescaler::Rate{usPerTick * kRetimeDivision, tempo}; },
       1);
   for (CSeqEvent* e : events) {
-    if (e->IsDropped()) continue;
+    if (e->IsDropped()) {
+      rescaler.Pass(*e);
+      continue;
+    }
     uint32_t start = 0;
     uint32_t end = 0;
     rescaler.Next(*e, start, end);

@@ -202,6 +202,80 @@ TEST_F(TrillotBatchRoundTrip, VelkToSmfToVelkKeepsEveryNote) {
   ExpectSameNotes(end.notes, want.notes);
 }
 
+/// The events of one tick of a song, in the order written.
+struct TickEvents {
+  uint32_t tick;
+  std::vector<Bytes> events;
+};
+
+/// A format 0 song of 480 a quarter from its ticks, the events of each tick in the order given,
+/// or in the reverse order.
+Bytes SongOfTicks(const std::vector<TickEvents>& ticks, bool reversed) {
+  std::vector<Timed> events;
+  uint32_t last = 0;
+  for (const TickEvents& t : ticks) {
+    std::vector<Bytes> order = t.events;
+    if (reversed) std::reverse(order.begin(), order.end());
+    for (const Bytes& bytes : order) {
+      events.push_back({t.tick - last, bytes});
+      last = t.tick;
+    }
+  }
+  events.push_back({0, {0xFF, 0x2F, 0x00}});
+  return Smf(480, events);
+}
+
+Bytes TempoEvent(uint32_t usPerQuarter) {
+  return {0xFF, 0x51, 0x03, static_cast<uint8_t>(usPerQuarter >> 16), static_cast<uint8_t>(usPerQuarter >> 8),
+          static_cast<uint8_t>(usPerQuarter)};
+}
+
+// The events of one tick happen at once: wherever a tempo message stands among them, the notes
+// come back as an independent reader times the song, through the VELK file and an SMF export.
+TEST_F(TrillotBatchRoundTrip, ATempoMessageTimesTheNotesOfItsTickWhereverItStandsInIt) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  const Bytes on60 = {0x90, 60, 100}, off60 = {0x80, 60, 0};
+  const Bytes on62 = {0x90, 62, 90}, off62 = {0x80, 62, 0};
+  const Bytes on64 = {0x90, 64, 80}, off64 = {0x80, 64, 0};
+  const Bytes on67 = {0x90, 67, 70}, off67 = {0x80, 67, 0};
+  struct Case {
+    const char* name;
+    std::vector<TickEvents> ticks;
+  };
+  const Case cases[] = {
+      {"tempo after the note-on",
+       {{0, {TempoEvent(500000)}}, {480, {on60, TempoEvent(1000000)}}, {960, {off60}}}},
+      {"tempo before the note-on",
+       {{0, {TempoEvent(500000)}}, {480, {TempoEvent(1000000), on60}}, {960, {off60}}}},
+      {"tempo inside the note, and one at its end after the next note-on",
+       {{0, {TempoEvent(500000)}},
+        {240, {on60}},
+        {480, {TempoEvent(1000000)}},
+        {960, {off60, on62, TempoEvent(750000)}},
+        {1440, {off62}}}},
+      {"two tempo messages at the note's tick",
+       {{0, {TempoEvent(500000)}}, {480, {TempoEvent(250000), on60, TempoEvent(1000000)}}, {960, {off60}}}},
+      {"a waltz chord split by a tempo message",
+       {{0, {TempoEvent(600000)}},
+        {480, {on60, on64, TempoEvent(400000), on67}},
+        {1780, {off60, off64, off67}}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", each tick reversed" : ""));
+      WriteBytes(Out("tick.mid"), SongOfTicks(c.ticks, reversed));
+      const MidoReading want = ReadWithMido(python, Out("tick.mid"));
+      ASSERT_FALSE(want.notes.empty());
+      RunResult toVelk = Convert(Out("tick.mid"), Out("tick.mmf"));
+      ASSERT_EQ(toVelk.status, 0) << toVelk.err;
+      RunResult toSmf = Convert(Out("tick.mmf"), Out("tick.back.mid"));
+      ASSERT_EQ(toSmf.status, 0) << toSmf.err;
+      ExpectSameNotes(ReadWithMido(python, Out("tick.back.mid")).notes, want.notes);
+    }
+  }
+}
+
 TEST_F(TrillotBatchRoundTrip, MidicsvReadsTheDivisionAndTempoOfEverySmfWritten) {
   int status = 0;
   Capture("midicsv /dev/null >/dev/null 2>&1", status);

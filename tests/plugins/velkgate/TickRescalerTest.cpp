@@ -154,5 +154,86 @@ TEST(CTickRescaler, SumsPast64BitsGiveTheWideValues) {
   }
 }
 
+/// An event of a table row: a note-on of a key with its end, or a tempo message.
+struct RowEvent {
+  uint32_t tick;
+  uint32_t end;  // the note's end; 0 for a tempo message
+  uint32_t value;  // the key, or the tempo
+};
+
+CSeqEvent* Made(const RowEvent& e) {
+  if (e.end == 0) return Tempo(e.tick, e.value);
+  return Event(e.tick, {0x90, static_cast<uint8_t>(e.value), 0x40}, e.end);
+}
+
+TEST(CTickRescaler, TempoMessagesOfANotesOwnTickCountWhereverTheyStandInIt) {
+  // The events of one tick happen at once: a tempo message after a note-on in its tick times
+  // the note as one before it does. Rows at 500000 a quarter from tick 0: SMF ticks of 480 a
+  // quarter onto 4 ms (125 VELK ticks a quarter), and 4 ms ticks onto 480 a quarter (one 4 ms
+  // tick is 3.84 of those at 500000).
+  struct Row {
+    const char* name;
+    std::vector<RowEvent> events;
+    std::vector<Timed> onVelkGrid;
+    std::vector<Timed> retimed;
+  };
+  const Row rows[] = {
+      {"tempo after the note-on",
+       {{0, 0, 500000}, {480, 960, 60}, {480, 0, 1000000}},
+       {{0, 0}, {125, 375}, {125, 125}},
+       {{0, 0}, {1843, 2765}, {1843, 1843}}},
+      {"tempo before the note-on",
+       {{0, 0, 500000}, {480, 0, 1000000}, {480, 960, 60}},
+       {{0, 0}, {125, 125}, {125, 375}},
+       {{0, 0}, {1843, 1843}, {1843, 2765}}},
+      {"tempo inside the note",
+       {{0, 0, 500000}, {240, 960, 60}, {480, 0, 1000000}},
+       {{0, 0}, {63, 375}, {125, 125}},
+       {{0, 0}, {922, 2765}, {1843, 1843}}},
+      {"two tempo messages at the note's tick: the last holds",
+       {{0, 0, 500000}, {480, 960, 60}, {480, 0, 250000}, {480, 0, 1000000}},
+       {{0, 0}, {125, 375}, {125, 125}, {125, 125}},
+       {{0, 0}, {1843, 2765}, {1843, 1843}, {1843, 1843}}},
+      {"two tempo messages around the note: the last holds",
+       {{0, 0, 500000}, {480, 0, 1000000}, {480, 960, 60}, {480, 0, 250000}},
+       {{0, 0}, {125, 125}, {125, 188}, {125, 125}},
+       {{0, 0}, {1843, 1843}, {1843, 5530}, {1843, 1843}}},
+      {"a chord split by a tempo message",
+       {{0, 0, 500000}, {480, 960, 60}, {480, 0, 1000000}, {480, 960, 64}},
+       {{0, 0}, {125, 375}, {125, 125}, {125, 375}},
+       {{0, 0}, {1843, 2765}, {1843, 1843}, {1843, 2765}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<CSeqEvent*> smf;
+    std::vector<CSeqEvent*> velk;
+    for (const RowEvent& e : row.events) {
+      smf.push_back(Made(e));
+      velk.push_back(Made(e));
+    }
+    EXPECT_EQ(OnVelkGrid(smf), row.onVelkGrid);
+    EXPECT_EQ(Retimed(velk), row.retimed);
+  }
+}
+
+TEST(CTickRescaler, ATempoMessageLeftOutIsPassedOver) {
+  // A dropped message is given to Pass, not Next: it starts no segment, and a note after it in
+  // its tick keeps the tempo that the kept message before it set.
+  CEventList owner;
+  CEventArray array;
+  for (CSeqEvent* e : {Tempo(0, 500000), Tempo(480, 1000000), Tempo(480, 250000),
+                       Event(480, Hex("90 3C 40"), 960)}) {
+    owner.Add(e);
+    array.Add(e);
+  }
+  CTickRescaler rescaler(array, [](uint32_t tempo) { return CTickRescaler::Rate{tempo, 480}; }, 4000);
+  Timed t{};
+  rescaler.Next(*array[0], t.start, t.end);
+  rescaler.Next(*array[1], t.start, t.end);
+  rescaler.Pass(*array[2]);
+  rescaler.Next(*array[3], t.start, t.end);
+  EXPECT_EQ(t, (Timed{125, 375}));
+}
+
 }  // namespace
 }  // namespace velkgate
