@@ -93,11 +93,17 @@ TEST(SmfExport, RetimesTheEventsOfATempoChangesTickAlikeWhateverTheirOrder) {
   // tempo whether the change comes before or after it; of two changes at one tick the last
   // holds. 480 ms at 2 ms a tick are 240 new ticks.
   auto tempo = [](SmfWriter& w, uint32_t delta, uint32_t quarterUs) -> SmfWriter& {
-    return w.SysEx(delta, {0x43, 0x79, 0x06, 0x7D, 0x10, static_cast<uint8_t>(quarterUs >> 14 & 0x7F),
-                           static_cast<uint8_t>(quarterUs >> 7 & 0x7F), static_cast<uint8_t>(quarterUs & 0x7F), 0xF7});
+    return w.SysEx(
+        delta, {0x43, 0x79, 0x06, 0x7D, 0x10, static_cast<uint8_t>(quarterUs >> 14 & 0x7F),
+                static_cast<uint8_t>(quarterUs >> 7 & 0x7F), static_cast<uint8_t>(quarterUs & 0x7F),
+                0xF7});
   };
-  auto on = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& { return w.Raw(delta, {0x90, key, 100}); };
-  auto off = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& { return w.Raw(delta, {0x80, key, 0}); };
+  auto on = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& {
+    return w.Raw(delta, {0x90, key, 100});
+  };
+  auto off = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& {
+    return w.Raw(delta, {0x80, key, 0});
+  };
   struct Row {
     const char* name;
     std::function<void(SmfWriter&)> events;
@@ -118,7 +124,10 @@ TEST(SmfExport, RetimesTheEventsOfATempoChangesTickAlikeWhateverTheirOrder) {
        {{480, {0x90, 60, 100}}, {720, {0x80, 60, 0}}}},
       {"a chord split by a tempo message",
        [&](SmfWriter& w) { off(off(on(tempo(on(w, 480, 60), 0, 960000), 0, 64), 480, 60), 0, 64); },
-       {{480, {0x90, 60, 100}}, {480, {0x90, 64, 100}}, {720, {0x80, 60, 0}}, {720, {0x80, 64, 0}}}},
+       {{480, {0x90, 60, 100}},
+        {480, {0x90, 64, 100}},
+        {720, {0x80, 60, 0}},
+        {720, {0x80, 64, 0}}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -360,11 +360,14 @@ TEST_F(Polyscan, EventsOfATempoChangesTickHaveOneTimeWhateverTheirOrder) {
        [](SongImage& s) { s.NoteOn(1, 60).Wait(480).Tempo(2000).Wait(480).NoteOff(1, 60); },
        "Time:0ms FM:1 PCM:0 Result[OK] \n"},
       {"two tempo messages at one tick",
-       [](SongImage& s) { s.Wait(480).NoteOn(1, 60).Tempo(500).Tempo(2000).Wait(480).NoteOff(1, 60); },
+       [](SongImage& s) {
+         s.Wait(480).NoteOn(1, 60).Tempo(500).Tempo(2000).Wait(480).NoteOff(1, 60);
+       },
        "Time:480ms FM:1 PCM:0 Result[OK] \n"},
       {"a chord split by a tempo message",
        [](SongImage& s) {
-         s.Wait(480).NoteOn(1, 60).Tempo(2000).NoteOn(2, 64).Wait(480).NoteOff(1, 60).NoteOff(2, 64);
+         s.Wait(480).NoteOn(1, 60).Tempo(2000).NoteOn(2, 64);
+         s.Wait(480).NoteOff(1, 60).NoteOff(2, 64);
        },
        "Time:480ms FM:1 PCM:0 Result[OK] \nTime:480ms FM:2 PCM:0 Result[OK] \n"},
   };

@@ -51,8 +51,10 @@ TEST_F(KZ1DocNative, TempoMapTimesEveryTickWhateverTheOrderOfItsTicksEvents) {
   auto tempo = [](smftest::Track& t, uint32_t delta, uint32_t quarterUs) -> smftest::Track& {
     const uint32_t perTick = (quarterUs + 240) / 480;
     return t.TickTempo(delta, perTick)
-        .Event(0, {0xF0, 0x09, 0x43, 0x79, 0x06, 0x7D, 0x10, static_cast<uint8_t>(quarterUs >> 14 & 0x7F),
-                   static_cast<uint8_t>(quarterUs >> 7 & 0x7F), static_cast<uint8_t>(quarterUs & 0x7F), 0xF7});
+        .Event(0, {0xF0, 0x09, 0x43, 0x79, 0x06, 0x7D, 0x10,
+                   static_cast<uint8_t>(quarterUs >> 14 & 0x7F),
+                   static_cast<uint8_t>(quarterUs >> 7 & 0x7F),
+                   static_cast<uint8_t>(quarterUs & 0x7F), 0xF7});
   };
   auto on = [](smftest::Track& t, uint32_t delta, uint8_t key) -> smftest::Track& {
     return t.Event(delta, {0x90, key, 100});
@@ -81,7 +83,9 @@ TEST_F(KZ1DocNative, TempoMapTimesEveryTickWhateverTheOrderOfItsTicksEvents) {
        [&](smftest::Track& t) { off(tempo(tempo(on(t, 480, 60), 0, 240000), 0, 960000), 480, 60); },
        {{60, 480, 1440}}},
       {"a chord split by a tempo message",
-       [&](smftest::Track& t) { off(off(on(tempo(on(t, 480, 60), 0, 960000), 0, 64), 480, 60), 0, 64); },
+       [&](smftest::Track& t) {
+         off(off(on(tempo(on(t, 480, 60), 0, 960000), 0, 64), 480, 60), 0, 64);
+       },
        {{60, 480, 1440}, {64, 480, 1440}}},
   };
   for (const Row& r : rows) {
@@ -95,7 +99,8 @@ TEST_F(KZ1DocNative, TempoMapTimesEveryTickWhateverTheOrderOfItsTicksEvents) {
     std::vector<std::vector<uint32_t>> notes;
     for (const auto& m : *d.GetMidiList()) {
       if ((m->GetByte(0) & 0xF0) != 0x90) continue;
-      notes.push_back({m->GetByte(1), d.TickToMsByMap(m->GetTick(), 0), d.TickToMsByMap(m->GetEndTick(), 0)});
+      notes.push_back(
+          {m->GetByte(1), d.TickToMsByMap(m->GetTick(), 0), d.TickToMsByMap(m->GetEndTick(), 0)});
       // The play position goes back from milliseconds to the tick.
       EXPECT_EQ(d.MsToTickByMap(notes.back()[2]), m->GetEndTick());
     }

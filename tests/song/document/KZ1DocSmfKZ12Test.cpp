@@ -198,8 +198,13 @@ TEST_F(KZ1DocSmfKZ12, TheLastTempoOfItsTickHoldsWhateverTheOrderAtThatTick) {
        Track().At(0, slow).At(0, fast).At(0, {0x90, 60, 100}).At(480, {0x80, 60, 0}),
        {{0, 60, 0, 480}}},
       {"a chord split by a tempo message",
-       Track().At(0, slow).At(0, {0x90, 60, 100}).At(0, fast).At(0, {0x91, 64, 100})
-           .At(480, {0x80, 60, 0}).At(0, {0x81, 64, 0}),
+       Track()
+           .At(0, slow)
+           .At(0, {0x90, 60, 100})
+           .At(0, fast)
+           .At(0, {0x91, 64, 100})
+           .At(480, {0x80, 60, 0})
+           .At(0, {0x81, 64, 0}),
        {{1, 64, 0, 480}, {0, 60, 0, 480}}},
   };
   for (int chip : {1, 2}) {
