@@ -55,6 +55,7 @@ class SmfSongReader {
       m_per = division.ticksPerQuarter * kMinuteUs;
       m_doc.SetTempo(tempo);
       m_tempoTaken = true;
+      m_tempoFixed = true;
     }
     int next = 0;
     for (int k = 0; k < 16; ++k) m_channel[k] = (mask == 0 || (mask & (1 << k))) ? next++ : -1;
@@ -171,12 +172,15 @@ class SmfSongReader {
     throw -1;
   }
 
+  // The song keeps the tempo in force at the first tempo event's tick: of the events of that
+  // tick, which all happen at once, the last one holds.
   void TakeTempo(const SmfEvent& e) {
-    if (m_tempoTaken || e.dataSize < 3) return;
+    if (m_tempoFixed || (m_tempoTaken && e.tick != m_tempoTick) || e.dataSize < 3) return;
     const uint32_t micros = (uint32_t{e.data[0]} << 16) | (uint32_t{e.data[1]} << 8) | e.data[2];
     if (micros == 0) return;
     m_doc.SetTempo(static_cast<int>(std::lround(60000000.0 / micros)));
     m_tempoTaken = true;
+    m_tempoTick = e.tick;
   }
 
   CKZ1Doc& m_doc;
@@ -187,6 +191,9 @@ class SmfSongReader {
   std::vector<CMidiMsg*> m_sounding = std::vector<CMidiMsg*>(16 * 128, nullptr);
   uint32_t m_lastTick = 0;
   bool m_tempoTaken = false;
+  // A time code's ticks are timed by the code alone: no tempo event counts.
+  bool m_tempoFixed = false;
+  uint32_t m_tempoTick = 0;
 };
 
 }  // namespace

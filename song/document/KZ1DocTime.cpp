@@ -1,6 +1,7 @@
 // The song document's time conversions: the tempo map shortcuts, the chip-mode 1 and 2
 // formula and the end time of a cue section.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/host/HostServices.h"
 #include "song/document/KZ1Doc.h"
@@ -47,6 +48,12 @@ uint32_t CKZ1Doc::CueSectionTime(int k, int fromStart, bool exact) const {
   if (!m_midlist.empty()) {
     const CMidiMsg& last = *m_midlist.back();
     end = IsNoteOnMsg(last) ? last.GetEndTick() : last.GetTick();
+    // The events of the last tick happen at once: whichever of them is listed last, a note
+    // among them sounds to its end.
+    for (auto it = std::next(m_midlist.rbegin());
+         it != m_midlist.rend() && (*it)->GetTick() == last.GetTick(); ++it) {
+      if (IsNoteOnMsg(**it)) end = std::max(end, (*it)->GetEndTick());
+    }
   }
   if (k >= 1 && k <= 7 && m_cuePoints[k] != kNoCue) {
     const uint32_t begin = m_cuePoints[k];

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,61 @@ TEST(SmfExport, RetimesTheSongDataOfDivisionZero) {
                              {998, {0x80, 62, 0}},
                              {1006, {0xFF, 0x2F, 0x00}},
                          }));
+}
+
+TEST(SmfExport, RetimesTheEventsOfATempoChangesTickAlikeWhateverTheirOrder) {
+  // 1 ms a source tick; 480000 a quarter note makes one new tick 1 ms, 960000 two. The events
+  // of one tick happen at once: a note at a change's tick starts there and ends at the new
+  // tempo whether the change comes before or after it; of two changes at one tick the last
+  // holds. 480 ms at 2 ms a tick are 240 new ticks.
+  auto tempo = [](SmfWriter& w, uint32_t delta, uint32_t quarterUs) -> SmfWriter& {
+    return w.SysEx(
+        delta, {0x43, 0x79, 0x06, 0x7D, 0x10, static_cast<uint8_t>(quarterUs >> 14 & 0x7F),
+                static_cast<uint8_t>(quarterUs >> 7 & 0x7F), static_cast<uint8_t>(quarterUs & 0x7F),
+                0xF7});
+  };
+  auto on = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& {
+    return w.Raw(delta, {0x90, key, 100});
+  };
+  auto off = [](SmfWriter& w, uint32_t delta, uint8_t key) -> SmfWriter& {
+    return w.Raw(delta, {0x80, key, 0});
+  };
+  struct Row {
+    const char* name;
+    std::function<void(SmfWriter&)> events;
+    std::vector<OutEvent> notes;
+  };
+  const Row rows[] = {
+      {"tempo after the note-on",
+       [&](SmfWriter& w) { off(tempo(on(w, 480, 60), 0, 960000), 480, 60); },
+       {{480, {0x90, 60, 100}}, {720, {0x80, 60, 0}}}},
+      {"tempo before the note-on",
+       [&](SmfWriter& w) { off(on(tempo(w, 480, 960000), 0, 60), 480, 60); },
+       {{480, {0x90, 60, 100}}, {720, {0x80, 60, 0}}}},
+      {"tempo inside the note",
+       [&](SmfWriter& w) { off(tempo(on(w, 0, 60), 480, 960000), 480, 60); },
+       {{0, {0x90, 60, 100}}, {720, {0x80, 60, 0}}}},
+      {"two tempo messages at one tick",
+       [&](SmfWriter& w) { off(tempo(tempo(on(w, 480, 60), 0, 240000), 0, 960000), 480, 60); },
+       {{480, {0x90, 60, 100}}, {720, {0x80, 60, 0}}}},
+      {"a chord split by a tempo message",
+       [&](SmfWriter& w) { off(off(on(tempo(on(w, 480, 60), 0, 960000), 0, 64), 480, 60), 0, 64); },
+       {{480, {0x90, 60, 100}},
+        {480, {0x90, 64, 100}},
+        {720, {0x80, 60, 0}},
+        {720, {0x80, 64, 0}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SmfWriter w(0, 0);
+    tempo(w.Tempo(0, 1000), 0, 480000);
+    r.events(w);
+    std::vector<OutEvent> notes;
+    for (const OutEvent& e : ExportedEvents(w.End().Build())) {
+      if ((e.bytes[0] & 0xE0) == 0x80) notes.push_back(e);
+    }
+    EXPECT_EQ(notes, r.notes);
+  }
 }
 
 TEST(SmfExport, RefusesSongDataOfDivisionZeroWithoutATickLength) {

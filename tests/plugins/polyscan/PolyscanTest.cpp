@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,6 +336,49 @@ TEST_F(Polyscan, DivisionZeroCountsOneMillisecondPerTick) {
     CheckResult r = Check(AddMelodyNotes(s, 17, 10).Bytes(c.division), CNVF_CHECK_LOG);
     EXPECT_EQ(r.code, 160u);
     EXPECT_EQ(ResultFile(), c.line);
+  }
+}
+
+TEST_F(Polyscan, EventsOfATempoChangesTickHaveOneTimeWhateverTheirOrder) {
+  // 1 ms a tick, then 2 ms from tick 480. The events of one tick happen at once: a note at the
+  // change's tick starts at 480 ms and its release at tick 960 comes at 1440 ms, whether the
+  // change comes before or after it; of two changes at one tick the last holds. The peak
+  // report times each note-on, the closing line the release at the song's end.
+  struct Row {
+    const char* name;
+    std::function<void(SongImage&)> events;
+    const char* peaks;
+  };
+  const Row rows[] = {
+      {"tempo after the note-on",
+       [](SongImage& s) { s.Wait(480).NoteOn(1, 60).Tempo(2000).Wait(480).NoteOff(1, 60); },
+       "Time:480ms FM:1 PCM:0 Result[OK] \n"},
+      {"tempo before the note-on",
+       [](SongImage& s) { s.Wait(480).Tempo(2000).NoteOn(1, 60).Wait(480).NoteOff(1, 60); },
+       "Time:480ms FM:1 PCM:0 Result[OK] \n"},
+      {"tempo inside the note",
+       [](SongImage& s) { s.NoteOn(1, 60).Wait(480).Tempo(2000).Wait(480).NoteOff(1, 60); },
+       "Time:0ms FM:1 PCM:0 Result[OK] \n"},
+      {"two tempo messages at one tick",
+       [](SongImage& s) {
+         s.Wait(480).NoteOn(1, 60).Tempo(500).Tempo(2000).Wait(480).NoteOff(1, 60);
+       },
+       "Time:480ms FM:1 PCM:0 Result[OK] \n"},
+      {"a chord split by a tempo message",
+       [](SongImage& s) {
+         s.Wait(480).NoteOn(1, 60).Tempo(2000).NoteOn(2, 64);
+         s.Wait(480).NoteOff(1, 60).NoteOff(2, 64);
+       },
+       "Time:480ms FM:1 PCM:0 Result[OK] \nTime:480ms FM:2 PCM:0 Result[OK] \n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SongImage s = MillisecondSong();
+    r.events(s);
+    EXPECT_EQ(Check(s.Bytes(), CNVF_CHECK_LOG).code, 0u);
+    EXPECT_EQ(ResultFile(), "Time:1440ms FM:0 PCM:0 Result[OK] \n");
+    Check(s.Bytes(), CNVF_CHECK_PEAK | CNVF_CHECK_LOG);
+    EXPECT_EQ(ResultFile(), r.peaks);
   }
 }
 

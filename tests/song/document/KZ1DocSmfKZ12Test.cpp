@@ -173,6 +173,53 @@ TEST_F(KZ1DocSmfKZ12, FormatOneTracksAreMergedInTimeOrder) {
   EXPECT_EQ(d->GetTempo(), d->QuantizeTempo(120));
 }
 
+TEST_F(KZ1DocSmfKZ12, TheLastTempoOfItsTickHoldsWhateverTheOrderAtThatTick) {
+  // The song keeps one tempo: the one in force at the first tempo event's tick, where the last
+  // of several events of one tick holds. Events of one tick happen at once, so their order
+  // there changes no tick and no tempo.
+  const Data slow = {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};  // 1000000: 60 a minute
+  const Data fast = {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};  // 500000: 120 a minute
+  struct Row {
+    const char* name;
+    Track track;
+    std::vector<Note> notes;
+  };
+  const Row rows[] = {
+      {"tempo after the note-on",
+       Track().At(0, fast).At(480, {0x90, 60, 100}).At(0, slow).At(480, {0x80, 60, 0}),
+       {{0, 60, 480, 960}}},
+      {"tempo before the note-on",
+       Track().At(0, fast).At(480, slow).At(0, {0x90, 60, 100}).At(480, {0x80, 60, 0}),
+       {{0, 60, 480, 960}}},
+      {"tempo inside the note",
+       Track().At(0, fast).At(0, {0x90, 60, 100}).At(480, slow).At(480, {0x80, 60, 0}),
+       {{0, 60, 0, 960}}},
+      {"two tempo messages at one tick",
+       Track().At(0, slow).At(0, fast).At(0, {0x90, 60, 100}).At(480, {0x80, 60, 0}),
+       {{0, 60, 0, 480}}},
+      {"a chord split by a tempo message",
+       Track()
+           .At(0, slow)
+           .At(0, {0x90, 60, 100})
+           .At(0, fast)
+           .At(0, {0x91, 64, 100})
+           .At(480, {0x80, 60, 0})
+           .At(0, {0x81, 64, 0}),
+       {{1, 64, 0, 480}, {0, 60, 0, 480}}},
+  };
+  for (int chip : {1, 2}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + ", chip mode " + std::to_string(chip));
+      host.settings.chipMode = chip;
+      int result = 0;
+      auto d = Load(Smf(0, 480, {r.track}), &result);
+      ASSERT_EQ(result, 1);
+      EXPECT_EQ(d->GetTempo(), d->QuantizeTempo(120));
+      EXPECT_EQ(NotesOf(*d), r.notes);
+    }
+  }
+}
+
 TEST_F(KZ1DocSmfKZ12, CueEventsSetTheirCuePoints) {
   struct Row {
     uint8_t code;

@@ -99,6 +99,55 @@ TEST_F(KZ1DocTime, OutputFormatFourSnapsTicksToTheTickUnit) {
   EXPECT_EQ(d.GetCueSectionTime(1, 0), 395u);
 }
 
+TEST_F(KZ1DocTime, SongEndsWithTheLatestEndOfItsLastTickWhateverTheOrderThere) {
+  // 1 ms a tick, then 2 ms from tick 500. The events of one tick happen at once: a note at the
+  // last tick sounds to its end whether a tempo event or another note of that tick is listed
+  // after it. Tick 1000 lies at 1500 ms.
+  struct Event {
+    uint32_t tick;
+    uint32_t end;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> slower = {0xFF, 0x51, 0x03, 0x00, 0x07, 0xD0};   // 2000 a tick
+  const std::vector<uint8_t> slowest = {0xFF, 0x51, 0x03, 0x00, 0x0B, 0xB8};  // 3000 a tick
+  struct Row {
+    const char* name;
+    std::vector<Event> events;
+  };
+  const Row rows[] = {
+      {"tempo after the note-on",
+       {{0, 500, {0x90, 60, 100}}, {500, 1000, {0x90, 62, 100}}, {500, 500, slower}}},
+      {"tempo before the note-on",
+       {{0, 500, {0x90, 60, 100}}, {500, 500, slower}, {500, 1000, {0x90, 62, 100}}}},
+      {"tempo inside the note",
+       {{0, 1000, {0x90, 60, 100}}, {500, 500, slower}, {600, 1000, {0x90, 62, 100}}}},
+      {"two tempo messages at one tick",
+       {{0, 500, {0x90, 60, 100}},
+        {500, 1000, {0x90, 62, 100}},
+        {500, 500, slowest},
+        {500, 500, slower}}},
+      {"a chord split by a tempo message",
+       {{0, 500, {0x90, 60, 100}},
+        {500, 1000, {0x90, 62, 100}},
+        {500, 500, slower},
+        {500, 800, {0x90, 64, 100}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CKZ1Doc& d = Make(3);
+    d.SetRefreshSuppress(1);
+    CTempoMap& map = d.GetTempoMap();
+    map.Reset(1000, 0);
+    for (const Event& e : r.events) {
+      d.GetMidiList()->push_back(std::make_unique<CMidiMsg>(
+          e.tick, e.end, static_cast<uint32_t>(e.bytes.size()), e.bytes.data(), 0));
+      if (e.bytes[0] == 0xFF) map.AddTempo(e.tick, uint32_t{e.bytes[4]} << 8 | e.bytes[5]);
+    }
+    EXPECT_EQ(d.GetCueSectionTime(0, 0), 1500u);
+    EXPECT_EQ(d.GetCueSectionLength(0), 1500u);
+  }
+}
+
 TEST_F(KZ1DocTime, EmptySongEndsAtTheStopPoint) {
   CKZ1Doc& d = Make(3);
   d.GetTempoMap().Reset(1000, 0);
