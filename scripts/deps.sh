@@ -25,18 +25,28 @@ if [[ "${1:-}" == "fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
 
+# One query for all of them: a package dpkg does not know is missing too (dpkg-query lists only
+# the others, and complains on standard error).
+installed_of() {
+  dpkg-query -W -f='${Status} ${Package}\n' "$@" 2>/dev/null | sed -n 's/^[a-z]* ok installed //p' || true
+}
 missing_of() {
   local p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    [[ -n "${installed[$p]:-}" ]] || echo "$p"
   done
 }
+declare -A installed=()
+while read -r p; do installed[$p]=1; done < <(installed_of "${packages[@]}" "${midi_packages[@]}" "${wm_packages[@]}")
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_bare < <(missing_of "${midi_packages[@]}" "${wm_packages[@]}")
 if ((${#missing[@]} + ${#missing_bare[@]})); then
-  echo "Installing: ${missing[*]} ${missing_bare[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  if ((${#missing[@]})); then apt-get install -y -qq "${missing[@]}"; fi
-  if ((${#missing_bare[@]})); then apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"; fi
+  # Standard output stays the caller's: scripts/run hands it to the program.
+  {
+    echo "Installing: ${missing[*]} ${missing_bare[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    if ((${#missing[@]})); then apt-get install -y -qq "${missing[@]}"; fi
+    if ((${#missing_bare[@]})); then apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"; fi
+  } >&2
 fi
