@@ -27,19 +27,15 @@ fi
 
 # One query for all of them: a package dpkg does not know is missing too (dpkg-query lists only
 # the others, and complains on standard error).
-installed_of() {
-  dpkg-query -W -f='${Status} ${Package}\n' "$@" 2>/dev/null | sed -n 's/^[a-z]* ok installed //p' || true
-}
-missing_of() {
-  local p
-  for p in "$@"; do
-    [[ -n "${installed[$p]:-}" ]] || echo "$p"
-  done
-}
 declare -A installed=()
-while read -r p; do installed[$p]=1; done < <(installed_of "${packages[@]}" "${midi_packages[@]}" "${wm_packages[@]}")
-mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_bare < <(missing_of "${midi_packages[@]}" "${wm_packages[@]}")
+for p in $(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" "${midi_packages[@]}" \
+             "${wm_packages[@]}" 2>/dev/null | sed -n 's/^[a-z]* ok installed //p' || true); do
+  installed[$p]=1
+done
+missing=()
+for p in "${packages[@]}"; do [[ -n "${installed[$p]:-}" ]] || missing+=("$p"); done
+missing_bare=()
+for p in "${midi_packages[@]}" "${wm_packages[@]}"; do [[ -n "${installed[$p]:-}" ]] || missing_bare+=("$p"); done
 if ((${#missing[@]} + ${#missing_bare[@]})); then
   # Standard output stays the caller's: scripts/run hands it to the program.
   {
