@@ -29,7 +29,8 @@ configure=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # CMakeLists.txt or a globbed folder changes; otherwise a configure finds nothing new.
 stamp="$dir/trillot-configure-args"
 wanted="$(printf '%s\n' "${configure[@]}")"
-if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" || "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]]; then
+if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ||
+      "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]]; then
   rm -f "$stamp"
   cmake "${configure[@]}" >/dev/null
   echo "$wanted" > "$stamp"
