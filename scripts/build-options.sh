@@ -1,6 +1,6 @@
 # The CMake options of the two test configurations, sourced by scripts/test and by every other
-# script that builds build/normal (scripts/screenshots): configured with other options, the
-# folder would be rebuilt whole by the next of them.
+# script that builds build/normal (scripts/run, scripts/screenshots): configured with other
+# options, the folder would be rebuilt whole by the next of them.
 # Line tables are enough for the tests' stack traces and cost far less to build than full debug
 # information; the sanitizer build is optimised as ASan recommends.
 # The test programs' own code (not the libraries they test) compiles at -Og: their large

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh <build-dir> [extra cmake args...]
+# Configures and builds one configuration:
+#   build.sh [--target NAME]... <build-dir> [extra cmake args...]
+# Without --target it builds everything.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+targets=()
+while [[ "${1:-}" == "--target" ]]; do
+  targets+=(--target "$2")
+  shift 2
+done
 dir="$1"; shift
 
 launcher=()
@@ -16,6 +23,16 @@ fi
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRILLOT_WERROR="$werror" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "${TRILLOT_JOBS:-$(nproc)}"
+configure=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+           -DTRILLOT_WERROR="$werror" "${launcher[@]}" "$@")
+# A folder configured with these same arguments is configured again by the build itself when a
+# CMakeLists.txt or a globbed folder changes; otherwise a configure finds nothing new.
+stamp="$dir/trillot-configure-args"
+wanted="$(printf '%s\n' "${configure[@]}")"
+if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ||
+      "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]]; then
+  rm -f "$stamp"
+  cmake "${configure[@]}" >/dev/null
+  echo "$wanted" > "$stamp"
+fi
+cmake --build "$dir" -j "${TRILLOT_JOBS:-$(nproc)}" "${targets[@]}"

@@ -25,18 +25,24 @@ if [[ "${1:-}" == "fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
 
-missing_of() {
-  local p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
-  done
-}
-mapfile -t missing < <(missing_of "${packages[@]}")
-mapfile -t missing_bare < <(missing_of "${midi_packages[@]}" "${wm_packages[@]}")
+# One query for all of them: a package dpkg does not know is missing too (dpkg-query lists only
+# the others, and complains on standard error).
+declare -A installed=()
+for p in $(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" "${midi_packages[@]}" \
+             "${wm_packages[@]}" 2>/dev/null | sed -n 's/^[a-z]* ok installed //p' || true); do
+  installed[$p]=1
+done
+missing=()
+for p in "${packages[@]}"; do [[ -n "${installed[$p]:-}" ]] || missing+=("$p"); done
+missing_bare=()
+for p in "${midi_packages[@]}" "${wm_packages[@]}"; do [[ -n "${installed[$p]:-}" ]] || missing_bare+=("$p"); done
 if ((${#missing[@]} + ${#missing_bare[@]})); then
-  echo "Installing: ${missing[*]} ${missing_bare[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  if ((${#missing[@]})); then apt-get install -y -qq "${missing[@]}"; fi
-  if ((${#missing_bare[@]})); then apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"; fi
+  # Standard output stays the caller's: scripts/run hands it to the program.
+  {
+    echo "Installing: ${missing[*]} ${missing_bare[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    if ((${#missing[@]})); then apt-get install -y -qq "${missing[@]}"; fi
+    if ((${#missing_bare[@]})); then apt-get install -y -qq --no-install-recommends "${missing_bare[@]}"; fi
+  } >&2
 fi
