@@ -487,6 +487,44 @@ TEST_F(TrillotBatchProcess, MissingPlugInIsNamed) {
   }
 }
 
+// The program's own files, where a batch run finds one it cannot read: the file is named with the
+// system's reason before the message that ends the start. One that reads but is no voice bank
+// has no reason beyond that message.
+TEST_F(TrillotBatchProcess, ProgramFilesThatCannotBeReadAreNamedWithTheSystemsReason) {
+  WriteBytes(Song(), TuneSmf());
+  const std::string voices = folder.AppDir() + "DefKZ3_16.vk3";
+  const std::string emulator = folder.AppDir() + "kz3qelemu.so";
+  const std::string voiceMessage = "Trillot: Can not open voice file.\nTrillot: - Illegal file format.\n";
+  const std::string emulatorMessage = "Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(const std::string&)> spoil;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"missing voices", voices, [](const std::string&) {}, "Trillot: " + voices + ": No such file or directory.\n" + voiceMessage},
+      {"voices that are a folder", voices, [](const std::string& p) { fs::create_directory(p); },
+       "Trillot: " + voices + ": Not a regular file.\n" + voiceMessage},
+      {"voices that are no bank", voices, [](const std::string& p) { WriteBytes(p, {'n', 'o'}); }, voiceMessage},
+      {"missing emulator", emulator, [](const std::string&) {},
+       "Trillot: " + emulator + ": No such file or directory.\n" + emulatorMessage},
+      {"emulator that is no library", emulator, [](const std::string& p) { WriteBytes(p, Bytes(64, 'x')); },
+       "Trillot: " + emulator + ": invalid ELF header.\n" + emulatorMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::rename(c.file, c.file + ".away");
+    c.spoil(c.file);
+    RunResult run = Convert(Song(), Out("song.mmf"));
+    fs::remove_all(c.file);
+    fs::rename(c.file + ".away", c.file);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.lines);
+    EXPECT_FALSE(fs::exists(Out("song.mmf")));
+  }
+}
+
 /// An X server of the test's own (Xvfb), on a display number it picks itself.
 class VirtualDisplay {
  public:
