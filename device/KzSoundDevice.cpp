@@ -1,8 +1,13 @@
 // A sound-emulator library loaded at run time: its kind, its entry points and their forwarders.
 #include "device/KzSoundDevice.h"
 
+#include <cerrno>
+#include <string>
+
 #include "platform/dynlib/LibraryLocator.h"
 #include "platform/host/HostServices.h"
+#include "platform/io/FileIo.h"
+#include "platform/io/Paths.h"
 
 namespace {
 
@@ -23,6 +28,12 @@ constexpr int kGroupCount = 8;
 
 // Process-wide, as the libraries they count are; devices are driven from one thread at a time.
 int32_t g_useCounts[kGroupCount + 1] = {};
+
+/// The loader's reason without the path it begins with, which the line names already.
+std::string LoaderReason(const std::string& path, const std::string& error) {
+  const std::string prefix = path + ": ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
 
 template <typename F, typename... Args>
 int32_t Forward(F fn, Args... args) {
@@ -70,8 +81,19 @@ int CKzSoundDevice::LoadDll(int kind) {
   if (!name) return 0;
   Unbind();
   m_kind = kind;
-  std::string path = platform::LocateLibrary(name, platform::settings().GetAppDir());
-  if (path.empty() || !m_module.Open(path)) return 0;
+  const std::string appDir = platform::settings().GetAppDir();
+  const std::string path = platform::LocateLibrary(name, appDir);
+  // A library that cannot be had is named with the reason, as the program's other files are.
+  if (path.empty()) {
+    platform::NoteFileFailure(
+        platform::FileError{ENOENT, platform::JoinPath(appDir.empty() ? platform::AppDir() : appDir,
+                                                       platform::SharedObjectName(name))});
+    return 0;
+  }
+  if (!m_module.Open(path)) {
+    platform::NoteFileFailure(path, LoaderReason(path, m_module.LastError()));
+    return 0;
+  }
   ++UseCount(SoundDeviceGroup(kind));
   return BindEntryPoints();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/HostServices.h"
+#include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
 #include "song/MemStream.h"
 #include "song/NamedBlock.h"
@@ -24,6 +25,15 @@ bool IsPhraseProfile(int profile) { return profile == 4 || profile == 6; }
 
 std::string AppFile(const char* name) {
   return platform::JoinPath(platform::settings().GetAppDir(), name);
+}
+
+/// Loads a default voice file; one that cannot be read at all is named with the system's reason
+/// (one that reads but holds no bank is left to the caller's message).
+bool LoadNamingFailure(CVoiceBank& bank, const std::string& path, int mode) {
+  if (bank.LoadFile(path, mode)) return true;
+  if (const platform::FileError error = platform::CheckRegularFile(path); error.code != 0)
+    platform::NoteFileFailure(error);
+  return false;
 }
 
 }  // namespace
@@ -57,12 +67,12 @@ bool CVoiceLibrary::LoadDefaultBank() {
   const char* file = phrase ? (wide ? "DefKZ3P_32.vk3" : "DefKZ3P_16.vk3")
                             : (wide ? "DefKZ3_32.vk3" : "DefKZ3_16.vk3");
   const bool loaded =
-      m_bank.LoadFile(AppFile(file), phrase ? CVoiceBank::kLoadFmOnly : CVoiceBank::kLoadAll);
+      LoadNamingFailure(m_bank, AppFile(file), phrase ? CVoiceBank::kLoadFmOnly : CVoiceBank::kLoadAll);
   AddFixedBankCopies();
   if (!loaded) return false;
 
   const std::string user = AppFile(phrase ? "DefKZ3P_U.vk3" : "DefKZ3_U.vk3");
-  if (std::filesystem::exists(user) && !m_bank.LoadFile(user, CVoiceBank::kLoadAll)) {
+  if (std::filesystem::exists(user) && !LoadNamingFailure(m_bank, user, CVoiceBank::kLoadAll)) {
     return false;
   }
   for (int slot : kUserWaveSlots) {

@@ -91,10 +91,13 @@ QSet<QString> EnglishWords::KeptAbbreviations(const QStringList& chinese, const 
 QStringList EnglishWords::In(const QString& text, const QSet<QString>& kept) {
   // A file name inside a longer token ("Trillot.ini（初始）") is a name too.
   static const QRegularExpression fileInside(QStringLiteral(R"([\w~\-]+\.[A-Za-z][A-Za-z0-9]{0,3}(?![A-Za-z0-9]))"));
+  // A printf conversion of a table's text ("%ld", "%-3s") is no word either.
+  static const QRegularExpression conversion(QStringLiteral(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?(hh|h|ll|l)?[a-zA-Z])"));
   QStringList english;
   for (QString token : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
     if (IsName(token)) continue;
     token.replace(fileInside, QStringLiteral(" "));
+    token.replace(conversion, QStringLiteral(" "));
     for (auto it = LatinWord().globalMatch(token); it.hasNext();) {
       const QString word = it.next().captured();
       if (IsKeptName(word)) continue;

@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "song/SmfStreamReaders.h"
 #include "voice/Adpcm.h"
 
@@ -150,8 +154,10 @@ int32_t CWaveFileReader::ReadSoundData() {
   const uint32_t offset = BE32(m_ssndAt);
   const uint32_t blockSize = BE32(m_ssndAt + 4);
   if (offset != 0 || blockSize != 0) {
-    std::printf("Error; offset = %ld, blocksize = %ld\n", static_cast<long>(offset),
-                static_cast<long>(blockSize));
+    const auto text = platform::strings().Find("wave.badSoundData");
+    const std::string line = platform::Format(text ? *text : std::string_view("Error; offset = %ld, blocksize = %ld"),
+                                              offset, blockSize);
+    std::printf("%s\n", line.c_str());
     return kNotAiff;
   }
   m_cursor = m_ssndAt + kSsndHeader;

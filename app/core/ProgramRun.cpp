@@ -87,7 +87,8 @@ int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOp
     if (options.whenRunning) {
       status = options.whenRunning(app);
     } else {
-      std::fprintf(err, "Trillot: started; the main window is not built yet, so the program ends here.\n");
+      PrintMessageLines(err, ProgramText("program.notBuilt",
+                                         "started; the main window is not built yet, so the program ends here."));
     }
   }
   // As the framework does after a start: the main window goes first, then the exit.

@@ -202,6 +202,8 @@ class CTrillotApp : public platform::IAppSettings {
   void SwitchBoardMonitor(std::unique_ptr<CBoardMonitor>& monitor, bool enable);
 
   bool HasBoardLink() const { return m_boardLink != nullptr; }
+  /// A batch run's line that names the serial board's device, on which no board answers.
+  void NoteBoardSilent() const;
   CBoardLink* GetBoardLink() const { return m_boardLink.get(); }
   void SetBoardLinkFactory(BoardLinkFactory factory) { m_boardLinkFactory = std::move(factory); }
   int GetBoardReplyValue() const { return m_boardReplyValue; }
@@ -342,6 +344,7 @@ class CTrillotApp : public platform::IAppSettings {
   /// A board port that opened without a board answering on it: a batch run names the device;
   /// the link goes. 0, the failed open's result.
   int NoBoardAnswers(const std::string& device);
+  void NoteBoardSilent(const std::string& device) const;
   bool HasSongOpen() const;
   // Voice-bank commands.
   void AskToSaveVoicesFirst();
@@ -372,6 +375,8 @@ class CTrillotApp : public platform::IAppSettings {
   AccessLog m_accessLog;
 
   std::unique_ptr<CBoardLink> m_boardLink;
+  /// The device the board link was opened on.
+  std::string m_boardDevice;
   BoardLinkFactory m_boardLinkFactory = SerialBoardLinkFactory();
   uint32_t m_boardFlag = 0;
   int m_boardReplyValue = 0;

@@ -58,6 +58,7 @@ int CTrillotApp::OpenBoardPort(int port) {
     return 1;
   }
   const std::string device = SerialDeviceName(port);
+  m_boardDevice = device;
   try {
     m_boardLink = m_boardLinkFactory(device);
     // A dead board must not open as a working one: a failed link test fails the open.
@@ -89,16 +90,24 @@ int CTrillotApp::OpenBoardPort(int port) {
 
 int CTrillotApp::NoBoardAnswers(const std::string& device) {
   // The device opened, so the system has no reason to give: the line says what it waited for.
-  if (m_boardLink) {
-    platform::messages().NoteForBatch(
-        platform::Format(ProgramText("batch.boardSilent", "%s: No board answers."), platform::PrintableName(device)));
-  }
+  if (m_boardLink) NoteBoardSilent(device);
   m_boardLink.reset();
   return 0;
 }
 
+void CTrillotApp::NoteBoardSilent(const std::string& device) const {
+  platform::messages().NoteForBatch(
+      platform::Format(ProgramText("batch.boardSilent", "%s: No board answers."), platform::PrintableName(device)));
+}
+
+void CTrillotApp::NoteBoardSilent() const {
+  if (m_boardLink) NoteBoardSilent(m_boardDevice);
+}
+
 int CTrillotApp::CheckBoardLink() {
   if (m_boardLink && !TestBoardLink()) {
+    // A board that stopped answering is named as one that never answered.
+    NoteBoardSilent();
     platform::ShowMessage(kMsgUnexpectedProblem);
     EndAfterBrokenLink();
     return 0;

@@ -43,6 +43,7 @@ int CMainFrame::OnPlayerNotify(intptr_t wParam, intptr_t lParam) {
   if (m_app.HasBoardLink()) {
     if (wParam == 0) {
       // The board's handshake failed: the program ends as a failed start does.
+      m_app.NoteBoardSilent();
       platform::ShowMessage(kMsgUnexpectedProblem);
       m_app.ExitProcess(2);
       return 1;

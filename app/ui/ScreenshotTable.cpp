@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "app/core/BatchNotes.h"
 #include "app/core/MessageStyle.h"
 #include "app/core/TrillotApp.h"
 #include "app/ui/AboutDlg.h"
@@ -34,7 +35,9 @@
 #include "app/ui/SongWindowSetup.h"
 #include "app/ui/SplashWnd.h"
 #include "platform/host/HostServices.h"
+#include "platform/io/Paths.h"
 #include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "song/GMNames.h"
 #include "song/Voice2.h"
 #include "song/Voice2List.h"
@@ -432,23 +435,35 @@ const std::vector<ScreenshotRow>& ScreenshotRows() {
   return rows;
 }
 
+namespace {
+
+/// One line of the run on `err`, in the user-interface language.
+void Say(std::FILE* err, const char* key, const char* english, const QString& name = {},
+         const std::string& detail = {}) {
+  const std::string line =
+      platform::Format(ProgramText(key, english), platform::PrintableName(name.toStdString()), detail);
+  std::fprintf(err, "Trillot: %s\n", line.c_str());
+}
+
+}  // namespace
+
 int RenderScreenshots(const QString& folder, std::FILE* err) {
   QDir().mkpath(folder);
   QFile index(folder + "/index.txt");
   if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-    std::fprintf(err, "Trillot: cannot write %s\n", qPrintable(index.fileName()));
+    Say(err, "program.cannotWrite", "cannot write %s", index.fileName());
     return 1;
   }
   QFile fit(folder + "/" + kFitReportFile);
   if (!fit.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-    std::fprintf(err, "Trillot: cannot write %s\n", qPrintable(fit.fileName()));
+    Say(err, "program.cannotWrite", "cannot write %s", fit.fileName());
     return 1;
   }
   QFile texts(folder + "/" + kTextReportFile);
   QFile english(folder + "/" + kEnglishReportFile);
   if (!texts.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
       !english.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-    std::fprintf(err, "Trillot: cannot write the text reports in %s\n", qPrintable(folder));
+    Say(err, "program.cannotWriteReports", "cannot write the text reports in %s", folder);
     return 1;
   }
   // The file dialogs show a folder of the run's own, and keep their state (view, column widths,
@@ -456,7 +471,7 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
   const QTemporaryDir work;
   const QString samples = work.path() + QStringLiteral("/Songs");
   if (!work.isValid() || !QDir().mkdir(samples) || !FillSampleFolder(samples)) {
-    std::fprintf(err, "Trillot: cannot make the file dialogs' sample folder\n");
+    Say(err, "program.noSampleFolder", "cannot make the file dialogs' sample folder");
     return 1;
   }
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
@@ -487,7 +502,7 @@ int RenderScreenshots(const QString& folder, std::FILE* err) {
       }
     }
     if (!saved) {
-      std::fprintf(err, "Trillot: no picture of %s (%s)\n", row.file, row.opens);
+      Say(err, "program.noPicture", "no picture of %s (%s)", QString::fromUtf8(row.file), row.opens);
       status = 1;
     }
   }

@@ -143,10 +143,12 @@ IAppSettings& settings() { return installed().settings ? *installed().settings :
 IProfile& profile() { return installed().profile ? *installed().profile : defaults().profile; }
 IUserMessages& messages() { return installed().messages ? *installed().messages : defaults().messages; }
 
-void NoteFileFailure(const FileError& error) {
+void NoteFileFailure(const FileError& error) { NoteFileFailure(error.path, error.Reason()); }
+
+void NoteFileFailure(const std::string& path, const std::string& reason) {
   const auto text = strings().Find("batch.fileError");
-  messages().NoteForBatch(Format(text ? *text : std::string_view("%s: %s."),
-                                 PrintableName(error.path), error.Reason()));
+  messages().NoteForBatch(Format(text ? *text : std::string_view("%s: %s."), PrintableName(path),
+                                 PrintableName(reason)));
 }
 IConverterBinder& binder() { return installed().binder ? *installed().binder : defaults().binder; }
 IUiHooks& ui() { return installed().ui ? *installed().ui : defaults().ui; }

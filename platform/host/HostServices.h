@@ -286,6 +286,8 @@ struct FileError;
 
 /// The batch line of a failed file operation: the file and the system's reason.
 void NoteFileFailure(const FileError& error);
+/// The same line with a reason of another part of the system (the loader of libraries).
+void NoteFileFailure(const std::string& path, const std::string& reason);
 
 /// ShowMessage(id, args...) through the installed messages service.
 template <typename... Args>

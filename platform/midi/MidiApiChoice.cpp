@@ -8,12 +8,16 @@
 #include <string>
 
 #include "platform/midi/AlsaSequencer.h"
+#include "platform/strings/StringTable.h"
 
 namespace platform {
 
-const char* const kNoMidiSystemText =
-    "Trillot: no MIDI system found (no ALSA sequencer, no JACK server running); MIDI ports are "
-    "unavailable.";
+std::string NoMidiSystemText() {
+  const auto text = strings().Find("program.noMidiSystem");
+  return "Trillot: " + std::string(text ? *text
+                                        : std::string_view("no MIDI system found (no ALSA sequencer, no JACK server "
+                                                           "running); MIDI ports are unavailable."));
+}
 
 namespace {
 

@@ -22,8 +22,8 @@ bool AlsaSequencerExists();
 /// process names its clients apart.
 std::string MidiClientName(const char* role = nullptr);
 
-/// What is printed once when there is no MIDI system.
-extern const char* const kNoMidiSystemText;
+/// What is printed once when there is no MIDI system, in the user-interface language.
+std::string NoMidiSystemText();
 /// Whether that line is printed (it is by default); a batch conversion, which plays nothing,
 /// keeps standard error for its own lines.
 void SetNoMidiSystemNotice(bool on);

@@ -182,7 +182,7 @@ RtMidiBackend::~RtMidiBackend() = default;
 MidiApi RtMidiBackend::Api() {
   std::call_once(m_chosen, [this] {
     m_api = ChooseMidiApi([this] { return m_alsa->Open(); }, [this] { return m_jack.Start(); });
-    if (m_api == MidiApi::None && IsNoMidiSystemNoticeOn()) std::fprintf(stderr, "%s\n", kNoMidiSystemText);
+    if (m_api == MidiApi::None && IsNoMidiSystemNoticeOn()) std::fprintf(stderr, "%s\n", NoMidiSystemText().c_str());
   });
   return m_api;
 }

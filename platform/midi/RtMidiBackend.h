@@ -16,7 +16,7 @@ class RtMidiOut;
 namespace platform {
 
 /// Chooses its MIDI system on first use (ChooseMidiApi). Without one it prints
-/// kNoMidiSystemText once on standard error, lists nothing and opens nothing. RtMidi's errors
+/// NoMidiSystemText once on standard error, lists nothing and opens nothing. RtMidi's errors
 /// come to our own callback: a failed send or open is a false or null result, never a throw.
 /// On JACK every port and every list goes through one client of our own (JackMidiClient), opened
 /// by the choice itself and kept: a port whose server went reports it is not open. On ALSA the

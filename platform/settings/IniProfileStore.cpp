@@ -11,7 +11,10 @@
 #include <optional>
 
 #include "platform/io/FileIo.h"
+#include "platform/io/Paths.h"
+#include "platform/strings/StringTable.h"
 #include "platform/text/Escape.h"
+#include "platform/text/Format.h"
 
 namespace platform {
 namespace {
@@ -45,11 +48,16 @@ bool NeedsQuotes(const std::string& value) {
   return blank(value.front()) || blank(value.back()) || value.front() == '"';
 }
 
-void Warn(const std::string& path, const char* why) {
-  std::fprintf(stderr,
-               "Trillot: the settings file %s %s; it is left as it is and the settings of this run "
-               "are not saved.\n",
-               path.c_str(), why);
+/// Says that the file is left alone: `key` names the line, `english` is its text.
+void Warn(const std::string& path, const char* key, const char* english) {
+  const auto text = strings().Find(key);
+  const std::string line = Format(text ? *text : std::string_view(english), PrintableName(path));
+  std::fprintf(stderr, "Trillot: %s\n", line.c_str());
+}
+
+void WarnUnreadable(const std::string& path) {
+  Warn(path, "program.settingsUnreadable",
+       "the settings file %s cannot be read; it is left as it is and the settings of this run are not saved.");
 }
 
 }  // namespace
@@ -97,19 +105,21 @@ void IniProfileStore::Load() {
   if (::stat(m_path.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
       m_writable = false;
-      Warn(m_path, "cannot be read");
+      WarnUnreadable(m_path);
     }
     return;
   }
   if (!S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
     m_writable = false;
-    Warn(m_path, "is not a settings file");
+    Warn(m_path, "program.settingsNotSettings",
+         "the settings file %s is not a settings file; it is left as it is and the settings of this run are not "
+         "saved.");
     return;
   }
   auto bytes = ReadWholeFile(m_path);
   if (!bytes) {
     m_writable = false;
-    Warn(m_path, "cannot be read");
+    WarnUnreadable(m_path);
     return;
   }
   IniDocument::Parsed parsed = IniDocument::Parse(
@@ -117,7 +127,8 @@ void IniProfileStore::Load() {
   if (parsed.faults > 0) {
     // Reading what we can would lose the rest on the next write: keep the file whole instead.
     m_writable = false;
-    Warn(m_path, "is malformed");
+    Warn(m_path, "program.settingsMalformed",
+         "the settings file %s is malformed; it is left as it is and the settings of this run are not saved.");
     return;
   }
   m_document = std::move(parsed.document);

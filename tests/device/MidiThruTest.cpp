@@ -149,7 +149,7 @@ TEST(MidiThruWithoutMidi, StartGivesZeroAndTheLineIsPrintedOnce) {
   EXPECT_EQ(thru.Start(), 0);
   EXPECT_EQ(thru.Start(), 0);
   EXPECT_EQ(thru.GetInputName(0), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(platform::kNoMidiSystemText) + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), platform::NoMidiSystemText() + "\n");
   EXPECT_EQ(thru.IsActive(), 0);
   unsetenv("TRILLOT_MIDI_API");
 }

@@ -40,6 +40,7 @@ TEST(EnglishWords, FindsEnglishWordsAndPassesNumbersNamesAndKeptAbbreviations) {
       {"GT[sec]", "GT sec"},
       {"4bit ADPCM", "bit ADPCM"},
       {"EventDens.(byte/s)", "EventDens byte"},
+      {"偏移 = %ld, 块大小 = %-3lu", ""},  // printf conversions
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

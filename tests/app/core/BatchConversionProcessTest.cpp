@@ -487,6 +487,102 @@ TEST_F(TrillotBatchProcess, MissingPlugInIsNamed) {
   }
 }
 
+// The program's own files, where a batch run finds one it cannot read: the file is named with the
+// system's reason before the message that ends the start. One that reads but is no voice bank
+// has no reason beyond that message.
+TEST_F(TrillotBatchProcess, ProgramFilesThatCannotBeReadAreNamedWithTheSystemsReason) {
+  WriteBytes(Song(), TuneSmf());
+  const std::string voices = folder.AppDir() + "DefKZ3_16.vk3";
+  const std::string emulator = folder.AppDir() + "kz3qelemu.so";
+  const std::string voiceMessage = "Trillot: Can not open voice file.\nTrillot: - Illegal file format.\n";
+  const std::string emulatorMessage = "Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(const std::string&)> spoil;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"missing voices", voices, [](const std::string&) {}, "Trillot: " + voices + ": No such file or directory.\n" + voiceMessage},
+      {"voices that are a folder", voices, [](const std::string& p) { fs::create_directory(p); },
+       "Trillot: " + voices + ": Not a regular file.\n" + voiceMessage},
+      {"voices that are no bank", voices, [](const std::string& p) { WriteBytes(p, {'n', 'o'}); }, voiceMessage},
+      {"missing emulator", emulator, [](const std::string&) {},
+       "Trillot: " + emulator + ": No such file or directory.\n" + emulatorMessage},
+      {"emulator that is no library", emulator, [](const std::string& p) { WriteBytes(p, Bytes(64, 'x')); },
+       "Trillot: " + emulator + ": invalid ELF header.\n" + emulatorMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::rename(c.file, c.file + ".away");
+    c.spoil(c.file);
+    RunResult run = Convert(Song(), Out("song.mmf"));
+    fs::remove_all(c.file);
+    fs::rename(c.file + ".away", c.file);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.lines);
+    EXPECT_FALSE(fs::exists(Out("song.mmf")));
+  }
+}
+
+// Runs that say why they wrote nothing, or why the start ended, in the Chinese interface: every
+// line they print is Chinese (names and the system's reasons inside a line aside).
+TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
+  WriteBytes(Song(), TuneSmf());
+  const std::string empty = folder.AppDir() + "empty.mid";
+  WriteBytes(empty, Format0Smf(480, {0x00, 0xFF, 0x2F, 0x00}));
+  const std::string format1 = folder.AppDir() + "format1.mid";
+  Bytes smf = startuptest::SmfHeader(1, 1, 480);
+  const Bytes track = startuptest::TrackChunk({0x00, 0xFF, 0x2F, 0x00});
+  smf.insert(smf.end(), track.begin(), track.end());
+  WriteBytes(format1, smf);
+  const auto away = [this](const char* name) {
+    return [this, name](bool gone) {
+      const std::string path = folder.AppDir() + name;
+      fs::rename(gone ? path : path + ".away", gone ? path + ".away" : path);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(bool)> spoil;  // true before the run, false after it
+  };
+  const Case cases[] = {
+      {"a missing song", {folder.AppDir() + "gone.mid", "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"no song", {"-OUTPUT:" + Out("a.mmf")}, {}},
+      {"an ending no command takes", {Song(), "-OUTPUT:" + Out("a.txt")}, {}},
+      {"an empty song saved", {empty, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"an empty song exported to KZ-1", {empty, "-OUTPUT:" + Out("a.kz1")}, {}},
+      {"a format-1 file", {format1, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"a time code of 23 frames", {TestInput("smpte-23-frames.mid"), "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"a title of 60 bytes", {Song(), "-OUTPUT:" + Out(std::string(60, 't') + ".mmf")}, {}},
+      {"an output folder that is missing", {Song(), "-OUTPUT:" + Out("gone/a.mmf")}, {}},
+      {"a missing plug-in", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("Velkgate.so")},
+      {"missing voices", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("DefKZ3_16.vk3")},
+      {"a missing emulator", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("kz3qelemu.so")},
+      {"a serial device that cannot be opened", {Song(), "-COM:1", "-OUTPUT:" + Out("a.mmf")},
+       [this](bool before) {
+         if (before) folder.SetEnv("TRILLOT_COM1", folder.AppDir() + "ttyGone");
+         if (!before) folder.SetEnv("TRILLOT_COM1", "");
+       }},
+      {"a settings file that is malformed", {Song(), "-OUTPUT:" + Out("a.mmf")},
+       [this](bool before) { folder.WriteProfile(before ? "no section=1\n" : ""); }},
+  };
+  folder.SetEnv("TRILLOT_LANG", "zh_CN");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.spoil) c.spoil(true);
+    RunResult run = RunProgram(folder, c.args);
+    if (c.spoil) c.spoil(false);
+    EXPECT_NE(run.err, "");
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.rfind("Trillot: ", 0) == 0) << line;
+      EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](char b) { return (b & 0x80) != 0; })) << line;
+    }
+  }
+}
+
 /// An X server of the test's own (Xvfb), on a display number it picks itself.
 class VirtualDisplay {
  public:

@@ -50,6 +50,49 @@ TEST(TrillotProcess, CleanStartReportsTheWindowAndFixesTheProfile) {
   EXPECT_THAT(profile, HasSubstr("[Setting\\Volume]\nSet=Default"));
 }
 
+// A settings file the program cannot use is left as it is, and the start says so in the
+// interface's language.
+TEST(TrillotProcess, SettingsFileThatCannotBeUsedIsLeftAsItIsAndNamed) {
+  struct Case {
+    const char* what;
+    const char* language;
+    bool folder;
+    const char* line;  // with "%s" for the file
+  };
+  const Case cases[] = {
+      {"malformed", "en", false,
+       "Trillot: the settings file %s is malformed; it is left as it is and the settings of this run are not "
+       "saved.\n"},
+      {"a folder", "en", true,
+       "Trillot: the settings file %s is not a settings file; it is left as it is and the settings of this run "
+       "are not saved.\n"},
+      {"malformed, in Chinese", "zh_CN", false,
+       "Trillot: 设置文件 %s 格式不正确；它保持原样，本次运行的设置不会被保存。\n"},
+      {"a folder, in Chinese", "zh_CN", true, "Trillot: %s 不是设置文件；它保持原样，本次运行的设置不会被保存。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    const std::string malformed = "[Setting]\nOutputType=1\n[Broken\n";
+    if (c.folder) {
+      std::filesystem::create_directory(folder.ProfilePath());
+    } else {
+      folder.WriteProfile(malformed);
+    }
+    auto run = RunProgram(folder, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string line = c.line;
+    line.replace(line.find("%s"), 2, folder.ProfilePath());
+    EXPECT_THAT(run.err, HasSubstr(line));
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(folder.ProfilePath()));
+    } else {
+      EXPECT_EQ(folder.ReadProfile(), malformed);
+    }
+  }
+}
+
 TEST(TrillotProcess, NoDisplayWithoutAnOutputNameEndsAtOnce) {
   ProgramFolder folder;
   folder.SetEnv("QT_QPA_PLATFORM", "");

@@ -50,44 +50,61 @@ TEST(TrillotSerialBoard, DeadBoardEndsTheStartAfterTheReadLimit) {
   EXPECT_THAT(board.Take(), StartsWith("XFC"));
 }
 
-TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunEndsAsEveryRunThatWroteNothing) {
-  ptytest::PtyBoard board;
-  ASSERT_TRUE(board.Ok());
-  ProgramFolder folder;
-  folder.SetEnv("TRILLOT_COM1", board.SlaveName());
-  folder.SetEnv("QT_QPA_PLATFORM", "");
-  const std::string song = folder.AppDir() + "song.mid";
-  const std::string out = folder.AppDir() + "old.mmf";
-  startuptest::WriteBytes(
-      song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00,
-                                          0x00, 0xFF, 0x2F, 0x00}));
-  startuptest::WriteBytes(out, {'o', 'l', 'd'});
-  // The board answers the two handshakes of the start and then no more: the save's link test
-  // finds it gone.
-  std::atomic<bool> done{false};
-  std::thread answerer([&board, &done] {
-    std::string seen;
-    for (size_t answered = 0; !done && answered < 2;) {
-      seen += board.Take();
-      for (size_t at = seen.find("FC"), n = 0; at != std::string::npos;
-           at = seen.find("FC", at + 2), ++n) {
-        if (n >= answered) {
-          board.Send("12");
-          ++answered;
+// The board answers the two handshakes of the start and then no more: the save's link test
+// finds it gone, and the run names the device as a start on a silent board does.
+TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunIsNamedAndTheRunEndsAsEveryRunThatWroteNothing) {
+  struct Case {
+    const char* language;
+    const char* silent;
+    const char* exit;
+    const char* nothing;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"en", ": No board answers.\n", "Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n",
+       "Trillot: Nothing was written to ", ".\n"},
+      {"zh", ": 没有评估板应答。\n",
+       "Trillot: 退出应用程序。\nTrillot: - 发生了意外问题。\n",
+       "Trillot: 没有写入 ", "。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ptytest::PtyBoard board;
+    ASSERT_TRUE(board.Ok());
+    ProgramFolder folder;
+    folder.SetEnv("TRILLOT_COM1", board.SlaveName());
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    folder.SetEnv("QT_QPA_PLATFORM", "");
+    const std::string song = folder.AppDir() + "song.mid";
+    const std::string out = folder.AppDir() + "old.mmf";
+    startuptest::WriteBytes(
+        song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00,
+                                            0x00, 0xFF, 0x2F, 0x00}));
+    startuptest::WriteBytes(out, {'o', 'l', 'd'});
+    std::atomic<bool> done{false};
+    std::thread answerer([&board, &done] {
+      std::string seen;
+      for (size_t answered = 0; !done && answered < 2;) {
+        seen += board.Take();
+        for (size_t at = seen.find("FC"), n = 0; at != std::string::npos;
+             at = seen.find("FC", at + 2), ++n) {
+          if (n >= answered) {
+            board.Send("12");
+            ++answered;
+          }
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  auto run = RunProgram(folder, {song, "-COM:1", "-OUTPUT:" + out});
-  done = true;
-  answerer.join();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err,
-              EndsWith("Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n"
-                       "Trillot: Nothing was written to " +
-                       out + ".\n"));
-  EXPECT_EQ(startuptest::ReadBytes(out), (startuptest::Bytes{'o', 'l', 'd'}));
+    });
+    auto run = RunProgram(folder, {song, "-COM:1", "-OUTPUT:" + out});
+    done = true;
+    answerer.join();
+    EXPECT_EQ(run.status, 1);
+    const std::string nothing = std::string(c.nothing) + out;
+    EXPECT_THAT(run.err, EndsWith("Trillot: " + board.SlaveName() + c.silent + c.exit + nothing +
+                                  c.end));
+    EXPECT_EQ(startuptest::ReadBytes(out), (startuptest::Bytes{'o', 'l', 'd'}));
+  }
 }
 
 TEST(TrillotSerialBoard, DeviceThatCannotBeOpenedIsNamedWithItsReason) {

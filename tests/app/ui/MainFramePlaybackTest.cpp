@@ -31,6 +31,7 @@
 #include "platform/midi/testing/FakeMidiBackend.h"
 #include "song/document/KZ1Doc.h"
 #include "tests/app/core/ProgramFolder.h"
+#include "tests/device/PtyBoard.h"
 #include "tools/demosong/DemoSong.h"
 #include "uikit/DialogTemplate.h"
 #include "uikit/QtNotifySink.h"
@@ -93,7 +94,9 @@ class MainFramePlayback : public ::testing::Test {
       made->AttachNotifySink(&sink);
       return made;
     });
-    ASSERT_EQ(app.InitInstance({song}), CTrillotApp::StartResult::Running) << Boxes();
+    std::vector<std::string> args = {song};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    ASSERT_EQ(app.InitInstance(args), CTrillotApp::StartResult::Running) << Boxes();
     frame = dynamic_cast<CMainFrame*>(app.GetMainFrame());
     ASSERT_NE(frame, nullptr);
     engine = dynamic_cast<TMidiOutCtrl*>(frame->GetBoardDevice());
@@ -186,6 +189,7 @@ class MainFramePlayback : public ::testing::Test {
     ExpectTransport(true);
   }
 
+  std::vector<std::string> extraArgs;
   startuptest::ProgramFolder folder;
   ScopedEnvValue appDir{"TRILLOT_APP_DIR", folder.AppDir()};
   ScopedEnvValue runtimeDir{"TRILLOT_RUNTIME_DIR", folder.RuntimeDir()};
@@ -330,6 +334,43 @@ TEST_F(MainFramePlayback, AFailedImportLeavesTheFrameAsAFreshStartShowsIt) {
   ASSERT_EQ(app.GetDocument(), nullptr);
   EXPECT_FALSE(presenter.boxes.empty()) << "the import did not say it failed";
   ExpectNoSongShown();
+}
+
+// The same start with a serial board answering on a pseudo-terminal ("-COM:1"). Play still goes
+// to the output engine: the song is converted and played on the emulator, and the board gets
+// nothing. With a board link the window takes the play position from the board's monitor only,
+// so the position box keeps its start value while the emulator plays.
+class MainFrameSerialBoardPlayback : public MainFramePlayback {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(board.Ok());
+    board.Answer({{"FC", "12"}, {"F7", "0010"}});
+    extraArgs = {"-COM:1"};
+    MainFramePlayback::SetUp();
+  }
+  ptytest::PtyBoard board;
+  ScopedEnvValue com{"TRILLOT_COM1", board.SlaveName()};
+};
+
+TEST_F(MainFrameSerialBoardPlayback, PlayPlaysTheSongOnTheEmulatorToItsEndAndSendsTheBoardNothing) {
+  ASSERT_TRUE(app.HasBoardLink());
+  const std::string position = Text(kPositionBox);
+  board.Take();
+  frame->SendCommand(CMainFrame::kPlayCommand);
+  ExpectPlaying();
+  EXPECT_EQ(app.GetDocument()->TestModifiedFlags(CKZ1Doc::kFlagUnsent), 0u) << "the song went to the emulator";
+  EXPECT_GT(engine->GetPlayer()->Control(kCodeLength, 0, 0), 2000) << "the emulator holds the song";
+  EXPECT_TRUE(PositionAdvances());
+  // The emulator's Stop command at the end of the song stops play.
+  EXPECT_TRUE(RunLoopUntil([this] { return !engine->IsPlaying(); }));
+  EXPECT_FALSE(engine->HasPlaybackThread());
+  ExpectTransport(false);
+  EXPECT_EQ(Text(kPositionBox), position);
+  // No song, no play command and no reset went over the line; the monitor's handshakes may.
+  std::string seen = board.Take();
+  for (size_t at; (at = seen.find("FC")) != std::string::npos;) seen.erase(at, 2);
+  EXPECT_EQ(seen, "");
+  EXPECT_TRUE(presenter.boxes.empty()) << Boxes();
 }
 
 }  // namespace mainframeplayback

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/core/ProgramFolder.h"
+#include "tests/app/core/SmfBytes.h"
 #include "tests/app/ui/UiReportLines.h"
 #include "tools/demosong/DemoSong.h"
 
@@ -177,6 +178,37 @@ TEST(MainFrameProcess, ChineseHelpMenuHoldsTheChineseManual) {
   const auto run = RunProgram(folder, {});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(Popup(Parse(folder.ReadReport()), 1000, 57664), ElementsAre(57664, 40992));
+}
+
+// A window start prints its own lines in the interface's language: the line that no MIDI system
+// was found, and on the offscreen platform the text score's error box, which the screenshot run
+// opens by reading a song whose first channel plays two notes at once.
+TEST(MainFrameProcess, ItsLinesOnStandardErrorAreInTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"en",
+       "Trillot: no MIDI system found (no ALSA sequencer, no JACK server running); MIDI ports are unavailable.\n"
+       "Trillot: It can not be converted to text score so that delta time of notes is minus.\n"},
+      {"zh_CN",
+       "Trillot: 未找到 MIDI 系统 (没有 ALSA 音序器，也没有正在运行的 JACK 服务器)；MIDI 端口不可用。\n"
+       "Trillot: 音符的间隔时间为负，无法转换为文本乐谱。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ProgramFolder folder;
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    folder.SetEnv("TRILLOT_SCREENSHOTS", folder.RuntimeDir() + "/shots");
+    const std::string song = folder.AppDir() + "chord.mid";
+    startuptest::WriteBytes(song, startuptest::Format0Smf(480, {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x40, 0x64,
+                                                                0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x80, 0x40,
+                                                                0x00, 0x00, 0xFF, 0x2F, 0x00}));
+    const auto run = RunProgram(folder, {song});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.lines);
+  }
 }
 
 TEST(MainFrameProcess, RemovedFileItemsStayOutOfTheMainMenu) {

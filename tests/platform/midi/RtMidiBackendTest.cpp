@@ -98,7 +98,7 @@ TEST_P(RtMidiBackendNone, ListsNothingOpensNothingAndSaysSoOnce) {
   EXPECT_EQ(backend.OpenInput(0, [](const uint8_t*, size_t) {}), nullptr);
   EXPECT_EQ(backend.OutputName(0), "");
   std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(printed, std::string(platform::kNoMidiSystemText) + "\n");
+  EXPECT_EQ(printed, platform::NoMidiSystemText() + "\n");
   EXPECT_EQ(backend.Api(), platform::MidiApi::None);
 }
 

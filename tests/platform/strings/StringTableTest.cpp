@@ -38,6 +38,15 @@ TEST(StringTable, PlaceholdersMatchInOrderForEveryEntry) {
   }
 }
 
+TEST(StringTable, PlaceholdersMatchInOrderForEveryNamedEntry) {
+  for (const std::string& key : StringTable::English().Keys()) {
+    SCOPED_TRACE(key);
+    std::optional<std::string_view> zh = Chinese().Find(key);
+    ASSERT_TRUE(zh);
+    EXPECT_EQ(PrintfConversions(*StringTable::English().Find(key)), PrintfConversions(*zh));
+  }
+}
+
 TEST(StringTable, EnglishTextsAreTheProgramsOwnVerbatim) {
   struct Case {
     int id;
