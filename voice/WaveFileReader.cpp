@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/strings/StringTable.h"
@@ -154,9 +153,9 @@ int32_t CWaveFileReader::ReadSoundData() {
   const uint32_t offset = BE32(m_ssndAt);
   const uint32_t blockSize = BE32(m_ssndAt + 4);
   if (offset != 0 || blockSize != 0) {
-    const auto text = platform::strings().Find("wave.badSoundData");
-    const std::string line = platform::Format(text ? *text : std::string_view("Error; offset = %ld, blocksize = %ld"),
-                                              offset, blockSize);
+    const std::string line = platform::Format(
+        platform::TextOr("wave.badSoundData", "Error; offset = %ld, blocksize = %ld"), offset,
+        blockSize);
     std::printf("%s\n", line.c_str());
     return kNotAiff;
   }

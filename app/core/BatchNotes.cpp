@@ -18,8 +18,7 @@
 using platform::PrintableName;
 
 std::string ProgramText(const char* key, const char* fallback) {
-  const auto text = platform::strings().Find(key);
-  return std::string(text ? *text : std::string_view(fallback));
+  return platform::TextOr(key, fallback);
 }
 
 std::string NothingWrittenText(const std::string& output) {

@@ -146,9 +146,8 @@ IUserMessages& messages() { return installed().messages ? *installed().messages 
 void NoteFileFailure(const FileError& error) { NoteFileFailure(error.path, error.Reason()); }
 
 void NoteFileFailure(const std::string& path, const std::string& reason) {
-  const auto text = strings().Find("batch.fileError");
-  messages().NoteForBatch(Format(text ? *text : std::string_view("%s: %s."), PrintableName(path),
-                                 PrintableName(reason)));
+  messages().NoteForBatch(
+      Format(TextOr("batch.fileError", "%s: %s."), PrintableName(path), PrintableName(reason)));
 }
 IConverterBinder& binder() { return installed().binder ? *installed().binder : defaults().binder; }
 IUiHooks& ui() { return installed().ui ? *installed().ui : defaults().ui; }

@@ -13,10 +13,9 @@
 namespace platform {
 
 std::string NoMidiSystemText() {
-  const auto text = strings().Find("program.noMidiSystem");
-  return "Trillot: " + std::string(text ? *text
-                                        : std::string_view("no MIDI system found (no ALSA sequencer, no JACK server "
-                                                           "running); MIDI ports are unavailable."));
+  return "Trillot: " + TextOr("program.noMidiSystem",
+                              "no MIDI system found (no ALSA sequencer, no JACK server running); "
+                              "MIDI ports are unavailable.");
 }
 
 namespace {

@@ -50,8 +50,7 @@ bool NeedsQuotes(const std::string& value) {
 
 /// Says that the file is left alone: `key` names the line, `english` is its text.
 void Warn(const std::string& path, const char* key, const char* english) {
-  const auto text = strings().Find(key);
-  const std::string line = Format(text ? *text : std::string_view(english), PrintableName(path));
+  const std::string line = Format(TextOr(key, english), PrintableName(path));
   std::fprintf(stderr, "Trillot: %s\n", line.c_str());
 }
 

@@ -89,9 +89,10 @@ const StringTable& strings() {
   return table;
 }
 
-std::string Text(std::string_view key) {
-  const auto text = strings().Find(key);
-  return std::string(text ? *text : key);
+std::string Text(std::string_view key) { return TextOr(key, key); }
+
+std::string TextOr(std::string_view key, std::string_view english) {
+  return std::string(strings().Find(key).value_or(english));
 }
 
 }  // namespace platform

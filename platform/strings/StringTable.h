@@ -42,5 +42,8 @@ const StringTable& strings();
 /// The text of a named entry in the user-interface language; the key itself when the table has
 /// none, so that a missing text shows up rather than leaving a cell empty.
 std::string Text(std::string_view key);
+/// The text of a named entry in the user-interface language, or `english` when the table has
+/// none (lines printed before any table could be missing one).
+std::string TextOr(std::string_view key, std::string_view english);
 
 }  // namespace platform

@@ -18,11 +18,6 @@ namespace {
 constexpr int kGeneratorQuarter = 24;
 constexpr uint8_t kVelocity = 64;
 
-/// An error's text in the user-interface language.
-std::string ErrorText(const char* key, const char* english) {
-  return std::string(platform::strings().Find(key).value_or(english));
-}
-
 // r(a, b): the quotient rounded half up, in tenths.
 int Rounded(int a, int b) { return (a * 10 / b + 5) / 10; }
 
@@ -218,7 +213,7 @@ int CKZ1Doc::ParseTextScore(int channel, std::string text, CGrowPtrArray& events
   const int q = quarter != 0 ? quarter : (m_timeBase != 0 ? m_timeBase : kGeneratorQuarter);
   text = Prepared(std::move(text));
   if (HasMultiByteCharacters(text)) {
-    error = ErrorText("textscore.multiByte", "It not support multi-byte description");
+    error = platform::TextOr("textscore.multiByte", "It not support multi-byte description");
     return 0;
   }
   const uint32_t first = events.GetCount();
@@ -247,9 +242,10 @@ int CKZ1Doc::ParseTextScore(int channel, std::string text, CGrowPtrArray& events
     }
   } catch (const TextScoreError&) {
     DeleteAdded(events, first);
-    error = platform::Format(
-        ErrorText("textscore.illegal", "It found illegal description : %d channel, %d th caracter."), channel + 1,
-        static_cast<int>(number + 1));
+    error = platform::Format(platform::TextOr("textscore.illegal",
+                                              "It found illegal description : %d channel, %d th "
+                                              "caracter."),
+                             channel + 1, static_cast<int>(number + 1));
     return 0;
   } catch (...) {
     DeleteAdded(events, first);
@@ -284,8 +280,9 @@ int CKZ1Doc::MakeTextScore(int channel, std::string& text, std::string& error, i
     int64_t rest = tick - previousEnd;
     if (rest == -1) rest = 0;
     if (rest < 0) {
-      error = ErrorText("textscore.minusDelta",
-                        "It can not be converted to text score so that delta time of notes is minus.");
+      error = platform::TextOr("textscore.minusDelta",
+                               "It can not be converted to text score so that delta time of notes "
+                               "is minus.");
       return 0;
     }
     if (correction > 0 && rest > correction) {
