@@ -7,6 +7,7 @@
 #include "song/MemStream.h"
 #include "song/SeqEvent.h"
 #include "song/document/KZ1Doc.h"
+#include "song/document/MetaMsgClass.h"
 #include "velk/SequenceEmitter.h"
 
 namespace {
@@ -50,6 +51,17 @@ void TakeVoiceChange(const CMidiMsg& m, int channelCount, const int* mute,
   }
 }
 
+// The song holds its tempo twice, as a meta event per tick and as a device message per quarter
+// note; each form is followed on its own. -1 for any other event.
+int TempoForm(const CMidiMsg& m) {
+  if (m.GetExtra() != 0) return -1;
+  switch (ClassifyMetaMsg(m)) {
+    case kMsgTempo: return 0;
+    case kMsgDeviceTempo: return 1;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 int CKZ1Doc::makeMidiList(CSeqEventList& list, SongOutputRecord& setup, int mode) {
@@ -59,19 +71,42 @@ int CKZ1Doc::makeMidiList(CSeqEventList& list, SongOutputRecord& setup, int mode
   const bool rangeEnd = m_playRangeOn == 1;
   uint32_t base = 0;
   auto it = m_midlist.begin();
+  // A range plays from its tick 0 at the tempo in force at its start: the last tempo of each
+  // form at or before the start. Whether the walk below passes it over or stops before it
+  // depends on the order of one tick's events and on notes that sound across the start.
+  const CMidiMsg* inForce[2] = {};
+  const CMidiMsg* passedOver[2] = {};
+  int passedCount = 0;
   if (rangeStart) {
     base = m_playRangeStart;
+    for (const auto& event : m_midlist) {
+      if (event->GetTick() > base) break;
+      const int form = TempoForm(*event);
+      if (form >= 0) inForce[form] = event.get();
+    }
     while (it != m_midlist.end() && (*it)->GetTick() < base && (*it)->GetEndTick() <= base) {
       TakeVoiceChange(**it, m_channelCount, m_channelMute, setup);
+      const int form = TempoForm(**it);
+      if (form >= 0 && inForce[form] == it->get()) passedOver[passedCount++] = it->get();
       ++it;
     }
     if (it == m_midlist.end()) return 0;
   }
+  // Every other tempo at or before the start would land on tick 0 as well.
+  auto superseded = [&](const CMidiMsg& m) {
+    if (!rangeStart || m.GetTick() > base) return false;
+    const int form = TempoForm(m);
+    return form >= 0 && inForce[form] != &m;
+  };
   const uint32_t end = m_playRangeEnd;
   const uint32_t limit = rangeEnd && end >= base ? end - base : 0xFFFFFFFFu;
+  for (int i = 0; i < passedCount; ++i) {
+    AppendRelative(list, *passedOver[i], base, limit, 0);
+  }
   int result = 0;
   for (; it != m_midlist.end(); ++it) {
     const CMidiMsg& m = **it;
+    if (superseded(m)) continue;
     const bool cueOrMeta = m.GetExtra() != 0 || (m.GetLength() >= 1 && m.GetByte(0) == 0xFF);
     if (cueOrMeta) {
       if (rangeEnd && (m.GetTick() > end || (m.GetTick() == end && m.GetExtra() == 0))) break;

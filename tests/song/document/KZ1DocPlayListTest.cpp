@@ -1,8 +1,11 @@
 // The play list builder: range cuts, output setup updates, mute handling and the PCM list.
+#include <functional>
 #include <vector>
 
 #include "DocTestSupport.h"
 #include "song/SeqEvent.h"
+#include "song/SmfDialect.h"
+#include "song/document/MetaMsgClass.h"
 #include "velk/SequenceEmitter.h"
 
 namespace {
@@ -108,6 +111,115 @@ TEST_F(PlayLists, RangeEndStopsNotesAndMetasButKeepsACueExactlyThere) {
   const std::vector<Seq> expected = {{100, 2000, {0x90, 60, 100}, 0},
                                      {2000, 2000, {0xFF, 0x7F, 0x04, 0x43, 0x7B, 0x02, 0x05}, 5}};
   EXPECT_EQ(Events(score), expected);
+}
+
+// One tempo as an imported song holds it: FF 51 with the value per tick (480 ticks a quarter)
+// and the device message with the value per quarter note.
+void AddTempo(CKZ1Doc::EventList& list, uint32_t tick, uint32_t quarter) {
+  const uint32_t perTick = quarter / 480;
+  AddEvent(list, tick, tick,
+           {0xFF, 0x51, 0x03, static_cast<uint8_t>(perTick >> 16),
+            static_cast<uint8_t>(perTick >> 8), static_cast<uint8_t>(perTick)});
+  const std::vector<uint8_t> device = MakeTempoMessage(quarter);
+  list.push_back(std::make_unique<CMidiMsg>(tick, tick, static_cast<uint32_t>(device.size()),
+                                            device.data(), 0));
+}
+
+/// A tempo message of the play list: its tick, its class and its value (per tick for FF 51,
+/// per quarter note for the device message).
+struct TempoAt {
+  uint32_t tick;
+  int kind;
+  uint32_t value;
+  bool operator==(const TempoAt& o) const {
+    return tick == o.tick && kind == o.kind && value == o.value;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const TempoAt& t) {
+  return os << "{" << t.tick << (t.kind == kMsgTempo ? " FF 51 " : " 7D 10 ") << t.value << "}";
+}
+
+TEST_F(PlayLists, RangeStartsAtTheTempoInForceThereWhateverTheOrderOfEvents) {
+  using List = CKZ1Doc::EventList;
+  struct Case {
+    const char* name;
+    std::function<void(List&)> before;  // the events up to the range start at 960
+    bool across;                        // a note on key 48 sounds from tick 0 across the start
+    uint32_t quarter;                   // the tempo in force at the start
+  };
+  const std::vector<Case> cases = {
+      {"no change before the start", [](List& l) { AddTempo(l, 0, 600000); }, false, 600000},
+      {"one change",
+       [](List& l) {
+         AddTempo(l, 0, 600000);
+         AddTempo(l, 480, 1000000);
+       },
+       false, 1000000},
+      {"two at one tick",
+       [](List& l) {
+         AddTempo(l, 0, 600000);
+         AddTempo(l, 480, 800000);
+         AddTempo(l, 480, 1000000);
+       },
+       false, 1000000},
+      {"one listed after a note sounding across the start",
+       [](List& l) {
+         AddEvent(l, 0, 1200, {0x90, 48, 100});
+         AddTempo(l, 0, 600000);
+         AddTempo(l, 480, 1000000);
+       },
+       true, 1000000},
+      {"one listed before a note sounding across the start",
+       [](List& l) {
+         AddTempo(l, 0, 600000);
+         AddEvent(l, 0, 1200, {0x90, 48, 100});
+       },
+       true, 600000},
+      {"one at the start",
+       [](List& l) {
+         AddTempo(l, 0, 600000);
+         AddTempo(l, 960, 1000000);
+       },
+       false, 1000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CKZ1Doc& d = Make(3);
+    List& list = *d.GetMidiList();
+    c.before(list);
+    AddEvent(list, 960, 1440, {0x90, 60, 100});
+    AddTempo(list, 1440, 400000);
+    AddEvent(list, 1440, 1920, {0x90, 62, 100});
+    d.SetPlayRange(1, 960, 4000);
+    CSeqEventList play;
+    ASSERT_EQ(d.makeMidiList(play, record, 0), 1);
+    std::vector<TempoAt> tempos;
+    std::vector<Seq> others;
+    for (const Seq& e : Events(play)) {
+      const int kind = ClassifyMetaMsg(e.bytes.data(), static_cast<uint32_t>(e.bytes.size()));
+      uint32_t value = 0;
+      if (kind == kMsgTempo) {
+        value = (uint32_t{e.bytes[3]} << 16) | (uint32_t{e.bytes[4]} << 8) | e.bytes[5];
+      } else if (kind == kMsgDeviceTempo) {
+        EXPECT_TRUE(DecodeDialectTempo(
+            e.bytes.data() + 7, static_cast<uint32_t>(e.bytes.size()) - 8, e.bytes[1], value));
+      } else {
+        others.push_back(e);
+        continue;
+      }
+      tempos.push_back({e.tick, kind, value});
+    }
+    play.DeleteAll();
+    const std::vector<TempoAt> wantTempos = {{0, kMsgTempo, c.quarter / 480},
+                                             {0, kMsgDeviceTempo, c.quarter},
+                                             {480, kMsgTempo, 400000 / 480},
+                                             {480, kMsgDeviceTempo, 400000}};
+    EXPECT_EQ(tempos, wantTempos);
+    std::vector<Seq> wantOthers = {{0, 480, {0x90, 60, 100}, 0}, {480, 960, {0x90, 62, 100}, 0}};
+    if (c.across) wantOthers.insert(wantOthers.begin(), Seq{0, 240, {0x90, 48, 100}, 0});
+    EXPECT_EQ(others, wantOthers);
+  }
 }
 
 TEST_F(PlayLists, NoteOnExactlyAtTheRangeEndIsLeftOut) {

@@ -291,6 +291,105 @@ TEST_F(KZ1DocRoundTrip, SmfExportOfAReopenedVelkFileIsTimed) {
   ExpectSameNotes(NotesOf(back), want, 3);
 }
 
+/// An event of a song at its absolute tick.
+struct At {
+  uint32_t tick;
+  Bytes bytes;
+};
+
+/// Format 0, division 480: the events in tick order, those of one tick in the order given.
+Bytes SongOf(std::vector<At> events) {
+  std::stable_sort(events.begin(), events.end(), [](const At& a, const At& b) { return a.tick < b.tick; });
+  smftest::Track t;
+  uint32_t last = 0;
+  for (const At& e : events) {
+    t.Event(e.tick - last, e.bytes);
+    last = e.tick;
+  }
+  t.EndOfTrack();
+  return smftest::Image({t}, 0, 480);
+}
+
+At TempoAt(uint32_t tick, uint32_t quarter) {
+  return {tick, {0xFF, 0x51, 0x03, static_cast<uint8_t>(quarter >> 16), static_cast<uint8_t>(quarter >> 8),
+                 static_cast<uint8_t>(quarter)}};
+}
+
+/// The notes of the whole song that sound after `fromMs`, timed from there: a note that sounds
+/// across it starts at 0.
+std::vector<Note> NotesFrom(const std::vector<Note>& notes, int fromMs) {
+  std::vector<Note> out;
+  for (Note n : notes) {
+    const int end = n.startMs + n.lengthMs;
+    if (end <= fromMs) continue;
+    n.startMs = std::max(n.startMs, fromMs) - fromMs;
+    n.lengthMs = end - fromMs - n.startMs;
+    out.push_back(n);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Note& a, const Note& b) {
+    return std::tie(a.startMs, a.channel, a.key) < std::tie(b.startMs, b.channel, b.key);
+  });
+  return out;
+}
+
+TEST_F(KZ1DocRoundTrip, PlayRangeIsSavedAtTheTempoInForceAtItsStart) {
+  // The range starts at tick 960. The song plays notes on key 60 from 0, 62 from 480, 64 from
+  // 960, 65 from 1440 and 67 from 1920, each 480 ticks long, and its tempo becomes 400000 at
+  // 1440; each case adds its tempos up to the start, listed after the notes of their tick.
+  const At across = {480, {0x91, 48, 100}};  // sounds to tick 1200, across the start
+  const At acrossEnd = {1200, {0x81, 48, 0}};
+  struct Case {
+    const char* name;
+    std::vector<At> before;
+  };
+  const std::vector<Case> cases = {
+      {"no change before the start", {TempoAt(0, 600000)}},
+      {"one change", {TempoAt(0, 600000), TempoAt(480, 1000000)}},
+      {"two at one tick", {TempoAt(0, 600000), TempoAt(480, 800000), TempoAt(480, 1000000)}},
+      {"one listed after a note sounding across the start",
+       {TempoAt(0, 600000), across, TempoAt(480, 1000000), acrossEnd}},
+      {"one listed before a note sounding across the start",
+       {TempoAt(0, 600000), TempoAt(480, 1000000), across, acrossEnd}},
+      {"one at the start", {TempoAt(0, 600000), TempoAt(960, 1000000)}},
+  };
+  const std::vector<Form> forms = {
+      {"VELK", ".mmf", 2, true, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.SaveVelk(d, 0); }},
+      {"SMF", ".mid", 1, true, [](KZ1DocRoundTrip& t, CKZ1Doc& d) { return t.ExportSmf(d); }},
+      {"native", ".K3N", 1, true,
+       [](KZ1DocRoundTrip&, CKZ1Doc& d) {
+         CMemStream s;
+         return d.makeKZ3NativeFormat(s, 0, 0) == 1 ? StreamBytes(s) : Bytes{};
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<At> events = {{0, {0xC0, 0x05}}};
+    const uint8_t keys[] = {60, 62, 64, 65, 67};
+    for (uint32_t i = 0; i < 5; ++i) {
+      if (i > 0) events.push_back({480 * i, {0x80, keys[i - 1], 0}});
+      events.push_back({480 * i, {0x90, keys[i], 100}});
+    }
+    events.push_back({2400, {0x80, 67, 0}});
+    events.push_back(TempoAt(1440, 400000));
+    events.insert(events.end(), c.before.begin(), c.before.end());
+    const Bytes smf = SongOf(events);
+    for (const Form& form : forms) {
+      SCOPED_TRACE(std::string(c.name) + " as " + form.name);
+      CKZ1Doc doc;
+      ASSERT_NO_FATAL_FAILURE(OpenSmf(doc, smf));
+      const std::vector<Note> want = NotesFrom(NotesOf(doc), static_cast<int>(doc.TickToMsByMap(960, 0)));
+      ASSERT_GE(want.size(), 3u);
+      doc.SetPlayRange(1, 960, 4800);
+      const Bytes written = form.write(*this, doc);
+      ASSERT_FALSE(written.empty());
+      const std::string path = Path(std::string("range") + form.ending);
+      ASSERT_TRUE(platform::WriteFileAtomic(path, written));
+      CKZ1Doc back;
+      ASSERT_EQ(back.OpenWithChannelMask(path, 0xFFFF, 24), 1);
+      ExpectSameNotes(NotesOf(back), want, form.tolerance);
+    }
+  }
+}
+
 TEST_F(KZ1DocRoundTrip, NotesComeBackFromTheFormsOfChipModesOneAndTwo) {
   // Chip modes 1 and 2 read a Standard MIDI File with their own reader and write with their
   // own chunk classes; no plug-in is involved. Both save a VELK file of compact score tracks,
