@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -95,10 +96,12 @@ std::string PythonWithMido() {
   return {};
 }
 
-// mido's reading: the division, every tempo, and the notes in milliseconds by its tempo map.
+// mido's reading: the division, every tempo, and the notes in milliseconds by its tempo map
+// (in the units a second of the second argument, when given).
 const char kMidoScript[] = R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
+scale = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 print('division', f.ticks_per_beat)
 print('tempo', ' '.join(str(m.tempo) for t in f.tracks for m in t if m.type == 'set_tempo'))
 now, sounding, notes = 0.0, {}, []
@@ -108,7 +111,7 @@ for m in f:
         sounding[(m.channel, m.note)] = (now, m.velocity)
     elif m.type in ('note_on', 'note_off') and (m.channel, m.note) in sounding:
         start, velocity = sounding.pop((m.channel, m.note))
-        notes.append((round(start * 1000), m.channel, m.note, velocity, round((now - start) * 1000)))
+        notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale)))
 for n in sorted(notes):
     print('note', *n)
 )";
@@ -137,10 +140,12 @@ class TrillotBatchRoundTrip : public ::testing::Test {
     return RunProgram(folder, {song, "-OUTPUT:" + output});
   }
 
-  /// mido's reading of the file; fails the test when mido cannot read it.
-  MidoReading ReadWithMido(const std::string& python, const std::string& path) {
+  /// mido's reading of the file, times in units of 1 / `perSecond` s; fails the test when mido
+  /// cannot read it.
+  MidoReading ReadWithMido(const std::string& python, const std::string& path, int perSecond = 1000) {
     int status = 0;
-    std::string text = Capture(python + " " + Out("read.py") + " '" + path + "' 2>&1", status);
+    std::string text = Capture(
+        python + " " + Out("read.py") + " '" + path + "' " + std::to_string(perSecond) + " 2>&1", status);
     EXPECT_EQ(status, 0) << text;
     MidoReading r;
     std::istringstream in(text);
@@ -162,16 +167,17 @@ class TrillotBatchRoundTrip : public ::testing::Test {
   ProgramFolder folder;
 };
 
-void ExpectSameNotes(const std::vector<MidoNote>& back, const std::vector<MidoNote>& want) {
+/// By default in milliseconds: half a 4 ms tick at each end, and the readers' own rounding.
+void ExpectSameNotes(const std::vector<MidoNote>& back, const std::vector<MidoNote>& want, int within = 3) {
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(back[i].channel, want[i].channel);
     EXPECT_EQ(back[i].key, want[i].key);
     EXPECT_EQ(back[i].velocity, want[i].velocity);
-    // Half a 4 ms tick at each end, and the readers' own rounding to milliseconds.
-    EXPECT_LE(std::abs(back[i].startMs - want[i].startMs), 3) << back[i].startMs << " " << want[i].startMs;
-    EXPECT_LE(std::abs(back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs), 3);
+    EXPECT_LE(std::abs(back[i].startMs - want[i].startMs), within) << back[i].startMs << " " << want[i].startMs;
+    EXPECT_LE(std::abs(back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs), within)
+        << back[i].startMs + back[i].lengthMs << " " << want[i].startMs + want[i].lengthMs;
   }
 }
 
@@ -208,9 +214,9 @@ struct TickEvents {
   std::vector<Bytes> events;
 };
 
-/// A format 0 song of 480 a quarter from its ticks, the events of each tick in the order given,
-/// or in the reverse order.
-Bytes SongOfTicks(const std::vector<TickEvents>& ticks, bool reversed) {
+/// A format 0 song of 480 (or `division`) a quarter from its ticks, the events of each tick in
+/// the order given, or in the reverse order.
+Bytes SongOfTicks(const std::vector<TickEvents>& ticks, bool reversed, uint16_t division = 480) {
   std::vector<Timed> events;
   uint32_t last = 0;
   for (const TickEvents& t : ticks) {
@@ -222,7 +228,7 @@ Bytes SongOfTicks(const std::vector<TickEvents>& ticks, bool reversed) {
     }
   }
   events.push_back({0, {0xFF, 0x2F, 0x00}});
-  return Smf(480, events);
+  return Smf(division, events);
 }
 
 Bytes TempoEvent(uint32_t usPerQuarter) {
@@ -272,6 +278,107 @@ TEST_F(TrillotBatchRoundTrip, ATempoMessageTimesTheNotesOfItsTickWhereverItStand
       RunResult toSmf = Convert(Out("tick.mmf"), Out("tick.back.mid"));
       ASSERT_EQ(toSmf.status, 0) << toSmf.err;
       ExpectSameNotes(ReadWithMido(python, Out("tick.back.mid")).notes, want.notes);
+    }
+  }
+}
+
+// A song of tempo spans, one after the other from tick 0, and notes. At a tick the note-offs
+// come first, then the tempo event, then the note-ons.
+struct TempoSpan {
+  uint32_t usPerQuarter;
+  uint32_t ticks;
+};
+struct SpanNote {
+  uint32_t on, off;
+  uint8_t key;
+};
+struct TempoMapSong {
+  std::string name;
+  uint16_t division;
+  std::vector<TempoSpan> spans;
+  std::vector<SpanNote> notes;
+};
+
+std::vector<TickEvents> TicksOf(const TempoMapSong& song) {
+  struct Parts {
+    std::vector<Bytes> offs, tempos, ons;
+  };
+  std::map<uint32_t, Parts> at;
+  uint32_t tick = 0;
+  for (const TempoSpan& span : song.spans) {
+    at[tick].tempos.push_back(TempoEvent(span.usPerQuarter));
+    tick += span.ticks;
+  }
+  for (const SpanNote& n : song.notes) {
+    at[n.on].ons.push_back({0x90, n.key, 100});
+    at[n.off].offs.push_back({0x80, n.key, 0});
+  }
+  std::vector<TickEvents> ticks;
+  for (auto& [t, parts] : at) {
+    TickEvents events{t, parts.offs};
+    events.events.insert(events.events.end(), parts.tempos.begin(), parts.tempos.end());
+    events.events.insert(events.events.end(), parts.ons.begin(), parts.ons.end());
+    ticks.push_back(std::move(events));
+  }
+  return ticks;
+}
+
+std::vector<TempoSpan> Alternating(int cycles, TempoSpan first, TempoSpan second) {
+  std::vector<TempoSpan> spans;
+  for (int i = 0; i < cycles; ++i) {
+    spans.push_back(first);
+    spans.push_back(second);
+  }
+  return spans;
+}
+
+// With the Copy Status row's "Edit" box ticked a VELK file keeps the song's tempo changes, and
+// the SMF export writes them again: a reader times the notes after each change from the tick
+// its tempo event stands on, so every note keeps its time however many changes come before it.
+TEST_F(TrillotBatchRoundTrip, ATempoMapKeptInTheVelkFileTimesEveryNoteOfItsSmfExport) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  folder.WriteProfile("[Setting]\nCopyStatus=249\n");
+  // At 200 a quarter, 8 ms at 1,600,000 and 12 ms at 100,000: 2.4 and 57.6 ticks of the
+  // export, so that every change falls between two of its ticks.
+  const TempoSpan slow{1600000, 1}, fast{100000, 24};
+  std::vector<TempoMapSong> songs = {
+      {"one change", 480, {{500000, 1000}, {1234567, 1000}}, {{0, 1500, 60}, {1000, 1900, 62}, {1100, 2000, 64}}},
+      // A note held through the twenty changes of 0.2 s, to 201 ms, and the next at 204 ms.
+      {"twenty changes", 200, Alternating(10, slow, fast), {{0, 252, 60}, {258, 458, 62}}},
+      // The held note lasts 10 s; others start and end on changes' ticks.
+      {"a thousand changes", 200, Alternating(500, slow, fast), {{0, 12500, 60}, {12508, 12708, 62}}},
+      {"a steady ramp", 96, {}, {}},
+      {"changes on the notes' ticks", 480, Alternating(10, {700000, 120}, {350000, 120}), {}},
+  };
+  for (uint32_t k = 1; k < 500; k += 50)
+    songs[2].notes.push_back({k * 25 + 1, (k + 1) * 25, static_cast<uint8_t>(64 + k / 50)});
+  for (uint32_t k = 0; k < 100; ++k) {
+    songs[3].spans.push_back({400000 + 6007 * k, 7});
+    if (k % 10 == 0) songs[3].notes.push_back({7 * k + 3, 7 * k + 40, static_cast<uint8_t>(70 + k / 10)});
+  }
+  for (uint32_t k = 0; k < 20; ++k)
+    songs[4].notes.push_back({120 * k, 120 * (k + 1), static_cast<uint8_t>(60 + 2 * (k % 2))});
+
+  for (const TempoMapSong& song : songs) {
+    uint32_t slowest = 0;
+    for (const TempoSpan& span : song.spans) slowest = std::max(slowest, span.usPerQuarter);
+    // In microseconds: half a 4 ms tick of the VELK file, half a tick of the export at the
+    // slowest tempo, and the reader's rounding.
+    const int within = 2000 + static_cast<int>(slowest / 960) + 1;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(song.name + (reversed ? ", each tick reversed" : ""));
+      WriteBytes(Out("map.mid"), SongOfTicks(TicksOf(song), reversed, song.division));
+      const MidoReading want = ReadWithMido(python, Out("map.mid"), 1000000);
+      ASSERT_EQ(want.notes.size(), song.notes.size());
+      RunResult toVelk = Convert(Out("map.mid"), Out("map.mmf"));
+      ASSERT_EQ(toVelk.status, 0) << toVelk.err;
+      RunResult toSmf = Convert(Out("map.mmf"), Out("map.back.mid"));
+      ASSERT_EQ(toSmf.status, 0) << toSmf.err;
+      const MidoReading back = ReadWithMido(python, Out("map.back.mid"), 1000000);
+      // The changes came through the VELK file.
+      EXPECT_EQ(back.tempos, want.tempos);
+      ExpectSameNotes(back.notes, want.notes, within);
     }
   }
 }
