@@ -66,6 +66,10 @@ inline constexpr uint32_t kDefaultTickTempo = 1042;
 inline constexpr uint32_t kDefaultQuarterTempo = 500000;
 /// The largest tempo the three-group form of the device tempo can carry.
 inline constexpr uint32_t kTempoThreeGroupMax = 0x1FFFFF;
+/// The tempos, in microseconds per quarter note, that a plain Standard MIDI File may name for
+/// its import; the SMF converter refuses the file for any other.
+inline constexpr uint32_t kMinImportTempo = 60000;
+inline constexpr uint32_t kMaxImportTempo = 6000000;
 
 /// Microseconds per quarter of an FF 51 value at a division (64-bit: both may be large).
 constexpr uint64_t QuarterTempoOfTickTempo(uint32_t usPerTick, uint32_t division) {

@@ -23,6 +23,14 @@ constexpr const char* kDllNames[] = {
     "Imelphrasegate_SO.DLL", "Phrasegate.DLL",    "Velkgate3.DLL",         "Polyscan.DLL",
 };
 
+/// Why a plug-in did not load: the loader's reason, or that it is not in the program's folder.
+/// The folder and the loader's reason may hold any name: printed escaped, as names are.
+std::string LoadFailureReason(const std::string& loaderReason) {
+  if (!loaderReason.empty()) return platform::PrintableName(loaderReason);
+  return platform::Format(platform::TextOr("batch.pluginNotInFolder", "it is not in %s"),
+                          platform::PrintableName(platform::settings().GetAppDir()));
+}
+
 }  // namespace
 
 std::string CConverterDll::DllName(int kind, int chipMode) {
@@ -57,12 +65,13 @@ uint32_t CConverterDll::Convert(CnvParam* param, uint32_t /*paramSize*/, int kin
   std::string entryName = EntryName(direction);
   if (dll.empty() || entryName.empty() || !param) return 0;
   if (!Load(dll)) {
-    NoteUnusable(dll, m_loadError);
+    NoteUnusable(dll, LoadFailureReason(m_loadError));
     return 0;
   }
   auto entry = m_library.Function<CnvEntryFunc>(entryName.c_str());
   if (!entry) {
-    NoteUnusable(dll, "it has no " + entryName);
+    NoteUnusable(
+        dll, platform::Format(platform::TextOr("batch.pluginNoEntry", "it has no %s"), entryName));
     return 0;
   }
   std::unique_ptr<platform::IUiToken> busy = platform::ui().ShowBusyPicture(kBusyConverting);
@@ -77,12 +86,9 @@ uint32_t CConverterDll::Convert(CnvParam* param, uint32_t /*paramSize*/, int kin
 
 void CConverterDll::NoteUnusable(const std::string& dllName, const std::string& reason) const {
   const std::string file = platform::SharedObjectName(dllName);
-  // The folder and the loader's reason may hold any name: printed escaped, as names are.
-  const std::string why = reason.empty() ? "it is not in " + platform::settings().GetAppDir() : reason;
-  const auto text = platform::strings().Find("batch.pluginMissing");
-  platform::messages().NoteForBatch(
-      platform::Format(text ? *text : std::string_view("The plug-in %s can not be loaded: %s."),
-                       platform::PrintableName(file), platform::PrintableName(why)));
+  platform::messages().NoteForBatch(platform::Format(
+      platform::TextOr("batch.pluginMissing", "The plug-in %s can not be loaded: %s."),
+      platform::PrintableName(file), reason));
 }
 
 int CConverterDll::IsAvailable(int kind, int direction) {

@@ -42,7 +42,7 @@ class CConverterDll {
 
  private:
   bool Load(const std::string& dllName);
-  /// The batch line naming a plug-in that could not be called, and why.
+  /// The batch line naming a plug-in that could not be called, and why (printable as it is).
   void NoteUnusable(const std::string& dllName, const std::string& reason) const;
 
   platform::DynamicLibrary m_library;

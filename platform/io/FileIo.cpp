@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/io/PendingTemporaryFile.h"
+#include "platform/strings/StringTable.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,8 @@ bool Fail(FileError* error, int code, const std::string& path) {
 }  // namespace
 
 std::string FileError::Reason() const {
-  return code == kNotRegularFile ? "Not a regular file" : std::strerror(code);
+  return code == kNotRegularFile ? TextOr("batch.notRegularFile", "Not a regular file")
+                                 : std::strerror(code);
 }
 
 int OpenRegularFile(const std::string& path, uint64_t* size) {

@@ -14,7 +14,8 @@ struct FileError {
   static constexpr int kNotRegularFile = -1;
   int code = 0;
   std::string path;
-  /// The system's text for the error.
+  /// The system's text for the error; for kNotRegularFile the program's own, in the language
+  /// of the user interface.
   std::string Reason() const;
 };
 

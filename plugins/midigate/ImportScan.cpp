@@ -61,7 +61,7 @@ void CImportScan::OnMeta(const SmfEvent& event) {
       if (m_fixedTempo) break;
       if (event.length < 3) Fail();
       uint32_t tempo = (uint32_t{event.data[0]} << 16) | (uint32_t{event.data[1]} << 8) | event.data[2];
-      if (tempo < kMinTempo || tempo > kMaxTempo) Fail();
+      if (tempo < kMinImportTempo || tempo > kMaxImportTempo) Fail();
       if (event.tick == 0) m_tempoAtZero = true;
       break;
     }

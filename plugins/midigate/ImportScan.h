@@ -32,8 +32,6 @@ struct SourceBlock {
 
 inline constexpr uint8_t kUnset = 0xFF;
 inline constexpr size_t kVoiceUseCapacity = 4096;
-inline constexpr uint32_t kMinTempo = 60000;
-inline constexpr uint32_t kMaxTempo = 6000000;
 
 /// Scans the merged source once. Fails (CNVERR_FAILED) on a tempo outside 60000..6000000, a
 /// Master Volume of 128 or more, or a QX text too short to hold its fields.

@@ -8,12 +8,18 @@
 #include "app/CnvParam.h"
 #include "platform/host/HostServices.h"
 #include "platform/io/FileIo.h"
+#include "platform/strings/StringTable.h"
+#include "platform/text/Format.h"
 #include "song/MemStream.h"
+#include "song/SmfDialect.h"
+#include "song/SmfDivision.h"
+#include "song/SmfMultiTrackWalk.h"
 #include "song/midilist/MidiList.h"
 
 namespace songimport {
 namespace {
 
+constexpr int kSmfConverter = 7;
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 // The song-data reader keeps its data in a memory stream, whose size is a signed 32-bit value.
 constexpr uint64_t kMaxSource = 0x7FFFFFFFu;
@@ -25,7 +31,51 @@ std::unique_ptr<uint8_t[]> NewBuffer(uint32_t size) {
   return buffer;
 }
 
+/// The first tempo of a plain Standard MIDI File, in the order the SMF converter reads its
+/// events, that the converter refuses; nothing when it names none before anything else it
+/// refuses, or times its ticks by a time code (whose song has no tempo of its own).
+std::optional<uint32_t> FindRefusedTempo(const std::vector<uint8_t>& source) {
+  try {
+    CSmfMultiTrackWalk walk;
+    walk.Open(source.data(), static_cast<uint32_t>(source.size()));
+    SmfDivision division;
+    if (!SmfDivision::Read(walk.GetHeader().division, division) || division.IsTimeCode()) {
+      return std::nullopt;
+    }
+    std::optional<uint32_t> refused;
+    walk.WalkOthers([&refused](const SmfEvent& e, CSmfTrackCursor& cursor) {
+      if (!e.IsMeta()) return false;
+      if (e.metaType == kMetaEndOfTrack) cursor.End();
+      if (e.metaType != kMetaTempo) return false;
+      // A tempo too short to hold one is refused as well, but names none.
+      if (e.dataSize < 3) return true;
+      const uint32_t tempo = (uint32_t{e.data[0]} << 16) | (uint32_t{e.data[1]} << 8) | e.data[2];
+      if (tempo >= kMinImportTempo && tempo <= kMaxImportTempo) return false;
+      refused = tempo;
+      return true;
+    });
+    return refused;
+  } catch (int) {
+    return std::nullopt;
+  }
+}
+
+void NoteRefusedTempo(const std::vector<uint8_t>& source) {
+  const std::optional<uint32_t> tempo = FindRefusedTempo(source);
+  if (!tempo) return;
+  platform::messages().NoteForBatch(platform::Format(
+      platform::TextOr("batch.tempoOutOfRange",
+                       "The tempo of %u microseconds a quarter note is outside %u to %u."),
+      *tempo, kMinImportTempo, kMaxImportTempo));
+}
+
 }  // namespace
+
+void NoteTooManyVoices(int needed, int fit) {
+  platform::messages().NoteForBatch(platform::Format(
+      platform::TextOr("batch.tooManyVoices", "The song needs %d voices: at most %d fit."), needed,
+      fit));
+}
 
 uint64_t MaxSongFileSize(uint32_t factor) {
   return std::min(kMaxSource, kMax32 / std::max<uint64_t>(factor, 1));
@@ -75,6 +125,7 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
   if (!source) return std::nullopt;
   Conversion out = RunConverter(kind, flags, *source, factor);
   if (!out.Succeeded()) {
+    if (kind == kSmfConverter && out.result == CNVERR_FAILED) NoteRefusedTempo(*source);
     platform::reports().ReportConvertResult(kind, out.result, out.flags);
     return std::nullopt;
   }
@@ -89,6 +140,10 @@ int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {
   CMemStream stream(const_cast<uint8_t*>(bytes), static_cast<int32_t>(size), false);
   uint32_t flags = 0;
   const bool read = list.ReadSmf(stream, &flags) == 1;
+  if (!read && list.GetVoiceDefinitionCount() > kMaxVoiceDefinitions) {
+    NoteTooManyVoices(static_cast<int>(list.GetVoiceDefinitionCount()),
+                      static_cast<int>(kMaxVoiceDefinitions));
+  }
   const uint32_t status = read ? flags : (flags >= CNVERR_FAILED ? flags : CNVERR_FAILED);
   const int passed = platform::reports().ReportConverterNotesShort(status);
   return read && passed ? 1 : 0;

@@ -48,13 +48,18 @@ Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& so
 
 /// Reads the file and runs converter `kind` over it as RunConverter does; a failed result is
 /// reported, a success's notes too. Nothing when the file cannot be read or the conversion
-/// failed.
+/// failed. A Standard MIDI File that the SMF converter refuses for a tempo out of its range
+/// has a batch line naming the tempo before the report.
 std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uint32_t flags,
                                           uint32_t factor);
 
 /// Reads song data into the list with the "DensWidth" density window while the busy picture
 /// shows, and gives the reader's result to the short converter report. 1 when the data were
-/// read and the report passed, else 0.
+/// read and the report passed, else 0. Data that define more voices than fit are refused, and
+/// a batch run says how many they define.
 int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list);
+
+/// The batch line of a song refused for its voices: how many it needs, and how many fit.
+void NoteTooManyVoices(int needed, int fit);
 
 }  // namespace songimport

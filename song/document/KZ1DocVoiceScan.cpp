@@ -1,13 +1,20 @@
 // The voice scan: which voices the song's events play, assigned to voice slots or asked for.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <tuple>
+
 #include "platform/host/HostServices.h"
 #include "song/SongPrimitives.h"
 #include "song/VoiceAddr.h"
 #include "song/VoiceItem.h"
+#include "song/document/ImportSupport.h"
 #include "song/document/KZ1Doc.h"
 
 namespace {
 
 constexpr int kDrumChannel = 9;  // channel 10
+constexpr int kArea = CVoiceAssignTable::kAreaSize;
 constexpr uint32_t kStopCue = 9;
 constexpr int kFourOperatorsInGmMode = 7056;
 
@@ -19,17 +26,25 @@ struct VoiceQuery {
   int note;
 };
 
+/// A voice as a slot holds it: bank MSB, bank LSB, program and note.
+using VoiceKey = std::tuple<int, int, int, int>;
+
 class VoiceScan {
  public:
   // The settings stay as they are for the whole scan: read once, not at every note.
-  VoiceScan(CKZ1Doc& doc, const VoiceQuery* query)
+  // With `voices` the scan assigns nothing and gathers there every voice it would assign.
+  VoiceScan(CKZ1Doc& doc, const VoiceQuery* query, std::set<VoiceKey>* voices = nullptr)
       : m_doc(doc),
         m_query(query),
+        m_voices(voices),
         m_mode(GetModeSetting()),
         m_outputProfile(platform::settings().GetOutputProfile()) {}
 
   /// Assignment: false at the first voice that cannot be assigned. Query: true when found.
+  /// Gathering: true.
   bool Run();
+  /// After a failed assignment: the voice for which no slot was free, if that was why.
+  const std::optional<VoiceKey>& GetVoiceWithoutSlot() const { return m_withoutSlot; }
 
  private:
   enum class Outcome { kGoOn, kFound, kFailed };
@@ -45,6 +60,8 @@ class VoiceScan {
 
   CKZ1Doc& m_doc;
   const VoiceQuery* m_query;
+  std::set<VoiceKey>* m_voices;
+  std::optional<VoiceKey> m_withoutSlot;
   const int m_mode;
   const int m_outputProfile;
   CVoiceAddr m_building[16];
@@ -71,6 +88,7 @@ bool VoiceScan::Run() {
     if (outcome == Outcome::kFailed) return false;
   }
   if (m_query) return false;
+  if (m_voices) return AssignPendingChannels();
   return AssignPendingChannels() && EnsureOneVoice();
 }
 
@@ -161,6 +179,10 @@ bool VoiceScan::Assign(int k, const CVoiceAddr& a) {
   // Drum voices are told apart by their note; melodic voices carry note 0.
   const bool byNote = msb == 125 || (msb == 0 && k == kDrumChannel);
   const int note = byNote && a.IsNoteSet() ? a.GetNote() : 0;
+  if (m_voices) {
+    m_voices->emplace(msb, lsb, program, note);
+    return true;
+  }
   const int wanted = byNote ? note : 255;
   FoundVoice& last = m_found[k];
   if (last.valid && last.assigned == m_assigned && last.msb == msb && last.lsb == lsb &&
@@ -173,7 +195,11 @@ bool VoiceScan::Assign(int k, const CVoiceAddr& a) {
   if (!found) {
     slot = m_doc.FindUnusedVoiceSlot(msb, lsb, program, note);
     ++m_assigned;
-    if (slot < 0 || !m_doc.AssignVoice(slot, msb, lsb, program, note)) return false;
+    if (slot < 0) {
+      m_withoutSlot = VoiceKey(msb, lsb, program, note);
+      return false;
+    }
+    if (!m_doc.AssignVoice(slot, msb, lsb, program, note)) return false;
   }
   if (IsRefusedInGmMode(slot)) {
     platform::ShowMessage(kFourOperatorsInGmMode);
@@ -222,7 +248,22 @@ bool VoiceScan::EnsureOneVoice() {
 bool CKZ1Doc::SetVAMFromMidiList() {
   const int chip = platform::settings().GetChipMode();
   if (chip != 3 && chip != 5) return true;
-  return VoiceScan(*this, nullptr).Run();
+  VoiceScan scan(*this, nullptr);
+  if (scan.Run()) return true;
+  const std::optional<VoiceKey>& full = scan.GetVoiceWithoutSlot();
+  if (!full) return false;
+  // The voices of the area that had no room count: the other area's have slots of their own.
+  const auto area = [this](const VoiceKey& v) {
+    return IsSecondAreaVoice(std::get<0>(v), std::get<1>(v), std::get<2>(v), std::get<3>(v));
+  };
+  std::set<VoiceKey> voices;
+  VoiceScan(*this, nullptr, &voices).Run();
+  const auto needed = std::count_if(voices.begin(), voices.end(),
+                                    [&](const VoiceKey& v) { return area(v) == area(*full); });
+  // Said only when the song's own voices are more than the area holds: a merge into a song
+  // whose old voices still hold their slots can run out with fewer.
+  if (needed > kArea) songimport::NoteTooManyVoices(static_cast<int>(needed), kArea);
+  return false;
 }
 
 bool CKZ1Doc::FindVoiceUse(int channel, int msb, int lsb, int program, int note) {

@@ -169,6 +169,9 @@ class CMidiList {
   void SetDensWidth(uint32_t width) { m_densWidth = width; }
   bool HasContentsHeader() const { return m_contentsHeader; }
   uint32_t GetEventCount() const { return m_eventCount; }
+  /// The voice definitions of the song data last read, counted before any is taken: more than
+  /// kMaxVoiceDefinitions refuse the song.
+  uint32_t GetVoiceDefinitionCount() const { return m_voiceDefinitionCount; }
 
   // Density figures.
   bool GetDensityFailed() const { return m_densityFailed; }
@@ -209,6 +212,7 @@ class CMidiList {
   std::array<std::unique_ptr<CMemStream>, kGroupCount> m_groupStreams;
   std::array<std::array<std::array<uint8_t, 4>, kGroupVoiceCount>, kGroupCount> m_groupVoices;
   uint32_t m_eventCount = 0;
+  uint32_t m_voiceDefinitionCount = 0;
   uint32_t m_maxDensity = 0;
   uint32_t m_maxDensityTime = 0;
   uint32_t m_densityTotal = 0;

@@ -116,6 +116,7 @@ void CMidiListReader::Read(const uint8_t* image, uint32_t size) {
     m_firstTempo = division.RoundedTickUs();
   }
   m_tracks.resize(m_walk.GetTrackCount());
+  m_list.m_voiceDefinitionCount = 0;
   // The input read as it is: its density analysis goes along the two passes instead of
   // walking it twice more.
   m_densityAlong = data == image;
@@ -214,7 +215,10 @@ void CMidiListReader::CountEvent(const SmfEvent& e, CSmfTrackCursor& cursor) {
 
 void CMidiListReader::CountDeviceMessage(const SmfEvent& e) {
   DialectMessage m;
-  if (!ParseDialectMessage(e.data, e.dataSize, m) || m.device != kDialectDeviceId) return;
+  if (!ParseDialectMessage(e.data, e.dataSize, m)) return;
+  // All of them, also past the most the list takes: a refused song says how many it defines.
+  if (m.group == kGroupDevice && m.command == kDeviceVoice) ++m_list.m_voiceDefinitionCount;
+  if (m.device != kDialectDeviceId) return;
   if (m.group == kGroupSong && m.command == kSongTempo && e.tick == 0 && !m_fixedQuarter) {
     m_deviceTempoAtZero = true;
   }

@@ -16,12 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,6 +76,67 @@ Bytes TuneSmf() {
     track.insert(track.end(), off.begin(), off.end());
   }
   Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  track.insert(track.end(), end.begin(), end.end());
+  return Format0Smf(480, track);
+}
+
+/// A song of one note at a tempo, in microseconds a quarter note; a second tempo follows at
+/// the note's end when `later` is given.
+Bytes SongAtTempo(uint32_t tempo, std::optional<uint32_t> later = std::nullopt) {
+  const auto tempoEvent = [](uint32_t t) {
+    return Bytes{0xFF, 0x51, 0x03, static_cast<uint8_t>(t >> 16), static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t)};
+  };
+  Bytes track = {0x00};
+  const Bytes first = tempoEvent(tempo);
+  track.insert(track.end(), first.begin(), first.end());
+  const Bytes tune = {0x00, 0xC0, 0x00, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+  track.insert(track.end(), tune.begin(), tune.end());
+  if (later) {
+    track.push_back(0x00);
+    const Bytes second = tempoEvent(*later);
+    track.insert(track.end(), second.begin(), second.end());
+  }
+  const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  track.insert(track.end(), end.begin(), end.end());
+  return Format0Smf(480, track);
+}
+
+/// The voices a channel plays: under each of its programs (after a bank select when a bank MSB
+/// is given) one short note of each key.
+struct VoicePart {
+  uint8_t channel;
+  std::optional<uint8_t> bankMsb;
+  std::vector<uint8_t> programs;
+  std::vector<uint8_t> keys;
+};
+
+/// `count` programs or keys from `first` on.
+std::vector<uint8_t> Numbers(int first, int count) {
+  std::vector<uint8_t> values;
+  for (int v = first; v < first + count; ++v) values.push_back(static_cast<uint8_t>(v));
+  return values;
+}
+
+/// A song whose parts play one after the other. Each program of a channel needs a voice of its
+/// own, and on a drum channel (the tenth, or any under bank 125) so does each key of it.
+Bytes VoicesSong(const std::vector<VoicePart>& parts) {
+  Bytes track;
+  for (const VoicePart& part : parts) {
+    const uint8_t ch = part.channel;
+    if (part.bankMsb) {
+      const Bytes bank = {0x00, static_cast<uint8_t>(0xB0 | ch), 0, *part.bankMsb, 0x00, static_cast<uint8_t>(0xB0 | ch), 32, 0};
+      track.insert(track.end(), bank.begin(), bank.end());
+    }
+    for (const uint8_t program : part.programs) {
+      const Bytes change = {0x00, static_cast<uint8_t>(0xC0 | ch), program};
+      track.insert(track.end(), change.begin(), change.end());
+      for (const uint8_t key : part.keys) {
+        const Bytes note = {0x00, static_cast<uint8_t>(0x90 | ch), key, 100, 0x10, static_cast<uint8_t>(0x80 | ch), key, 0};
+        track.insert(track.end(), note.begin(), note.end());
+      }
+    }
+  }
+  const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
   track.insert(track.end(), end.begin(), end.end());
   return Format0Smf(480, track);
 }
@@ -525,6 +588,33 @@ TEST_F(TrillotBatchProcess, ProgramFilesThatCannotBeReadAreNamedWithTheSystemsRe
   }
 }
 
+/// What of a printed line is in the program's own words: the line less its "Trillot: ", the
+/// names it shows (the words with a '/' or a '.' in them, and a plug-in's entry points) and the
+/// reasons the system gives (its texts of error numbers).
+std::string ProgramsOwnWords(const std::string& line) {
+  std::string rest = line.substr(std::min(line.size(), std::string("Trillot: ").size()));
+  for (int code = 1; code < 134; ++code) {
+    const std::string reason = std::strerror(code);
+    for (size_t at = rest.find(reason); at != std::string::npos; at = rest.find(reason)) rest.erase(at, reason.size());
+  }
+  std::istringstream words(rest);
+  std::string own;
+  for (std::string word; words >> word;) {
+    const bool name = word.find_first_of("/.") != std::string::npos || word.rfind("CnvFrom", 0) == 0 ||
+                      word.rfind("CnvTo", 0) == 0;
+    if (!name) own += word + " ";
+  }
+  return own;
+}
+
+/// Whether a text holds an English word: two lower-case letters in a row. The names of formats
+/// ("DLL", "VELK", "SMF") are capitals.
+bool HasEnglishWord(const std::string& text) {
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  return std::adjacent_find(text.begin(), text.end(), [&](char a, char b) { return lower(a) && lower(b); }) !=
+         text.end();
+}
+
 // Runs that say why they wrote nothing, or why the start ended, in the Chinese interface: every
 // line they print is Chinese (names and the system's reasons inside a line aside).
 TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
@@ -536,10 +626,31 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
   const Bytes track = startuptest::TrackChunk({0x00, 0xFF, 0x2F, 0x00});
   smf.insert(smf.end(), track.begin(), track.end());
   WriteBytes(format1, smf);
+  const std::string voices129 = folder.AppDir() + "voices129.mid";
+  WriteBytes(voices129, VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
+  const std::string tooFast = folder.AppDir() + "tempo59999.mid";
+  WriteBytes(tooFast, SongAtTempo(59999));
   const auto away = [this](const char* name) {
     return [this, name](bool gone) {
       const std::string path = folder.AppDir() + name;
       fs::rename(gone ? path : path + ".away", gone ? path + ".away" : path);
+    };
+  };
+  const auto fifo = [](const std::string& path) {
+    return [path](bool before) {
+      if (!before) {
+        fs::remove(path);
+        return;
+      }
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    };
+  };
+  // A library that has none of a plug-in's entry points, in the plug-in's place.
+  const auto noEntry = [this](const char* name) {
+    return [this, name](bool before) {
+      const std::string path = folder.AppDir() + name;
+      fs::rename(before ? path : path + ".away", before ? path + ".away" : path);
+      if (before) fs::copy_file(folder.AppDir() + "kz3qelemu.so", path);
     };
   };
   struct Case {
@@ -558,6 +669,12 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
       {"a title of 60 bytes", {Song(), "-OUTPUT:" + Out(std::string(60, 't') + ".mmf")}, {}},
       {"an output folder that is missing", {Song(), "-OUTPUT:" + Out("gone/a.mmf")}, {}},
       {"a missing plug-in", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("Velkgate.so")},
+      {"a plug-in without its entry point", {Song(), "-OUTPUT:" + Out("a.mmf")}, noEntry("Midigate.so")},
+      {"a FIFO as the song", {folder.AppDir() + "fifo.mid", "-OUTPUT:" + Out("a.mmf")},
+       fifo(folder.AppDir() + "fifo.mid")},
+      {"a FIFO as the output", {Song(), "-OUTPUT:" + Out("fifo.mid")}, fifo(Out("fifo.mid"))},
+      {"a song of 129 voices", {voices129, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"a tempo of 59999", {tooFast, "-OUTPUT:" + Out("a.mmf")}, {}},
       {"missing voices", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("DefKZ3_16.vk3")},
       {"a missing emulator", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("kz3qelemu.so")},
       {"a serial device that cannot be opened", {Song(), "-COM:1", "-OUTPUT:" + Out("a.mmf")},
@@ -579,6 +696,7 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
     for (std::string line; std::getline(lines, line);) {
       EXPECT_TRUE(line.rfind("Trillot: ", 0) == 0) << line;
       EXPECT_TRUE(std::any_of(line.begin(), line.end(), [](char b) { return (b & 0x80) != 0; })) << line;
+      EXPECT_FALSE(HasEnglishWord(ProgramsOwnWords(line))) << line;
     }
   }
 }
@@ -1148,12 +1266,39 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
     return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
            ".\n";
   };
+  const auto written = [this](const std::string& name, const Bytes& bytes) {
+    WriteBytes(folder.AppDir() + name, bytes);
+    return folder.AppDir() + name;
+  };
+  // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the run
+  // names the one it refused before the converter's own message.
+  const auto tempoRefused = [](const std::string& tempo, const std::string& path) {
+    return "Trillot: The tempo of " + tempo +
+           " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not convert file.\n"
+           "Trillot: - DLL: Can not create file.\nTrillot: Can not open " + path + ".\n";
+  };
+  const std::string tooFast = written("tempo59999.mid", SongAtTempo(59999));
+  const std::string tooSlow = written("tempo6000001.mid", SongAtTempo(6000001));
+  const std::string slowLater = written("later6000001.mid", SongAtTempo(500000, 6000001));
+  // 128 voices fit a song; one more is refused, and the run says how many it needs.
+  const auto voicesRefused = [](int needed, const std::string& path) {
+    return "Trillot: The song needs " + std::to_string(needed) + " voices: at most 128 fit.\nTrillot: Can not open " +
+           path + ".\n";
+  };
+  const std::string programs128 = written("programs128.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}}));
+  const std::string programs128Drum =
+      written("programs128drum.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
+  // A drum-kit change in the middle: every key again under the second kit.
+  const std::string kitChange = written("kitchange.mid", VoicesSong({{9, std::nullopt, {0, 1}, Numbers(35, 65)}}));
+  const std::string bankKits64 = written("bankkits64.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 64)}}));
+  const std::string bankKits65 = written("bankkits65.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 65)}}));
   struct Case {
     const char* what;
     std::string song;
     std::string output;
     int status;
     std::string why;  // the lines before the last
+    const char* language = "en";
   };
   const Case cases[] = {
       // The save counts the name as the narrow code page holds it: 64 bytes from the '/'.
@@ -1171,12 +1316,37 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
       {"a format-1 file with a time code of 23 frames", format1, Out("format1.mmf"), 1, notFormat0(format1)},
       {"a format-2 file with a time code of 23 frames", format2, Out("format2.mmf"), 1, notFormat0(format2)},
+      {"a tempo of 60000", written("tempo60000.mid", SongAtTempo(60000)), Out("tempo60000.mmf"), 0, ""},
+      {"a tempo of 6000000", written("tempo6000000.mid", SongAtTempo(6000000)), Out("tempo6000000.mmf"), 0, ""},
+      {"a tempo of 59999", tooFast, Out("tempo59999.mmf"), 1, tempoRefused("59999", tooFast)},
+      {"a tempo of 6000001", tooSlow, Out("tempo6000001.mmf"), 1, tempoRefused("6000001", tooSlow)},
+      {"a tempo of 6000001 exported to SMF", tooSlow, Out("tempo6000001.mid"), 1, tempoRefused("6000001", tooSlow)},
+      {"a tempo of 6000001 after one that is taken", slowLater, Out("later.mmf"), 1,
+       tempoRefused("6000001", slowLater)},
+      {"128 programs", programs128, Out("programs128.mmf"), 0, ""},
+      {"128 programs and a drum key", programs128Drum, Out("programs128drum.mmf"), 1,
+       voicesRefused(129, programs128Drum)},
+      {"65 drum keys under two kits", kitChange, Out("kitchange.mmf"), 1, voicesRefused(130, kitChange)},
+      {"64 drum keys under two kits of bank 125", bankKits64, Out("bankkits64.mmf"), 0, ""},
+      {"65 drum keys under two kits of bank 125", bankKits65, Out("bankkits65.mmf"), 1,
+       voicesRefused(130, bankKits65)},
+      {"65 drum keys under two kits exported to SMF", kitChange, Out("kitchange.mid"), 1,
+       voicesRefused(130, kitChange)},
+      {"a tempo of 59999 in Chinese", tooFast, Out("tempo59999.mmf"), 1,
+       "Trillot: 速度为每四分音符 59999 微秒，超出了 60000 至 6000000 的范围。\nTrillot: 无法转换文件。\n"
+       "Trillot: - DLL：无法创建文件。\nTrillot: 无法打开 " + tooFast + "。\n",
+       "zh_CN"},
+      {"65 drum keys under two kits in Chinese", kitChange, Out("kitchange.mmf"), 1,
+       "Trillot: 乐曲需要 130 个音色: 最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    folder.SetEnv("TRILLOT_LANG", c.language);
     RunResult run = Convert(c.song, c.output);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + kNothingWritten + c.output + ".\n");
+    const std::string nothing = std::string(c.language) == "zh_CN" ? "Trillot: 没有写入 " + c.output + "。\n"
+                                                                   : kNothingWritten + c.output + ".\n";
+    EXPECT_EQ(run.err, c.status == 0 ? std::string() : c.why + nothing);
     EXPECT_EQ(fs::exists(c.output), c.status == 0);
   }
 }
