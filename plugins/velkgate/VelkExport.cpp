@@ -1,16 +1,17 @@
 // CnvTo's work: song-data SMF bytes into a stamped VELK image.
 #include "plugins/velkgate/VelkExport.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "plugins/velkgate/ConvertOutput.h"
+#include "plugins/velkgate/GridNotes.h"
 #include "plugins/velkgate/MasterSequenceChunk.h"
 #include "plugins/velkgate/MasterTrackChunk.h"
 #include "plugins/velkgate/RedundantEvents.h"
-#include "plugins/velkgate/SameKeyNotes.h"
 #include "plugins/velkgate/ScoreTrackChunk.h"
 #include "plugins/velkgate/TempoMessage.h"
 #include "plugins/velkgate/TickRescaler.h"
@@ -38,6 +39,10 @@ constexpr int kLastStreamSlot = 32;
 bool IsDroppedNote(const CSeqEvent* e) {
   uint8_t kind = e->GetDataByte(0) & 0xF0;
   return (kind == 0x80 || kind == 0x90) && e->GetDataByte(1) > CVelkExport::kHighestNote;
+}
+
+bool IsNoteOn(const CSeqEvent& e) {
+  return e.GetExtra() == 0 && (e.GetDataByte(0) & 0xF0) == 0x90 && e.GetLength() >= 3;
 }
 
 /// Tempo, time and key signatures and chords travel in the master track.
@@ -150,6 +155,8 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand,
     uint32_t start = 0;
     uint32_t end = 0;
     rescaler.Next(*e, start, end);
+    // A note struck and released at once still sounds: it lasts a tick, as the shortest do.
+    if (end == start && IsNoteOn(*e) && start < UINT32_MAX) end = start + 1;
     if (end - start > kMaxSpan || (start > previous && start - previous > kMaxSpan)) fits = false;
     previous = start;
     // The rescaler keeps what it needs of earlier events, so each event is moved in place
@@ -213,8 +220,9 @@ uint32_t CVelkExport::Convert() {
     fits = SplitOnVelkGrid(list, hand, master);
     score.Replace(hand.TakeKept());
   }
-  // A file read back ties overlapping notes of a key: each note keeps its own span.
-  SeparateSameKeyNotes(score);
+  // A file read back ties overlapping notes of a key and refuses a program change under a
+  // sounding note: each note keeps its own span, and a change follows the notes before it.
+  SeparateNotesOnGrid(score);
   if (!fits) {
     m_param.flags |= CNVF_LENGTH_OVER;
     return CNVERR_FAILED;

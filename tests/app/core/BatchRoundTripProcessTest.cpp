@@ -96,34 +96,51 @@ std::string PythonWithMido() {
   return {};
 }
 
-// mido's reading: the division, every tempo, and the notes in milliseconds by its tempo map
-// (in the units a second of the second argument, when given).
+// mido's reading: the division, every tempo, the program changes and bank selects, and the notes
+// in milliseconds by its tempo map (in the units a second of the second argument, when given),
+// each note with the program of its channel when it starts (-1 before any).
 const char kMidoScript[] = R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
 scale = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 print('division', f.ticks_per_beat)
 print('tempo', ' '.join(str(m.tempo) for t in f.tracks for m in t if m.type == 'set_tempo'))
-now, sounding, notes = 0.0, {}, []
+now, sounding, notes, programs = 0.0, {}, [], {}
 for m in f:
     now += m.time
-    if m.type == 'note_on' and m.velocity > 0:
-        sounding[(m.channel, m.note)] = (now, m.velocity)
+    if m.type == 'program_change':
+        programs[m.channel] = m.program
+        print('program', round(now * 1000), m.channel, m.program)
+    elif m.type == 'control_change' and m.control in (0, 32):
+        print('bank', round(now * 1000), m.channel, m.control, m.value)
+    elif m.type == 'note_on' and m.velocity > 0:
+        sounding[(m.channel, m.note)] = (now, m.velocity, programs.get(m.channel, -1))
     elif m.type in ('note_on', 'note_off') and (m.channel, m.note) in sounding:
-        start, velocity = sounding.pop((m.channel, m.note))
-        notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale)))
+        start, velocity, program = sounding.pop((m.channel, m.note))
+        notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale), program))
 for n in sorted(notes):
     print('note', *n)
 )";
 
 struct MidoNote {
   int startMs, channel, key, velocity, lengthMs;
+  int program = -1;
+};
+
+struct MidoProgram {
+  int ms, channel, program;
+};
+
+struct MidoBank {
+  int ms, channel, control, value;
 };
 
 struct MidoReading {
   int division = -1;
   std::string tempos;
   std::vector<MidoNote> notes;
+  std::vector<MidoProgram> programs;
+  std::vector<MidoBank> banks;
 };
 
 class TrillotBatchRoundTrip : public ::testing::Test {
@@ -139,6 +156,8 @@ class TrillotBatchRoundTrip : public ::testing::Test {
   RunResult Convert(const std::string& song, const std::string& output) {
     return RunProgram(folder, {song, "-OUTPUT:" + output});
   }
+
+  MidoReading ThroughVelk(const std::string& python, const Bytes& song);
 
   /// mido's reading of the file, times in units of 1 / `perSecond` s; fails the test when mido
   /// cannot read it.
@@ -157,8 +176,16 @@ class TrillotBatchRoundTrip : public ::testing::Test {
         std::getline(in, r.tempos);
       } else if (word == "note") {
         MidoNote n{};
-        in >> n.startMs >> n.channel >> n.key >> n.velocity >> n.lengthMs;
+        in >> n.startMs >> n.channel >> n.key >> n.velocity >> n.lengthMs >> n.program;
         r.notes.push_back(n);
+      } else if (word == "program") {
+        MidoProgram p{};
+        in >> p.ms >> p.channel >> p.program;
+        r.programs.push_back(p);
+      } else if (word == "bank") {
+        MidoBank b{};
+        in >> b.ms >> b.channel >> b.control >> b.value;
+        r.banks.push_back(b);
       }
     }
     return r;
@@ -167,15 +194,20 @@ class TrillotBatchRoundTrip : public ::testing::Test {
   ProgramFolder folder;
 };
 
+/// The same channel, key and velocity, starting at most `startMs` from the note's millisecond.
+void ExpectSameNote(const MidoNote& back, const MidoNote& want, int startMs) {
+  EXPECT_EQ(back.channel, want.channel);
+  EXPECT_EQ(back.key, want.key);
+  EXPECT_EQ(back.velocity, want.velocity);
+  EXPECT_LE(std::abs(back.startMs - want.startMs), startMs) << back.startMs << " " << want.startMs;
+}
+
 /// By default in milliseconds: half a 4 ms tick at each end, and the readers' own rounding.
 void ExpectSameNotes(const std::vector<MidoNote>& back, const std::vector<MidoNote>& want, int within = 3) {
   ASSERT_EQ(back.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(back[i].channel, want[i].channel);
-    EXPECT_EQ(back[i].key, want[i].key);
-    EXPECT_EQ(back[i].velocity, want[i].velocity);
-    EXPECT_LE(std::abs(back[i].startMs - want[i].startMs), within) << back[i].startMs << " " << want[i].startMs;
+    ExpectSameNote(back[i], want[i], within);
     EXPECT_LE(std::abs(back[i].startMs + back[i].lengthMs - want[i].startMs - want[i].lengthMs), within)
         << back[i].startMs + back[i].lengthMs << " " << want[i].startMs + want[i].lengthMs;
   }
@@ -214,8 +246,14 @@ struct TickEvents {
   std::vector<Bytes> events;
 };
 
-/// A format 0 song of 480 (or `division`) a quarter from its ticks, the events of each tick in
-/// the order given, or in the reverse order.
+/// A song of a table of cases, by its ticks.
+struct TickCase {
+  const char* name;
+  std::vector<TickEvents> ticks;
+};
+
+/// A format 0 song (480 a quarter unless given) from its ticks, the events of each tick in the
+/// order given, or in the reverse order.
 Bytes SongOfTicks(const std::vector<TickEvents>& ticks, bool reversed, uint16_t division = 480) {
   std::vector<Timed> events;
   uint32_t last = 0;
@@ -245,11 +283,7 @@ TEST_F(TrillotBatchRoundTrip, ATempoMessageTimesTheNotesOfItsTickWhereverItStand
   const Bytes on62 = {0x90, 62, 90}, off62 = {0x80, 62, 0};
   const Bytes on64 = {0x90, 64, 80}, off64 = {0x80, 64, 0};
   const Bytes on67 = {0x90, 67, 70}, off67 = {0x80, 67, 0};
-  struct Case {
-    const char* name;
-    std::vector<TickEvents> ticks;
-  };
-  const Case cases[] = {
+  const TickCase cases[] = {
       {"tempo after the note-on",
        {{0, {TempoEvent(500000)}}, {480, {on60, TempoEvent(1000000)}}, {960, {off60}}}},
       {"tempo before the note-on",
@@ -267,7 +301,7 @@ TEST_F(TrillotBatchRoundTrip, ATempoMessageTimesTheNotesOfItsTickWhereverItStand
         {480, {on60, on64, TempoEvent(400000), on67}},
         {1780, {off60, off64, off67}}}},
   };
-  for (const Case& c : cases) {
+  for (const TickCase& c : cases) {
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (reversed ? ", each tick reversed" : ""));
       WriteBytes(Out("tick.mid"), SongOfTicks(c.ticks, reversed));
@@ -608,6 +642,163 @@ TEST_F(TrillotBatchRoundTrip, AVelocityWithBitSevenLeavesOnlyItsNoteOut) {
   ASSERT_EQ(back.notes.size(), 11u);
   EXPECT_EQ(back.notes[0].key, 62);
   for (const MidoNote& n : back.notes) EXPECT_NE(n.key, 60);
+}
+
+/// A song the program writes to VELK, opens again, exports to SMF and saves to VELK again: every
+/// step succeeds, and saved again the file stays byte for byte. The export as mido reads it.
+MidoReading TrillotBatchRoundTrip::ThroughVelk(const std::string& python, const Bytes& song) {
+  WriteBytes(Out("song.mid"), song);
+  RunResult toVelk = Convert(Out("song.mid"), Out("song.mmf"));
+  EXPECT_EQ(toVelk.status, 0) << toVelk.err;
+  RunResult toSmf = Convert(Out("song.mmf"), Out("back.mid"));
+  EXPECT_EQ(toSmf.status, 0) << toSmf.err;
+  RunResult again = Convert(Out("song.mmf"), Out("again.mmf"));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(ReadBytes(Out("again.mmf")), ReadBytes(Out("song.mmf")));
+  for (const RunResult* run : {&toVelk, &toSmf, &again})
+    EXPECT_EQ(run->err.find("Overlapping notes were tied."), std::string::npos) << run->err;
+  if (toVelk.status != 0 || toSmf.status != 0) return {};
+  return ReadWithMido(python, Out("back.mid"));
+}
+
+/// The notes of the original and of the export in one order, each with its channel, key,
+/// velocity and program, starting at most `startMs` from its millisecond and lasting at least a
+/// 4 ms step (less the readers' rounding).
+void ExpectNotesKept(const std::vector<MidoNote>& back, const std::vector<MidoNote>& want, int startMs) {
+  ASSERT_EQ(back.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameNote(back[i], want[i], startMs);
+    EXPECT_EQ(back[i].program, want[i].program);
+    EXPECT_GE(back[i].lengthMs, 3);
+  }
+}
+
+/// The program changes of the original in their order, each at most a step and a half later
+/// (half a step earlier), and every bank select at the millisecond of a change of its channel.
+void ExpectProgramsKept(const MidoReading& back, const MidoReading& want) {
+  ASSERT_EQ(back.programs.size(), want.programs.size());
+  for (size_t i = 0; i < want.programs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.programs[i].program, want.programs[i].program);
+    EXPECT_GE(back.programs[i].ms, want.programs[i].ms - 3);
+    EXPECT_LE(back.programs[i].ms, want.programs[i].ms + 7);
+  }
+  ASSERT_EQ(back.banks.size(), want.banks.size());
+  for (const MidoBank& bank : back.banks) {
+    const bool withChange = std::any_of(back.programs.begin(), back.programs.end(), [&](const MidoProgram& p) {
+      return p.channel == bank.channel && p.ms == bank.ms;
+    });
+    EXPECT_TRUE(withChange) << bank.ms;
+  }
+}
+
+// A note that the VELK grid lengthens to a step, or moves a step on behind another of its key,
+// ends after a program change of its channel that followed it in the song. The change waits for
+// the note's end, with the events of its channel behind it in its tick: the program opens the
+// file it wrote, exports it and saves it again, every note keeps its program, and the change and
+// its bank selects come at most a step late.
+TEST_F(TrillotBatchRoundTrip, AProgramChangeWaitsForTheNoteTheGridLengthened) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  const Bytes tempo = TempoEvent(500000), program5 = {0xC0, 5}, program10 = {0xC0, 10};
+  const Bytes on60 = {0x90, 60, 100}, off60 = {0x80, 60, 0}, on64 = {0x90, 64, 80}, off64 = {0x80, 64, 0};
+  const Bytes on62 = {0x90, 62, 90}, off62 = {0x80, 62, 0}, again62 = {0x90, 62, 70};
+  const Bytes on65 = {0x90, 65, 60}, off65 = {0x80, 65, 0};
+  const Bytes bankMsb = {0xB0, 0x00, 0x7C}, bankLsb = {0xB0, 0x20, 0x00};
+  // 960 a quarter at 500,000 us: a tick lasts 0.52 ms, a 4 ms step about 7.7 ticks. Each song
+  // has a note before and one after the change.
+  const TickCase cases[] = {
+      {"a note of one tick, the change two ticks after it",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62}}, {961, {off62}}, {963, {program10}},
+        {1920, {on64}}, {2400, {off64}}}},
+      {"the change at the note-off's tick",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62}}, {961, {off62, program10}},
+        {1920, {on64}}, {2400, {off64}}}},
+      {"a note of no length, the change behind it in its tick",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62, off62, program10}}, {1920, {on64}},
+        {2400, {off64}}}},
+      {"bank selects before the change",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62}}, {961, {off62, bankMsb, bankLsb, program10}},
+        {1920, {on64}}, {2400, {off64}}}},
+      {"a note behind the change in its tick goes with it",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62}}, {961, {off62}}, {962, {program10, on65}},
+        {1400, {off65}}, {1920, {on64}}, {2400, {off64}}}},
+      {"a re-strike of the key moved a step on, the change after it",
+       {{0, {tempo, program5, on60}}, {480, {off60}}, {960, {on62}}, {961, {off62}}, {962, {again62}},
+        {963, {off62}}, {966, {program10}}, {1920, {on64}}, {2400, {off64}}}},
+  };
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes song = SongOfTicks(c.ticks, false, 960);
+    WriteBytes(Out("want.mid"), song);
+    const MidoReading want = ReadWithMido(python, Out("want.mid"));
+    const MidoReading back = ThroughVelk(python, song);
+    ExpectNotesKept(back.notes, want.notes, 7);
+    ExpectProgramsKept(back, want);
+  }
+}
+
+// A VELK file from elsewhere with a program change under a note of its channel still opens and
+// is still refused when it is exported: the check is the program's own, not the writer's.
+TEST_F(TrillotBatchRoundTrip, AVelkFileWithAChangeUnderASoundingNoteIsStillRefused) {
+  Plugin velkgate("Velkgate.so");
+  ASSERT_TRUE(velkgate.Loaded()) << dlerror();
+  // The change 250 ms into a note of half a second: the song itself has it so.
+  const Bytes song = SongOfTicks({{0, {TempoEvent(500000), {0xC0, 5}, {0x90, 60, 100}}},
+                                  {240, {{0xC0, 10}}},
+                                  {480, {{0x80, 60, 0}, {0x90, 62, 100}}},
+                                  {960, {{0x80, 62, 0}}}},
+                                 false);
+  const Bytes image = startuptest::Convert(velkgate.Entry("CnvTo"), song, 0x20, "CnvTo");
+  ASSERT_FALSE(image.empty());
+  WriteBytes(Out("elsewhere.mmf"), image);
+  RunResult run = Convert(Out("elsewhere.mmf"), Out("back.mid"));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("Program change is during pronunciation of Note."), std::string::npos) << run.err;
+}
+
+// A note-on and its note-off at one tick, as drum hits are often written: the note comes back
+// as the shortest note, a step long, through the VELK file and the SMF export, wherever it
+// stands; one of its key at its tick follows it a step later.
+TEST_F(TrillotBatchRoundTrip, ANoteOfNoLengthComesBackAsTheShortestNote) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  const Bytes tempo = TempoEvent(500000);
+  const Bytes on60 = {0x90, 60, 100}, off60 = {0x80, 60, 0}, on64 = {0x90, 64, 80}, off64 = {0x80, 64, 0};
+  const Bytes on62 = {0x90, 62, 50}, off62 = {0x80, 62, 0}, again62 = {0x90, 62, 90};
+  std::vector<TickEvents> drums = {{0, {tempo, {0xC0, 5}, {0xB9, 0x00, 0x7D}, {0xC9, 0x00}}}};
+  for (uint32_t k = 0; k < 16; ++k) {
+    drums.push_back({k * 240, {}});
+    if (k % 2 == 0) drums.back().events.push_back({0x90, static_cast<uint8_t>(60 + k / 2), 90});
+    drums.back().events.push_back({0x99, 36, 100});
+    drums.back().events.push_back({0x89, 36, 0});
+    drums.push_back({k * 240 + 200, {}});
+    if (k % 2 == 1) drums.back().events.push_back({0x80, static_cast<uint8_t>(60 + k / 2), 0});
+  }
+  drums.erase(std::remove_if(drums.begin(), drums.end(), [](const TickEvents& t) { return t.events.empty(); }),
+              drums.end());
+  const TickCase cases[] = {
+      {"sixteen drum hits of no length beside a melody", drums},
+      {"a melodic note of no length",
+       {{0, {tempo, on60}}, {480, {off60, on62, off62}}, {960, {on64}}, {1440, {off64}}}},
+      {"one at a tempo change, the change before it",
+       {{0, {tempo, on60}}, {480, {off60, TempoEvent(250000), on62, off62}}, {960, {on64}}, {1440, {off64}}}},
+      {"one at a tempo change, the change after it",
+       {{0, {tempo, on60}}, {480, {off60, on62, off62, TempoEvent(250000)}}, {960, {on64}}, {1440, {off64}}}},
+      {"one at the tick of another note of its key",
+       {{0, {tempo, on60}}, {480, {off60, on62, off62, again62}}, {960, {off62, on64}}, {1440, {off64}}}},
+      {"two of one key at one tick",
+       {{0, {tempo, on60}}, {480, {off60, on62, off62, again62, off62}}, {960, {on64}}, {1440, {off64}}}},
+  };
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes song = SongOfTicks(c.ticks, false);
+    WriteBytes(Out("want.mid"), song);
+    const MidoReading want = ReadWithMido(python, Out("want.mid"));
+    // A step and a half for the one that follows another of its key, and the readers' rounding.
+    ExpectNotesKept(ThroughVelk(python, song).notes, want.notes, 7);
+  }
 }
 
 }  // namespace batchroundtrip

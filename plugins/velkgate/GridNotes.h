@@ -1,4 +1,5 @@
-// Notes of one key and channel kept apart on the VELK grid.
+// Notes kept apart on the VELK grid: from the other notes of their key, and from the program
+// changes of their channel.
 #pragma once
 
 #include "plugins/velkgate/MidiList.h"
@@ -11,7 +12,14 @@ namespace velkgate {
 /// the one before it starts a tick later (ending no earlier than a tick after that) and goes
 /// behind the events of that tick's predecessors, so that every note is written and lasts at
 /// least a tick. Notes of zero length, which are not written, are left as they are.
+///
+/// A note that the grid lengthened to its tick or moved a tick on can also end a tick after a
+/// program change of its channel that follows it, and a reader refuses a change under a
+/// sounding note. Such a change waits for the note's end, a tick later, and the events of its
+/// channel behind it in its tick go with it, in their order; the bank selects before it are
+/// written with it anyway. A change that a note sounds across by more than a tick was so in the
+/// song itself and is left where it is.
 /// Throws -108 without memory, before the list is changed.
-void SeparateSameKeyNotes(CEventList& score);
+void SeparateNotesOnGrid(CEventList& score);
 
 }  // namespace velkgate

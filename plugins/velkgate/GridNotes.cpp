@@ -1,0 +1,145 @@
+// Notes kept apart on the VELK grid: from the other notes of their key, and from the program
+// changes of their channel.
+#include "plugins/velkgate/GridNotes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "plugins/velkgate/VelkgateFlags.h"
+
+namespace velkgate {
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kKeys = 128;
+
+bool IsChannelEvent(const CSeqEvent& e) {
+  const uint8_t status = e.GetDataByte(0);
+  return e.GetExtra() == 0 && status >= 0x80 && status < 0xF0;
+}
+
+bool IsWrittenNote(const CSeqEvent& e) {
+  return e.GetExtra() == 0 && (e.GetDataByte(0) & 0xF0) == 0x90 && e.GetLength() >= 3 &&
+         e.GetEndTick() > e.GetTick();
+}
+
+bool IsProgramChange(const CSeqEvent& e) {
+  return e.GetExtra() == 0 && (e.GetDataByte(0) & 0xF0) == 0xC0;
+}
+
+class Separator {
+ public:
+  explicit Separator(size_t count) {
+    try {
+      m_out.reserve(count);
+      m_moved.reserve(count);
+      m_last.assign(kChannels * kKeys, nullptr);
+    } catch (const std::bad_alloc&) {
+      throw kErrOutOfMemory;
+    }
+  }
+
+  /// Every event in its new order; none is lost, and nothing here allocates.
+  std::vector<CSeqEvent*> Run(const std::vector<CSeqEvent*>& items) {
+    size_t next = 0;
+    size_t movedAt = 0;
+    while (next < items.size() || movedAt < m_moved.size()) {
+      // A moved event comes before the events of its new tick: it stood before them. Each is
+      // moved to the tick after the one being walked, so the moved ones stay in tick order.
+      const bool takeMoved =
+          movedAt < m_moved.size() &&
+          (next == items.size() || m_moved[movedAt]->GetTick() <= items[next]->GetTick());
+      CSeqEvent* e = takeMoved ? m_moved[movedAt++] : items[next++];
+      if (!Stays(*e)) {
+        Queue(e, movedAt);
+        continue;
+      }
+      m_out.push_back(e);
+    }
+    return std::move(m_out);
+  }
+
+ private:
+  /// True when the event stays at its tick; false when it moved one tick on.
+  bool Stays(CSeqEvent& e) {
+    if (!IsChannelEvent(e)) return true;
+    const int channel = e.GetDataByte(0) & 0x0F;
+    const uint32_t tick = e.GetTick();
+    if (m_heldUntil[channel] > tick) {
+      MoveTo(e, m_heldUntil[channel]);
+      return false;
+    }
+    // Only a note lengthened to this tick or moved onto it ends just a tick after a change
+    // that follows it: a note that ends later was under the change in the song itself.
+    const uint32_t sounding = m_soundingUntil[channel];
+    if (IsProgramChange(e) && sounding > tick && sounding - tick == 1 && sounding < UINT32_MAX) {
+      m_heldUntil[channel] = sounding;
+      MoveTo(e, sounding);
+      return false;
+    }
+    if (!IsWrittenNote(e)) return true;
+    if (!Place(e)) return false;
+    m_soundingUntil[channel] = std::max(m_soundingUntil[channel], e.GetEndTick());
+    return true;
+  }
+
+  /// An event can move more than once, but waits in the queue once at a time: the ones taken
+  /// from it make room, and the queue never outgrows the list.
+  void Queue(CSeqEvent* e, size_t& movedAt) {
+    if (m_moved.size() == m_moved.capacity() && movedAt > 0) {
+      m_moved.erase(m_moved.begin(), m_moved.begin() + static_cast<std::ptrdiff_t>(movedAt));
+      movedAt = 0;
+    }
+    m_moved.push_back(e);
+  }
+
+  /// A note keeps its end when that lies later, and lasts at least a tick.
+  static void MoveTo(CSeqEvent& e, uint32_t tick) {
+    const bool written = IsWrittenNote(e);
+    e.SetTick(tick);
+    if (!written) e.SetEndTick(tick);
+    else if (e.GetEndTick() <= tick) e.SetEndTick(tick + 1);
+  }
+
+  /// True when the note stays at its tick; false when it moved one tick on.
+  bool Place(CSeqEvent& note) {
+    CSeqEvent*& last = m_last[(note.GetDataByte(0) & 0x0F) * kKeys + (note.GetDataByte(1) & 0x7F)];
+    const uint32_t start = note.GetTick();
+    // A tick past the last one a file can hold is no place to move to.
+    if (last && last->GetEndTick() > start && last->GetTick() < UINT32_MAX) {
+      if (last->GetTick() < start) {
+        last->SetEndTick(start);
+      } else {
+        // Both start on this tick: the one before keeps a tick of its own.
+        const uint32_t moved = last->GetTick() + 1;
+        last->SetEndTick(moved);
+        MoveTo(note, moved);
+        return false;
+      }
+    }
+    last = &note;
+    return true;
+  }
+
+  std::vector<CSeqEvent*> m_out;
+  std::vector<CSeqEvent*> m_moved;
+  std::vector<CSeqEvent*> m_last;
+  /// The latest end of the notes of each channel written so far.
+  uint32_t m_soundingUntil[kChannels] = {};
+  /// Until this tick the events of a channel wait behind its program change that was moved.
+  uint32_t m_heldUntil[kChannels] = {};
+};
+
+}  // namespace
+
+void SeparateNotesOnGrid(CEventList& score) {
+  Separator separator(static_cast<size_t>(score.GetCount()));
+  std::vector<CSeqEvent*> items = score.TakeItems();
+  score.Replace(separator.Run(items));
+}
+
+}  // namespace velkgate

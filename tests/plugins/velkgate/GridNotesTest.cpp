@@ -1,0 +1,108 @@
+// Tests of the spacing of notes and program changes on the VELK grid before they are encoded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VelkgateFixture.h"
+#include "plugins/velkgate/GridNotes.h"
+
+namespace velkgate {
+namespace {
+
+using testing::Hex;
+
+struct In {
+  uint32_t tick;
+  const char* bytes;
+  uint32_t end;
+};
+
+std::vector<std::string> Separated(const std::vector<In>& events) {
+  CEventList list;
+  for (const In& e : events) list.Add(testing::Event(e.tick, Hex(e.bytes), e.end));
+  SeparateNotesOnGrid(list);
+  std::vector<std::string> out;
+  for (CSeqEvent* e : list.Items())
+    out.push_back(std::to_string(e->GetTick()) + "-" + std::to_string(e->GetEndTick()) + " " +
+                  testing::ToHex(testing::EventBytes(*e)));
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::vector<In> in;
+  std::vector<std::string> out;
+};
+
+void ExpectSeparated(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Separated(c.in), c.out);
+  }
+}
+
+TEST(SeparateNotesOnGrid, EveryNoteOfAKeyKeepsATickOfItsOwn) {
+  ExpectSeparated({
+      {"apart already", {{0, "90 3C 64", 2}, {2, "90 3C 5A", 5}}, {"0-2 90 3C 64", "2-5 90 3C 5A"}},
+      {"the earlier one ends where the next starts",
+       {{0, "90 3C 64", 3}, {2, "90 3C 5A", 5}},
+       {"0-2 90 3C 64", "2-5 90 3C 5A"}},
+      {"one start: the second moves a tick on, behind that tick's predecessors only, and the "
+       "change of that tick follows its end",
+       {{0, "90 3C 64", 1}, {0, "90 3C 5A", 1}, {0, "B0 07 50", 0}, {1, "C0 05", 1}},
+       {"0-1 90 3C 64", "0-0 B0 07 50", "1-2 90 3C 5A", "2-2 C0 05"}},
+      {"a moved note keeps its end when it lies later",
+       {{4, "90 3C 64", 5}, {4, "90 3C 5A", 9}},
+       {"4-5 90 3C 64", "5-9 90 3C 5A"}},
+      {"three on one tick follow one another",
+       {{0, "92 3C 64", 1}, {0, "92 3C 64", 1}, {0, "92 3C 64", 1}, {1, "92 3C 64", 2}},
+       {"0-1 92 3C 64", "1-2 92 3C 64", "2-3 92 3C 64", "3-4 92 3C 64"}},
+      {"five on one tick, moved ten times in all, behind a change that waits for them",
+       {{0, "92 3C 01", 1}, {0, "92 3C 02", 1}, {0, "92 3C 03", 1}, {0, "92 3C 04", 1}, {0, "92 3C 05", 1},
+        {1, "C2 05", 1}},
+       {"0-1 92 3C 01", "1-2 92 3C 02", "2-3 92 3C 03", "3-4 92 3C 04", "4-5 92 3C 05", "5-5 C2 05"}},
+      {"other keys and channels stay",
+       {{0, "90 3C 64", 1}, {0, "91 3C 64", 1}, {0, "90 3D 64", 1}},
+       {"0-1 90 3C 64", "0-1 91 3C 64", "0-1 90 3D 64"}},
+      {"a note of no length is not written and counts for nothing",
+       {{0, "90 3C 64", 0}, {0, "90 3C 5A", 2}},
+       {"0-0 90 3C 64", "0-2 90 3C 5A"}},
+  });
+}
+
+// A reader refuses a program change while a note of its channel sounds: a change that a note
+// lengthened or moved onto the grid would sound across waits for that note's end, with the
+// events of its channel behind it in its tick; what the song itself had stays.
+TEST(SeparateNotesOnGrid, AProgramChangeFollowsTheNotesBeforeIt) {
+  ExpectSeparated({
+      {"a note lengthened to a tick, the change behind it in that tick",
+       {{0, "90 3C 64", 1}, {0, "C0 05", 0}, {4, "90 3E 64", 8}},
+       {"0-1 90 3C 64", "1-1 C0 05", "4-8 90 3E 64"}},
+      {"the bank select before the change stays where the encoder keeps it for the change",
+       {{0, "90 3C 64", 1}, {0, "B0 00 7D", 0}, {0, "C0 05", 0}},
+       {"0-1 90 3C 64", "0-0 B0 00 7D", "1-1 C0 05"}},
+      {"the channel's events behind the change go with it in their order; other channels stay",
+       {{0, "90 3C 64", 1}, {0, "C0 05", 0}, {0, "B0 07 50", 0}, {0, "91 40 64", 3}, {0, "90 3E 64", 6},
+        {1, "90 41 64", 2}},
+       {"0-1 90 3C 64", "0-3 91 40 64", "1-1 C0 05", "1-1 B0 07 50", "1-6 90 3E 64", "1-2 90 41 64"}},
+      {"a note of a tick behind the change keeps a tick of its own, and apart from its key",
+       {{0, "90 3C 64", 1}, {0, "C0 05", 0}, {0, "90 3E 64", 1}, {1, "90 3E 5A", 3}},
+       {"0-1 90 3C 64", "1-1 C0 05", "1-2 90 3E 64", "2-3 90 3E 5A"}},
+      {"a second change behind a note that went with the first follows that note",
+       {{0, "90 3C 64", 1}, {0, "C0 05", 0}, {0, "90 3E 64", 1}, {0, "C0 06", 0}},
+       {"0-1 90 3C 64", "1-1 C0 05", "1-2 90 3E 64", "2-2 C0 06"}},
+      {"a change on the tick where the note ends, or before it, stays",
+       {{0, "C0 05", 0}, {0, "90 3C 64", 1}, {1, "C0 06", 1}},
+       {"0-0 C0 05", "0-1 90 3C 64", "1-1 C0 06"}},
+      {"another channel's change stays",
+       {{0, "90 3C 64", 1}, {0, "C1 05", 0}},
+       {"0-1 90 3C 64", "0-0 C1 05"}},
+      {"a change that the song itself has under a longer note stays",
+       {{0, "90 3C 64", 5}, {2, "C0 05", 2}},
+       {"0-5 90 3C 64", "2-2 C0 05"}},
+  });
+}
+
+}  // namespace
+}  // namespace velkgate
