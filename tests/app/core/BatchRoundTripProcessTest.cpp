@@ -661,7 +661,7 @@ MidoReading TrillotBatchRoundTrip::ThroughVelk(const std::string& python, const 
   return ReadWithMido(python, Out("back.mid"));
 }
 
-/// The notes of the original and of the export in one order, each with its channel, key,
+/// The notes of the song written and of the export in one order, each with its channel, key,
 /// velocity and program, starting at most `startMs` from its millisecond and lasting at least a
 /// 4 ms step (less the readers' rounding).
 void ExpectNotesKept(const std::vector<MidoNote>& back, const std::vector<MidoNote>& want, int startMs) {
@@ -674,7 +674,7 @@ void ExpectNotesKept(const std::vector<MidoNote>& back, const std::vector<MidoNo
   }
 }
 
-/// The program changes of the original in their order, each at most a step and a half later
+/// The program changes of the song written, in their order, each at most a step and a half later
 /// (half a step earlier), and every bank select at the millisecond of a change of its channel.
 void ExpectProgramsKept(const MidoReading& back, const MidoReading& want) {
   ASSERT_EQ(back.programs.size(), want.programs.size());
