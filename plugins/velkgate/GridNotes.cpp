@@ -1,8 +1,9 @@
 // Notes kept apart on the VELK grid: from the other notes of their key, and from the program
-// changes of their channel.
+// changes and the values of their channel that follow them.
 #include "plugins/velkgate/GridNotes.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -29,6 +30,18 @@ bool IsWrittenNote(const CSeqEvent& e) {
 
 bool IsProgramChange(const CSeqEvent& e) {
   return e.GetExtra() == 0 && (e.GetDataByte(0) & 0xF0) == 0xC0;
+}
+
+/// Controllers 0..127, then the pitch bend.
+constexpr size_t kValueKinds = 129;
+constexpr size_t kPitchBendKind = 128;
+
+/// A control change's controller or the pitch bend; kValueKinds for any other event.
+size_t ValueKindOf(const CSeqEvent& e) {
+  const uint8_t kind = e.GetDataByte(0) & 0xF0;
+  if (kind == 0xE0) return kPitchBendKind;
+  if (kind == 0xB0 && e.GetLength() >= 3) return e.GetDataByte(1) & 0x7F;
+  return kValueKinds;
 }
 
 class Separator {
@@ -77,14 +90,52 @@ class Separator {
     // that follows it: a note that ends later was under the change in the song itself.
     const uint32_t sounding = m_soundingUntil[channel];
     if (IsProgramChange(e) && sounding > tick && sounding - tick == 1 && sounding < UINT32_MAX) {
-      m_heldUntil[channel] = sounding;
-      MoveTo(e, sounding);
+      Hold(e, channel, sounding);
       return false;
+    }
+    ValuesOfTick& values = ValuesAt(channel, tick);
+    const size_t kind = ValueKindOf(e);
+    if (kind < kValueKinds) {
+      if (values.struck && values.heard[kind]) {
+        Hold(e, channel, tick + 1);
+        return false;
+      }
+      values.set[kind] = true;
+      return true;
     }
     if (!IsWrittenNote(e)) return true;
     if (!Place(e)) return false;
     m_soundingUntil[channel] = std::max(m_soundingUntil[channel], e.GetEndTick());
+    if (e.GetEndTick() - tick == 1 && tick + 1 < UINT32_MAX) {
+      values.struck = true;
+      values.heard = values.set;
+    }
     return true;
+  }
+
+  /// The event waits until `tick`, and the later events of its channel with it.
+  void Hold(CSeqEvent& e, int channel, uint32_t tick) {
+    m_heldUntil[channel] = tick;
+    MoveTo(e, tick);
+  }
+
+  /// What a channel has set at a tick: a fresh record at each new tick.
+  struct ValuesOfTick {
+    uint32_t tick = 0;
+    /// A note of a step struck at the tick, and the kinds of value set before the last one.
+    bool struck = false;
+    std::bitset<kValueKinds> heard;
+    /// The kinds of value set at the tick so far.
+    std::bitset<kValueKinds> set;
+  };
+
+  ValuesOfTick& ValuesAt(int channel, uint32_t tick) {
+    ValuesOfTick& values = m_values[channel];
+    if (values.tick != tick) {
+      values = ValuesOfTick();
+      values.tick = tick;
+    }
+    return values;
   }
 
   /// An event can move more than once, but waits in the queue once at a time: the ones taken
@@ -130,8 +181,9 @@ class Separator {
   std::vector<CSeqEvent*> m_last;
   /// The latest end of the notes of each channel written so far.
   uint32_t m_soundingUntil[kChannels] = {};
-  /// Until this tick the events of a channel wait behind its program change that was moved.
+  /// Until this tick the events of a channel wait behind its event that was moved.
   uint32_t m_heldUntil[kChannels] = {};
+  ValuesOfTick m_values[kChannels];
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Notes kept apart on the VELK grid: from the other notes of their key, and from the program
-// changes of their channel.
+// changes and the values of their channel that follow them.
 #pragma once
 
 #include "plugins/velkgate/MidiList.h"
@@ -19,6 +19,12 @@ namespace velkgate {
 /// channel behind it in its tick go with it, in their order; the bank selects before it are
 /// written with it anyway. A change that a note sounds across by more than a tick was so in the
 /// song itself and is left where it is.
+///
+/// A note struck and released in one tick is written a step long, and sounds with the values
+/// its channel set before it in its tick. A control change or pitch bend that follows a note of
+/// a step in its tick, when one of its kind (the same controller) came before that note there,
+/// waits for the note's end in the same way: the note hears the first, the song the second
+/// after it. A value set once in a tick stays where it is.
 /// Throws -108 without memory, before the list is changed.
 void SeparateNotesOnGrid(CEventList& score);
 

@@ -99,8 +99,9 @@ class RedundantScan {
   }
 
   /// Program change, pitch bend or a tested controller: before the channel's first note any
-  /// later repeat makes it redundant, until a note of the channel intervenes; after that only
-  /// a repeat on the same tick does.
+  /// later repeat makes it redundant; after that only a repeat on the same tick does. Either
+  /// way a note of the channel between the two hears the first, which then stays: a note struck
+  /// and released in one tick is written a step long, and sounds with it.
   void TestChannelEvent(int32_t index, int channel) {
     CSeqEvent* e = m_events[index];
     bool afterNote = m_channelNote[channel];
@@ -109,7 +110,7 @@ class RedundantScan {
       if (afterNote && later->GetTick() != e->GetTick()) return;
       if (!InScope(later) || (StatusOf(later) & 0x0F) != channel || StatusOf(later) >= 0xF0)
         continue;
-      if (!afterNote && IsNoteOn(later)) return;
+      if (IsNoteOn(later)) return;
       if (IsSameMessageKind(e, later)) {
         e->SetDropped(true);
         m_anyDropped = true;

@@ -104,5 +104,55 @@ TEST(SeparateNotesOnGrid, AProgramChangeFollowsTheNotesBeforeIt) {
   });
 }
 
+// A note struck and released in one tick sounds a step with the values its channel set before
+// it there: a value of the same kind set again behind it waits for its end, with the channel's
+// events behind it; a value set once in a tick stays.
+TEST(SeparateNotesOnGrid, AValueSetAgainBehindANoteOfAStepWaitsForItsEnd) {
+  ExpectSeparated({
+      {"a volume before and behind the note",
+       {{0, "B0 07 14", 0}, {0, "90 3E 5A", 1}, {0, "B0 07 64", 0}, {4, "90 40 64", 8}},
+       {"0-0 B0 07 14", "0-1 90 3E 5A", "1-1 B0 07 64", "4-8 90 40 64"}},
+      {"a pitch bend before and behind the note",
+       {{0, "E0 00 00", 0}, {0, "90 3E 5A", 1}, {0, "E0 00 40", 0}},
+       {"0-0 E0 00 00", "0-1 90 3E 5A", "1-1 E0 00 40"}},
+      {"bank and program before and behind the note: the bank selects go with the change",
+       {{0, "B0 00 7C", 0}, {0, "B0 20 00", 0}, {0, "C0 35", 0}, {0, "90 3E 5A", 1}, {0, "B0 00 7D", 0},
+        {0, "B0 20 01", 0}, {0, "C0 18", 0}},
+       {"0-0 B0 00 7C", "0-0 B0 20 00", "0-0 C0 35", "0-1 90 3E 5A", "1-1 B0 00 7D", "1-1 B0 20 01",
+        "1-1 C0 18"}},
+      {"a chord of such notes: the value waits for them all",
+       {{0, "B9 07 14", 0}, {0, "99 24 64", 1}, {0, "99 26 64", 1}, {0, "99 2A 64", 1}, {0, "B9 07 64", 0}},
+       {"0-0 B9 07 14", "0-1 99 24 64", "0-1 99 26 64", "0-1 99 2A 64", "1-1 B9 07 64"}},
+      {"beside a longer note of the tick, whose start hears the first value too",
+       {{0, "B0 07 14", 0}, {0, "90 3E 5A", 1}, {0, "90 40 64", 6}, {0, "B0 07 64", 0}},
+       {"0-0 B0 07 14", "0-1 90 3E 5A", "0-6 90 40 64", "1-1 B0 07 64"}},
+      {"the channel's events behind the value go with it in their order; other channels stay",
+       {{0, "B0 07 14", 0}, {0, "90 3E 5A", 1}, {0, "B0 07 64", 0}, {0, "E0 00 40", 0}, {0, "91 3E 5A", 1},
+        {0, "90 40 64", 6}},
+       {"0-0 B0 07 14", "0-1 90 3E 5A", "0-1 91 3E 5A", "1-1 B0 07 64", "1-1 E0 00 40", "1-6 90 40 64"}},
+      {"a second note behind the moved value hears it, and the third value waits for that one",
+       {{0, "B0 07 14", 0}, {0, "90 3E 5A", 1}, {0, "B0 07 64", 0}, {0, "90 40 5A", 1}, {0, "B0 07 70", 0}},
+       {"0-0 B0 07 14", "0-1 90 3E 5A", "1-1 B0 07 64", "1-2 90 40 5A", "2-2 B0 07 70"}},
+      {"a value set only behind the note stays",
+       {{0, "90 3E 5A", 1}, {0, "B0 07 64", 0}, {0, "E0 00 40", 0}},
+       {"0-1 90 3E 5A", "0-0 B0 07 64", "0-0 E0 00 40"}},
+      {"another controller before the note stays apart",
+       {{0, "B0 0A 40", 0}, {0, "90 3E 5A", 1}, {0, "B0 07 64", 0}},
+       {"0-0 B0 0A 40", "0-1 90 3E 5A", "0-0 B0 07 64"}},
+      {"another channel's value before the note stays apart",
+       {{0, "B1 07 14", 0}, {0, "90 3E 5A", 1}, {0, "B0 07 64", 0}},
+       {"0-0 B1 07 14", "0-1 90 3E 5A", "0-0 B0 07 64"}},
+      {"a value of an earlier tick stays apart",
+       {{0, "B0 07 14", 0}, {1, "90 3E 5A", 2}, {1, "B0 07 64", 1}},
+       {"0-0 B0 07 14", "1-2 90 3E 5A", "1-1 B0 07 64"}},
+      {"a note longer than a step between the two: both stay",
+       {{0, "B0 07 14", 0}, {0, "90 3E 5A", 3}, {0, "B0 07 64", 0}},
+       {"0-0 B0 07 14", "0-3 90 3E 5A", "0-0 B0 07 64"}},
+      {"two values before the note and none behind it",
+       {{0, "B0 07 14", 0}, {0, "B0 07 20", 0}, {0, "90 3E 5A", 1}},
+       {"0-0 B0 07 14", "0-0 B0 07 20", "0-1 90 3E 5A"}},
+  });
+}
+
 }  // namespace
 }  // namespace velkgate

@@ -113,5 +113,30 @@ TEST(RemoveRedundantEvents, EventsInSectionsAreLeftAlone) {
   EXPECT_EQ(Scan().Add(0, "C0 01").Add(5, "C0 02", 3).Run(), (Kept{0, 1}));
 }
 
+// A note of the channel between two changes on one tick hears the first: after the channel's
+// first note as before it, both stay. A note of another channel does not keep it.
+TEST(RemoveRedundantEvents, ANoteBetweenTwoChangesOnOneTickKeepsTheFirst) {
+  for (const char* change : {"C0 35", "B0 07 14", "E0 00 00"}) {
+    SCOPED_TRACE(change);
+    EXPECT_EQ(Scan().Add(0, "90 3C 64").Add(5, change).Add(5, "90 3E 5A").Add(5, change).Run(),
+              (Kept{0, 1, 2, 3}));
+    EXPECT_EQ(Scan().Add(5, change).Add(5, "90 3E 5A").Add(5, change).Run(), (Kept{0, 1, 2}));
+    EXPECT_EQ(Scan().Add(0, "90 3C 64").Add(5, change).Add(5, "91 3E 5A").Add(5, change).Run(),
+              (Kept{0, 2, 3}));
+  }
+}
+
+// The master volume is the song's: a note between two of one tick does not keep the first,
+// since the grid cannot hold every channel behind it.
+TEST(RemoveRedundantEvents, TheLastMasterVolumeOfATickStaysAfterTheFirstNote) {
+  EXPECT_EQ(Scan()
+                .Add(0, "90 3C 64")
+                .Add(5, "F0 07 43 79 06 7F 00 50 F7")
+                .Add(5, "90 3E 5A")
+                .Add(5, "F0 07 43 79 06 7F 00 60 F7")
+                .Run(),
+            (Kept{0, 2, 3}));
+}
+
 }  // namespace
 }  // namespace velkgate
