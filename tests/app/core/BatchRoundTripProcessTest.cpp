@@ -98,26 +98,40 @@ std::string PythonWithMido() {
 
 // mido's reading: the division, every tempo, the program changes and bank selects, and the notes
 // in milliseconds by its tempo map (in the units a second of the second argument, when given),
-// each note with the program of its channel when it starts (-1 before any).
+// each note with what its channel had set when it starts (-1 for what was not set): the program,
+// bank MSB and LSB, volume and pitch bend (0..16383); and how many of these its channel changed
+// before the note's end, while it sounded. Every change of these five, with its millisecond.
 const char kMidoScript[] = R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
 scale = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 print('division', f.ticks_per_beat)
 print('tempo', ' '.join(str(m.tempo) for t in f.tracks for m in t if m.type == 'set_tempo'))
-now, sounding, notes, programs = 0.0, {}, [], {}
+now, sounding, notes, values = 0.0, {}, [], {}
+kinds = ('program', 0, 32, 7, 'bend')
+def change(channel, kind, value):
+    values[(channel, kind)] = value
+    print('value', round(now * 1000), channel, kind, value)
+    for key, note in sounding.items():
+        if key[0] == channel:
+            note[-1].append(now)
 for m in f:
     now += m.time
     if m.type == 'program_change':
-        programs[m.channel] = m.program
+        change(m.channel, 'program', m.program)
         print('program', round(now * 1000), m.channel, m.program)
-    elif m.type == 'control_change' and m.control in (0, 32):
-        print('bank', round(now * 1000), m.channel, m.control, m.value)
+    elif m.type == 'control_change' and m.control in (0, 32, 7):
+        change(m.channel, m.control, m.value)
+        if m.control != 7:
+            print('bank', round(now * 1000), m.channel, m.control, m.value)
+    elif m.type == 'pitchwheel':
+        change(m.channel, 'bend', m.pitch + 8192)
     elif m.type == 'note_on' and m.velocity > 0:
-        sounding[(m.channel, m.note)] = (now, m.velocity, programs.get(m.channel, -1))
+        sounding[(m.channel, m.note)] = (now, m.velocity, [values.get((m.channel, k), -1) for k in kinds], [])
     elif m.type in ('note_on', 'note_off') and (m.channel, m.note) in sounding:
-        start, velocity, program = sounding.pop((m.channel, m.note))
-        notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale), program))
+        start, velocity, heard, changes = sounding.pop((m.channel, m.note))
+        under = sum(1 for t in changes if t < now - 1e-9)
+        notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale), *heard, under))
 for n in sorted(notes):
     print('note', *n)
 )";
@@ -125,6 +139,16 @@ for n in sorted(notes):
 struct MidoNote {
   int startMs, channel, key, velocity, lengthMs;
   int program = -1;
+  int bankMsb = -1, bankLsb = -1, volume = -1, bend = -1;
+  int changesWhileSounding = 0;
+};
+
+/// A change of a channel's program ("program"), bank ("0", "32"), volume ("7") or pitch bend
+/// ("bend", 0..16383).
+struct MidoValue {
+  int ms, channel;
+  std::string kind;
+  int value;
 };
 
 struct MidoProgram {
@@ -141,6 +165,7 @@ struct MidoReading {
   std::vector<MidoNote> notes;
   std::vector<MidoProgram> programs;
   std::vector<MidoBank> banks;
+  std::vector<MidoValue> values;
 };
 
 class TrillotBatchRoundTrip : public ::testing::Test {
@@ -176,12 +201,17 @@ class TrillotBatchRoundTrip : public ::testing::Test {
         std::getline(in, r.tempos);
       } else if (word == "note") {
         MidoNote n{};
-        in >> n.startMs >> n.channel >> n.key >> n.velocity >> n.lengthMs >> n.program;
+        in >> n.startMs >> n.channel >> n.key >> n.velocity >> n.lengthMs >> n.program >> n.bankMsb >> n.bankLsb >>
+            n.volume >> n.bend >> n.changesWhileSounding;
         r.notes.push_back(n);
       } else if (word == "program") {
         MidoProgram p{};
         in >> p.ms >> p.channel >> p.program;
         r.programs.push_back(p);
+      } else if (word == "value") {
+        MidoValue v{};
+        in >> v.ms >> v.channel >> v.kind >> v.value;
+        r.values.push_back(v);
       } else if (word == "bank") {
         MidoBank b{};
         in >> b.ms >> b.channel >> b.control >> b.value;
@@ -798,6 +828,134 @@ TEST_F(TrillotBatchRoundTrip, ANoteOfNoLengthComesBackAsTheShortestNote) {
     const MidoReading want = ReadWithMido(python, Out("want.mid"));
     // A step and a half for the one that follows another of its key, and the readers' rounding.
     ExpectNotesKept(ThroughVelk(python, song).notes, want.notes, 7);
+  }
+}
+
+/// What a channel sets, -1 where a case leaves it: the bank, program, volume and pitch bend.
+struct ChannelValues {
+  int bankMsb = -1, bankLsb = -1, program = -1, volume = -1, bend = -1;
+};
+
+/// The events that set the values of a channel, in the order a case means: each value one unit,
+/// the bank selects before their program change. Reordered, the units come last first and the
+/// bank's LSB before its MSB, which sets the same.
+std::vector<Bytes> ValueEvents(uint8_t channel, const ChannelValues& v, bool reordered) {
+  std::vector<std::vector<Bytes>> units;
+  if (v.program >= 0) {
+    std::vector<Bytes> unit;
+    if (v.bankMsb >= 0) unit.push_back({static_cast<uint8_t>(0xB0 | channel), 0x00, static_cast<uint8_t>(v.bankMsb)});
+    if (v.bankLsb >= 0) unit.push_back({static_cast<uint8_t>(0xB0 | channel), 0x20, static_cast<uint8_t>(v.bankLsb)});
+    if (reordered && unit.size() == 2) std::swap(unit[0], unit[1]);
+    unit.push_back({static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(v.program)});
+    units.push_back(unit);
+  }
+  if (v.volume >= 0) units.push_back({{static_cast<uint8_t>(0xB0 | channel), 0x07, static_cast<uint8_t>(v.volume)}});
+  if (v.bend >= 0)
+    units.push_back({{static_cast<uint8_t>(0xE0 | channel), static_cast<uint8_t>(v.bend & 0x7F),
+                      static_cast<uint8_t>(v.bend >> 7)}});
+  if (reordered) std::reverse(units.begin(), units.end());
+  std::vector<Bytes> events;
+  for (const std::vector<Bytes>& unit : units) events.insert(events.end(), unit.begin(), unit.end());
+  return events;
+}
+
+/// The values a note heard as mido reads them; -1 where the case sets nothing.
+ChannelValues HeardBy(const MidoNote& note, const ChannelValues& set) {
+  return {set.bankMsb >= 0 ? note.bankMsb : -1, set.bankLsb >= 0 ? note.bankLsb : -1,
+          set.program >= 0 ? note.program : -1, set.volume >= 0 ? note.volume : -1, set.bend >= 0 ? note.bend : -1};
+}
+
+/// The kinds of change a case sets, as mido's reading names them, with the value set.
+std::vector<std::pair<std::string, int>> KindsOf(const ChannelValues& v) {
+  std::vector<std::pair<std::string, int>> kinds;
+  if (v.bankMsb >= 0) kinds.push_back({"0", v.bankMsb});
+  if (v.bankLsb >= 0) kinds.push_back({"32", v.bankLsb});
+  if (v.program >= 0) kinds.push_back({"program", v.program});
+  if (v.volume >= 0) kinds.push_back({"7", v.volume});
+  if (v.bend >= 0) kinds.push_back({"bend", v.bend});
+  return kinds;
+}
+
+std::string Describe(const ChannelValues& v) {
+  return "bank " + std::to_string(v.bankMsb) + "/" + std::to_string(v.bankLsb) + " program " +
+         std::to_string(v.program) + " volume " + std::to_string(v.volume) + " bend " + std::to_string(v.bend);
+}
+
+// Notes struck and released at one tick between two settings of their channel in that tick, as
+// drum hits are written: each comes back a step long with the bank, program, volume and pitch
+// bend set before it, and what is set behind it takes effect at its end, for the notes after it.
+// Before the channel's first note as after it, with the events of the tick in two orders (the
+// settings' units and bank selects swapped, the hits' note-offs after all their note-ons, another
+// channel's note first or last); the VELK file saved again stays byte for byte.
+TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInItsTick) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  struct Case {
+    const char* name;
+    uint8_t channel;
+    std::vector<uint8_t> keys;  // struck and released at once
+    ChannelValues before, after;
+  };
+  // Banks with voices of their own: 124/1 keeps its LSB, 0/0 is the general one.
+  const Case cases[] = {
+      {"program", 0, {62}, {.program = 53}, {.program = 24}},
+      {"bank and program", 0, {62}, {124, 1, 53}, {0, 0, 24}},
+      {"volume", 0, {62}, {.volume = 20}, {.volume = 100}},
+      {"pitch bend", 0, {62}, {.bend = 0}, {.bend = 8192}},
+      {"a drum hit, volume and pitch bend", 9, {38}, {.volume = 20, .bend = 0}, {.volume = 100, .bend = 8192}},
+      {"a chord of three, every value", 0, {62, 65, 69}, {124, 1, 53, 20, 0}, {0, 0, 24, 100, 8192}},
+  };
+  const Bytes other = {0x91, 50, 70}, otherOff = {0x81, 50, 0};
+  for (const Case& c : cases) {
+    for (const bool afterFirstNote : {true, false}) {
+      for (const bool reordered : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (afterFirstNote ? ", after the channel's first note" : ", as its first note") +
+                     (reordered ? ", reordered" : ""));
+        const auto on = static_cast<uint8_t>(0x90 | c.channel), off = static_cast<uint8_t>(0x80 | c.channel);
+        // The values for after the hits are the channel's from the start, and the song's last note hears them.
+        std::vector<Bytes> start = {TempoEvent(500000), {0xC1, 5}, {0x91, 48, 60}};
+        for (const Bytes& e : ValueEvents(c.channel, c.after, false)) start.push_back(e);
+        if (afterFirstNote) start.push_back({on, 60, 100});
+        std::vector<Bytes> hit = ValueEvents(c.channel, c.before, reordered);
+        for (uint8_t key : c.keys) {
+          hit.push_back({on, key, 90});
+          if (!reordered) hit.push_back({off, key, 0});
+        }
+        if (reordered)
+          for (uint8_t key : c.keys) hit.push_back({off, key, 0});
+        for (const Bytes& e : ValueEvents(c.channel, c.after, reordered)) hit.push_back(e);
+        hit.insert(reordered ? hit.end() : hit.begin(), other);
+        std::vector<TickEvents> ticks = {{0, start}, {480, {{0x81, 48, 0}}}, {960, hit}, {1440, {otherOff}},
+                                         {1920, {{on, 64, 100}}}, {2400, {{off, 64, 0}}}};
+        if (afterFirstNote) ticks[1].events.push_back({off, 60, 0});
+        const Bytes song = SongOfTicks(ticks, false);
+        WriteBytes(Out("want.mid"), song);
+        const MidoReading want = ReadWithMido(python, Out("want.mid"));
+        ASSERT_EQ(want.notes.size(), c.keys.size() + (afterFirstNote ? 4u : 3u));
+        const MidoReading back = ThroughVelk(python, song);
+        ExpectNotesKept(back.notes, want.notes, 7);
+        for (size_t i = 0; i < back.notes.size() && i < want.notes.size(); ++i) {
+          const MidoNote& n = back.notes[i];
+          if (n.channel != c.channel) continue;
+          SCOPED_TRACE(i);
+          const bool isHit = std::find(c.keys.begin(), c.keys.end(), n.key) != c.keys.end();
+          EXPECT_EQ(Describe(HeardBy(n, c.after)), Describe(isHit ? c.before : c.after));
+          EXPECT_EQ(n.changesWhileSounding, 0);
+          if (!isHit) continue;
+          // What was set behind the hit comes at its end, within a step.
+          const int end = n.startMs + n.lengthMs;
+          for (const auto& [kind, value] : KindsOf(c.after)) {
+            SCOPED_TRACE(kind);
+            auto change = std::find_if(back.values.begin(), back.values.end(), [&](const MidoValue& v) {
+              return v.channel == c.channel && v.kind == kind && v.value == value && v.ms >= n.startMs;
+            });
+            ASSERT_NE(change, back.values.end());
+            EXPECT_GE(change->ms, end);
+            EXPECT_LE(change->ms, end + 4);
+          }
+        }
+      }
+    }
   }
 }
 
