@@ -67,7 +67,7 @@ class Separator {
           movedAt < m_moved.size() &&
           (next == items.size() || m_moved[movedAt]->GetTick() <= items[next]->GetTick());
       CSeqEvent* e = takeMoved ? m_moved[movedAt++] : items[next++];
-      if (!Stays(*e)) {
+      if (!Stays(*e, takeMoved)) {
         Queue(e, movedAt);
         continue;
       }
@@ -77,12 +77,15 @@ class Separator {
   }
 
  private:
-  /// True when the event stays at its tick; false when it moved one tick on.
-  bool Stays(CSeqEvent& e) {
+  /// True when the event stays at its tick; false when it moved one tick on. `moved` when it
+  /// was moved here from the tick before.
+  bool Stays(CSeqEvent& e, bool moved) {
     if (!IsChannelEvent(e)) return true;
     const int channel = e.GetDataByte(0) & 0x0F;
     const uint32_t tick = e.GetTick();
+    ValuesOfTick& values = ValuesAt(channel, tick);
     if (m_heldUntil[channel] > tick) {
+      if (IsWrittenNote(e)) CarryOn(channel, values, moved);
       MoveTo(e, m_heldUntil[channel]);
       return false;
     }
@@ -93,7 +96,6 @@ class Separator {
       Hold(e, channel, sounding);
       return false;
     }
-    ValuesOfTick& values = ValuesAt(channel, tick);
     const size_t kind = ValueKindOf(e);
     if (kind < kValueKinds) {
       if (values.struck && values.heard[kind]) {
@@ -104,11 +106,14 @@ class Separator {
       return true;
     }
     if (!IsWrittenNote(e)) return true;
-    if (!Place(e)) return false;
+    if (!Place(e)) {
+      CarryOn(channel, values, moved);
+      return false;
+    }
     m_soundingUntil[channel] = std::max(m_soundingUntil[channel], e.GetEndTick());
     if (e.GetEndTick() - tick == 1 && tick + 1 < UINT32_MAX) {
       values.struck = true;
-      values.heard = values.set;
+      values.heard = HeardAt(values, moved);
     }
     return true;
   }
@@ -119,21 +124,42 @@ class Separator {
     MoveTo(e, tick);
   }
 
+  using ValueKinds = std::bitset<kValueKinds>;
+
   /// What a channel has set at a tick: a fresh record at each new tick.
   struct ValuesOfTick {
     uint32_t tick = 0;
     /// A note of a step struck at the tick, and the kinds of value set before the last one.
     bool struck = false;
-    std::bitset<kValueKinds> heard;
+    ValueKinds heard;
     /// The kinds of value set at the tick so far.
-    std::bitset<kValueKinds> set;
+    ValueKinds set;
+    /// The kinds that the notes moved here from the tick before had heard there.
+    ValueKinds carried;
   };
+
+  /// The kinds of value set before a note struck now; a note moved here also heard what was
+  /// set before it where it stood.
+  static ValueKinds HeardAt(const ValuesOfTick& values, bool moved) {
+    return moved ? values.set | values.carried : values.set;
+  }
+
+  /// A note moving a tick on takes along what it heard.
+  void CarryOn(int channel, const ValuesOfTick& values, bool moved) {
+    Carried& carried = m_carried[channel];
+    if (carried.tick != values.tick + 1) {
+      carried.tick = values.tick + 1;
+      carried.kinds.reset();
+    }
+    carried.kinds |= HeardAt(values, moved);
+  }
 
   ValuesOfTick& ValuesAt(int channel, uint32_t tick) {
     ValuesOfTick& values = m_values[channel];
     if (values.tick != tick) {
       values = ValuesOfTick();
       values.tick = tick;
+      if (m_carried[channel].tick == tick) values.carried = m_carried[channel].kinds;
     }
     return values;
   }
@@ -184,6 +210,12 @@ class Separator {
   /// Until this tick the events of a channel wait behind its event that was moved.
   uint32_t m_heldUntil[kChannels] = {};
   ValuesOfTick m_values[kChannels];
+  /// The kinds of value that the notes moved to a tick take along to it.
+  struct Carried {
+    uint32_t tick = 0;
+    ValueKinds kinds;
+  };
+  Carried m_carried[kChannels];
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace velkgate {
 /// its channel set before it in its tick. A control change or pitch bend that follows a note of
 /// a step in its tick, when one of its kind (the same controller) came before that note there,
 /// waits for the note's end in the same way: the note hears the first, the song the second
-/// after it. A value set once in a tick stays where it is.
+/// after it. A note moved a tick on keeps what it heard where it stood, so a value behind it
+/// waits for its end too. A value set once in a tick stays where it is.
 /// Throws -108 without memory, before the list is changed.
 void SeparateNotesOnGrid(CEventList& score);
 

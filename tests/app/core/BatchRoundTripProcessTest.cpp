@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -876,14 +878,23 @@ std::vector<std::pair<std::string, int>> KindsOf(const ChannelValues& v) {
   return kinds;
 }
 
+std::vector<MidoNote> NotesOfChannel(const std::vector<MidoNote>& notes, int channel) {
+  std::vector<MidoNote> of;
+  std::copy_if(notes.begin(), notes.end(), std::back_inserter(of), [channel](const MidoNote& n) {
+    return n.channel == channel;
+  });
+  return of;
+}
+
 std::string Describe(const ChannelValues& v) {
   return "bank " + std::to_string(v.bankMsb) + "/" + std::to_string(v.bankLsb) + " program " +
          std::to_string(v.program) + " volume " + std::to_string(v.volume) + " bend " + std::to_string(v.bend);
 }
 
 // Notes struck and released at one tick between two settings of their channel in that tick, as
-// drum hits are written: each comes back a step long with the bank, program, volume and pitch
-// bend set before it, and what is set behind it takes effect at its end, for the notes after it.
+// drum hits are written: each comes back a step long (a second of its key a step later) with the
+// bank, program, volume and pitch bend set before it, and what is set behind it takes effect at
+// its end, for the notes after it.
 // Before the channel's first note as after it, with the events of the tick in two orders (the
 // settings' units and bank selects swapped, the hits' note-offs after all their note-ons, another
 // channel's note first or last); the VELK file saved again stays byte for byte.
@@ -904,6 +915,7 @@ TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInI
       {"pitch bend", 0, {62}, {.bend = 0}, {.bend = 8192}},
       {"a drum hit, volume and pitch bend", 9, {38}, {.volume = 20, .bend = 0}, {.volume = 100, .bend = 8192}},
       {"a chord of three, every value", 0, {62, 65, 69}, {124, 1, 53, 20, 0}, {0, 0, 24, 100, 8192}},
+      {"two of one key, the second a step on", 0, {62, 62}, {.volume = 20, .bend = 0}, {.volume = 100, .bend = 8192}},
   };
   const Bytes other = {0x91, 50, 70}, otherOff = {0x81, 50, 0};
   for (const Case& c : cases) {
@@ -916,12 +928,14 @@ TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInI
         std::vector<Bytes> start = {TempoEvent(500000), {0xC1, 5}, {0x91, 48, 60}};
         for (const Bytes& e : ValueEvents(c.channel, c.after, false)) start.push_back(e);
         if (afterFirstNote) start.push_back({on, 60, 100});
+        // Note-offs after all the note-ons only where no key repeats: they would pair otherwise.
+        const bool offsLast = reordered && std::set<uint8_t>(c.keys.begin(), c.keys.end()).size() == c.keys.size();
         std::vector<Bytes> hit = ValueEvents(c.channel, c.before, reordered);
         for (uint8_t key : c.keys) {
           hit.push_back({on, key, 90});
-          if (!reordered) hit.push_back({off, key, 0});
+          if (!offsLast) hit.push_back({off, key, 0});
         }
-        if (reordered)
+        if (offsLast)
           for (uint8_t key : c.keys) hit.push_back({off, key, 0});
         for (const Bytes& e : ValueEvents(c.channel, c.after, reordered)) hit.push_back(e);
         hit.insert(reordered ? hit.end() : hit.begin(), other);
@@ -933,11 +947,13 @@ TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInI
         const MidoReading want = ReadWithMido(python, Out("want.mid"));
         ASSERT_EQ(want.notes.size(), c.keys.size() + (afterFirstNote ? 4u : 3u));
         const MidoReading back = ThroughVelk(python, song);
-        ExpectNotesKept(back.notes, want.notes, 7);
-        for (size_t i = 0; i < back.notes.size() && i < want.notes.size(); ++i) {
-          const MidoNote& n = back.notes[i];
-          if (n.channel != c.channel) continue;
-          SCOPED_TRACE(i);
+        // Channel by channel: a note a step on can pass another channel's note of its tick.
+        for (const int channel : {1, int{c.channel}}) {
+          SCOPED_TRACE(channel);
+          ExpectNotesKept(NotesOfChannel(back.notes, channel), NotesOfChannel(want.notes, channel), 7);
+        }
+        for (const MidoNote& n : NotesOfChannel(back.notes, c.channel)) {
+          SCOPED_TRACE(std::to_string(n.startMs) + " ms");
           const bool isHit = std::find(c.keys.begin(), c.keys.end(), n.key) != c.keys.end();
           EXPECT_EQ(Describe(HeardBy(n, c.after)), Describe(isHit ? c.before : c.after));
           EXPECT_EQ(n.changesWhileSounding, 0);
