@@ -965,7 +965,10 @@ TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInI
             auto change = std::find_if(back.values.begin(), back.values.end(), [&](const MidoValue& v) {
               return v.channel == c.channel && v.kind == kind && v.value == value && v.ms >= n.startMs;
             });
-            ASSERT_NE(change, back.values.end());
+            if (change == back.values.end()) {
+              ADD_FAILURE() << "no change to " << value << " from the note's start on";
+              continue;
+            }
             EXPECT_GE(change->ms, end);
             EXPECT_LE(change->ms, end + 4);
           }
