@@ -107,14 +107,13 @@ class Separator {
     }
     if (!IsWrittenNote(e)) return true;
     if (!Place(e)) {
+      // Struck here behind another of its key: what follows it here waits for it too.
       CarryOn(channel, values, moved);
+      Struck(values, e, moved);
       return false;
     }
     m_soundingUntil[channel] = std::max(m_soundingUntil[channel], e.GetEndTick());
-    if (e.GetEndTick() - tick == 1 && tick + 1 < UINT32_MAX) {
-      values.struck = true;
-      values.heard = HeardAt(values, moved);
-    }
+    Struck(values, e, moved);
     return true;
   }
 
@@ -142,6 +141,14 @@ class Separator {
   /// set before it where it stood.
   static ValueKinds HeardAt(const ValuesOfTick& values, bool moved) {
     return moved ? values.set | values.carried : values.set;
+  }
+
+  /// A note of a step struck at the values' tick (or moved a tick on from it) hears the kinds
+  /// of value set before it.
+  static void Struck(ValuesOfTick& values, const CSeqEvent& note, bool moved) {
+    if (note.GetEndTick() - note.GetTick() != 1 || note.GetEndTick() == UINT32_MAX) return;
+    values.struck = true;
+    values.heard = HeardAt(values, moved);
   }
 
   /// A note moving a tick on takes along what it heard.
