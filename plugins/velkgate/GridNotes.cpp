@@ -103,6 +103,7 @@ class Separator {
         return false;
       }
       values.set[kind] = true;
+      values.touched = true;
       return true;
     }
     if (!IsWrittenNote(e)) return true;
@@ -135,6 +136,8 @@ class Separator {
     ValueKinds set;
     /// The kinds that the notes moved here from the tick before had heard there.
     ValueKinds carried;
+    /// Anything above differs from a fresh record.
+    bool touched = false;
   };
 
   /// The kinds of value set before a note struck now; a note moved here also heard what was
@@ -148,6 +151,7 @@ class Separator {
   static void Struck(ValuesOfTick& values, const CSeqEvent& note, bool moved) {
     if (note.GetEndTick() - note.GetTick() != 1 || note.GetEndTick() == UINT32_MAX) return;
     values.struck = true;
+    values.touched = true;
     values.heard = HeardAt(values, moved);
   }
 
@@ -164,9 +168,19 @@ class Separator {
   ValuesOfTick& ValuesAt(int channel, uint32_t tick) {
     ValuesOfTick& values = m_values[channel];
     if (values.tick != tick) {
-      values = ValuesOfTick();
       values.tick = tick;
-      if (m_carried[channel].tick == tick) values.carried = m_carried[channel].kinds;
+      // Cleared only when used: most ticks of most songs set nothing twice.
+      if (values.touched) {
+        values.struck = false;
+        values.heard.reset();
+        values.set.reset();
+        values.carried.reset();
+        values.touched = false;
+      }
+      if (m_carried[channel].tick == tick) {
+        values.carried = m_carried[channel].kinds;
+        values.touched = true;
+      }
     }
     return values;
   }
