@@ -390,44 +390,70 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
   WriteBytes(Song(), TuneSmf());
+  // A song the converter refuses, with messages of its own: an output refused before the song
+  // is read shows none of them.
+  const std::string cut = folder.AppDir() + "cut.mid";
+  const Bytes tune = TuneSmf();
+  WriteBytes(cut, Bytes(tune.begin(), tune.begin() + 40));
+  const auto fifo = [](const std::string& path) { return [path] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }; };
   struct Case {
     const char* what;
     std::string output;
     std::function<void()> make;
     std::string reasonPath;  // the file the reason names
     std::string reason;
+    bool converted;  // whether the song is converted before the write fails
+    std::string song = "";  // the song given, when not Song()
   };
   const Case cases[] = {
-      {"missing folder, song file", Out("gone/x.mmf"), [] {}, Out("gone/x.mmf"), "No such file or directory"},
-      {"missing folder, SMF", Out("gone/x.mid"), [] {}, Out("gone/x.mid"), "No such file or directory"},
+      {"missing folder, song file", Out("gone/x.mmf"), [] {}, Out("gone/x.mmf"), "No such file or directory", true},
+      {"missing folder, SMF", Out("gone/x.mid"), [] {}, Out("gone/x.mid"), "No such file or directory", true},
+      // Anything in the way but a regular file is refused at once, before the song is read.
       {"a folder in the way", Out("dir.mmf"), [this] { fs::create_directories(Out("dir.mmf/keep")); },
-       Out("dir.mmf"), "Is a directory"},
-      {"a FIFO in the way", Out("fifo.mid"), [this] { ASSERT_EQ(::mkfifo(Out("fifo.mid").c_str(), 0600), 0); },
-       Out("fifo.mid"), "Not a regular file"},
+       Out("dir.mmf"), "Is a directory", false},
+      {"a folder in the way of an SMF", Out("dir.mid"), [this] { fs::create_directories(Out("dir.mid")); },
+       Out("dir.mid"), "Is a directory", false},
+      {"a FIFO in the way", Out("fifo.mid"), fifo(Out("fifo.mid")), Out("fifo.mid"), "Not a regular file", false},
+      {"a FIFO in the way of a song file", Out("fifo.mmf"), fifo(Out("fifo.mmf")), Out("fifo.mmf"),
+       "Not a regular file", false},
       {"a link to a device", Out("null.mid"), [this] { fs::create_symlink("/dev/null", Out("null.mid")); },
-       "/dev/null", "Not a regular file"},
+       "/dev/null", "Not a regular file", false},
+      {"a link to a device named as a song file", Out("zero.mmf"),
+       [this] { fs::create_symlink("/dev/zero", Out("zero.mmf")); }, "/dev/zero", "Not a regular file", false},
+      {"a link to a FIFO", Out("to-fifo.mmf"),
+       [this] {
+         ASSERT_EQ(::mkfifo(Out("a-fifo").c_str(), 0600), 0);
+         fs::create_symlink("a-fifo", Out("to-fifo.mmf"));
+       },
+       Out("a-fifo"), "Not a regular file", false},
+      {"a link to a folder", Out("to-dir.mid"), [this] { fs::create_symlink(Out("dir.mid"), Out("to-dir.mid")); },
+       Out("dir.mid"), "Is a directory", false},
+      {"a FIFO in the way of a song that does not convert", Out("fifo2.mmf"), fifo(Out("fifo2.mmf")),
+       Out("fifo2.mmf"), "Not a regular file", false, cut},
       // A name cannot forge a line of its own.
       {"a line break in the name", Out("gone\nTrillot: x/x.mid"), [] {}, Out("gone\nTrillot: x/x.mid"),
-       "No such file or directory"},
+       "No such file or directory", true},
       // Nor hide one: a C1 control (U+009B starts a terminal's commands), a byte that is no
       // UTF-8, and a backslash before an "n", which would read as a line break.
       {"a C1 control, a stray byte and a backslash in the name", Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), [] {},
-       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory"},
+       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
     const std::vector<std::string> before = Entries(Out(""));
-    RunResult run = Convert(Song(), c.output);
+    RunResult run = Convert(c.song.empty() ? Song() : c.song, c.output);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kSaveFailed + ("Trillot: " + Printed(c.reasonPath) + ": " + c.reason + ".\n") +
+    EXPECT_EQ(run.err, (c.converted ? kSaveFailed : "") + ("Trillot: " + Printed(c.reasonPath) + ": " + c.reason + ".\n") +
                            kNothingWritten + Printed(c.output) + ".\n");
     // Nothing was added or replaced beside the output either.
     EXPECT_EQ(Entries(Out("")), before);
   }
   EXPECT_TRUE(fs::is_directory(Out("dir.mmf/keep")));
   EXPECT_TRUE(fs::is_fifo(Out("fifo.mid")));
+  EXPECT_TRUE(fs::is_fifo(Out("a-fifo")));
   EXPECT_TRUE(fs::is_symlink(Out("null.mid")));
+  EXPECT_TRUE(fs::is_symlink(Out("zero.mmf")));
 }
 
 TEST_F(TrillotBatchProcess, OutputsOfAnyNameLengthAndThroughLinksAreWritten) {
