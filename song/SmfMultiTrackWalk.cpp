@@ -12,7 +12,7 @@ SmfLayoutFault FindSmfLayoutFault(const uint8_t* image, uint32_t size,
   using Kind = SmfLayoutFault::Kind;
   if (!image) size = 0;
   // A file cut inside an id still begins as the id does.
-  const auto startsAs = [](const uint8_t* p, size_t available, const uint8_t (&id)[4]) {
+  const auto startsAs = [](const uint8_t* p, size_t available, const uint8_t(&id)[4]) {
     return available == 0 || std::memcmp(p, id, std::min<size_t>(available, 4)) == 0;
   };
   if (!startsAs(image, size, kSmfHeaderId)) return {Kind::kNotSmf, 0};
@@ -43,8 +43,10 @@ void CSmfMultiTrackWalk::Open(const uint8_t* image, uint32_t size, uint32_t maxT
   // Checked before reserving: every track needs at least its chunk header in the image.
   if (uint64_t{count} * kSmfChunkHeaderSize > size - kSmfHeaderSize) throw kSmfMalformed;
   m_spans.reserve(count);
-  const SmfLayoutFault fault = FindSmfLayoutFault(
-      image, size, [this](const uint8_t* body, uint32_t length) { m_spans.push_back({body, body + length}); });
+  const SmfLayoutFault fault =
+      FindSmfLayoutFault(image, size, [this](const uint8_t* body, uint32_t length) {
+        m_spans.push_back({body, body + length});
+      });
   if (fault.kind != SmfLayoutFault::Kind::kNone) throw kSmfMalformed;
   m_cursors.resize(count);
   Rewind();

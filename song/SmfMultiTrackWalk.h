@@ -16,10 +16,10 @@
 struct SmfLayoutFault {
   enum class Kind {
     kNone,
-    kNotSmf,          // the bytes there do not begin with "MThd"
-    kEndsInHeader,    // the image ends before its 14-byte header does
-    kNotTrackChunk,   // a chunk the header counts as a track is not "MTrk"
-    kEndsInTrack,     // the image ends before a track chunk (its header or its body) does
+    kNotSmf,         // the bytes there do not begin with "MThd"
+    kEndsInHeader,   // the image ends before its 14-byte header does
+    kNotTrackChunk,  // a chunk the header counts as a track is not "MTrk"
+    kEndsInTrack,    // the image ends before a track chunk (its header or its body) does
   };
   Kind kind = Kind::kNone;
   uint32_t track = 0;  // for the chunk faults: the track, counted from 0
@@ -28,8 +28,9 @@ struct SmfLayoutFault {
 /// Steps over the header and every track chunk the header counts, each checked against the
 /// image's end before it is read, handing each track's body to `onTrack`. The first fault, or
 /// kNone when every counted track lies within the image.
-SmfLayoutFault FindSmfLayoutFault(const uint8_t* image, uint32_t size,
-                                  const std::function<void(const uint8_t* body, uint32_t length)>& onTrack = {});
+SmfLayoutFault FindSmfLayoutFault(
+    const uint8_t* image, uint32_t size,
+    const std::function<void(const uint8_t* body, uint32_t length)>& onTrack = {});
 
 class CSmfMultiTrackWalk {
  public:

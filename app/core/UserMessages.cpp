@@ -21,7 +21,8 @@ int UserMessages::ShowMessage(int id, const platform::FormatArgs& args) {
   return ShowMessageWithDetail(id, args, {});
 }
 
-int UserMessages::ShowMessageWithDetail(int id, const platform::FormatArgs& args, const std::string& detail) {
+int UserMessages::ShowMessageWithDetail(int id, const platform::FormatArgs& args,
+                                        const std::string& detail) {
   std::optional<std::string> text = FormatMessageText(id, args);
   if (!text) return -1;
   if (!detail.empty()) *text += "\n- " + detail;

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     // A conversion never reaches the event loop of its own; the live report is written from
     // the loops of the boxes it shows, so that a test on a display reads what they say.
     if (batch) {
-      if (const char* live = NonEmptyEnv("TRILLOT_UI_LIVE_REPORT")) StartLiveUiReport(*frame, QString::fromLocal8Bit(live));
+      if (const char* live = NonEmptyEnv("TRILLOT_UI_LIVE_REPORT"))
+        StartLiveUiReport(*frame, QString::fromLocal8Bit(live));
     }
     return frame;
   };

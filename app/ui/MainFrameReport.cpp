@@ -138,7 +138,10 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
     out << "modal \"" << modal->windowTitle() << "\"";
     // A message box's text on one line: its line breaks as "\n", its backslashes doubled.
     if (const auto* box = qobject_cast<const QMessageBox*>(modal)) {
-      out << " text=\"" << QString(box->text()).replace('\\', QStringLiteral("\\\\")).replace('\n', QStringLiteral("\\n"))
+      out << " text=\""
+          << QString(box->text())
+                 .replace('\\', QStringLiteral("\\\\"))
+                 .replace('\n', QStringLiteral("\\n"))
           << "\"";
     }
     out << "\n";

@@ -76,7 +76,8 @@ void NoteRefusedTempo(const std::vector<uint8_t>& source) {
 /// header and tracks; empty when that layout is whole.
 std::string SmfRefusalReason(const std::vector<uint8_t>& source) {
   using Kind = SmfLayoutFault::Kind;
-  const SmfLayoutFault fault = FindSmfLayoutFault(source.data(), static_cast<uint32_t>(source.size()));
+  const SmfLayoutFault fault =
+      FindSmfLayoutFault(source.data(), static_cast<uint32_t>(source.size()));
   switch (fault.kind) {
     case Kind::kNotSmf:
       return platform::TextOr("batch.notSmf", "The file is not a Standard MIDI File.");
@@ -103,7 +104,8 @@ std::string VelkRefusalReason(const std::vector<uint8_t>& source) {
       return platform::TextOr("batch.endsInHeader", "The file ends before the end of its header.");
     case Kind::kEndsEarly:
       return platform::Format(
-          platform::TextOr("batch.endsEarly", "The file has %s bytes, fewer than the %s its header declares."),
+          platform::TextOr("batch.endsEarly",
+                           "The file has %s bytes, fewer than the %s its header declares."),
           std::to_string(source.size()), std::to_string(fault.declaredSize));
     default:
       return {};
@@ -114,7 +116,8 @@ std::string VelkRefusalReason(const std::vector<uint8_t>& source) {
 /// converter's kind. Empty for a file whole as far as its layout shows, and for other kinds.
 std::string RefusalReason(int kind, const std::vector<uint8_t>& source) {
   if (kind == kSmfConverter) return SmfRefusalReason(source);
-  if (std::find(std::begin(kVelkConverters), std::end(kVelkConverters), kind) != std::end(kVelkConverters)) {
+  if (std::find(std::begin(kVelkConverters), std::end(kVelkConverters), kind) !=
+      std::end(kVelkConverters)) {
     return VelkRefusalReason(source);
   }
   return {};
@@ -178,7 +181,8 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
   if (!out.Succeeded()) {
     if (kind == kSmfConverter && out.result == CNVERR_FAILED) NoteRefusedTempo(*source);
     // The box says why the file itself was refused, where its bytes tell.
-    platform::reports().ReportConvertResultWithReason(kind, out.result, out.flags, RefusalReason(kind, *source));
+    platform::reports().ReportConvertResultWithReason(kind, out.result, out.flags,
+                                                      RefusalReason(kind, *source));
     return std::nullopt;
   }
   platform::reports().ReportConverterNotes(kind, out.flags);

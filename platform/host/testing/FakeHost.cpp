@@ -60,7 +60,9 @@ bool FakeProfile::DeleteSection(const std::string& section) {
   return true;
 }
 
-int FakeMessages::ShowMessage(int id, const FormatArgs& args) { return ShowMessageWithDetail(id, args, {}); }
+int FakeMessages::ShowMessage(int id, const FormatArgs& args) {
+  return ShowMessageWithDetail(id, args, {});
+}
 
 int FakeMessages::ShowMessageWithDetail(int id, const FormatArgs& args, const std::string& detail) {
   std::lock_guard<std::mutex> lock(m_mutex);
