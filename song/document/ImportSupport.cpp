@@ -147,9 +147,14 @@ std::optional<std::vector<uint8_t>> ReadSongFile(const std::string& path, uint32
 
 Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& source,
                         uint32_t factor) {
+  return RunConverter(kind, flags, source.data(), static_cast<uint32_t>(source.size()), factor);
+}
+
+Conversion RunConverter(int kind, uint32_t flags, const uint8_t* source, uint32_t size,
+                        uint32_t factor) {
   Conversion out;
-  out.sourceSize = static_cast<uint32_t>(source.size());
-  uint64_t capacity = static_cast<uint64_t>(source.size()) * factor;
+  out.sourceSize = size;
+  uint64_t capacity = static_cast<uint64_t>(size) * factor;
   if (capacity > kMax32) {
     out.result = CNVERR_DSTSIZE;
     return out;
@@ -159,8 +164,8 @@ Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& so
     out.capacity = static_cast<uint32_t>(capacity);
     CnvParam param{};
     param.flags = flags;
-    param.src = source.data();
-    param.srcSize = static_cast<uint32_t>(source.size());
+    param.src = source;
+    param.srcSize = size;
     param.dst = out.bytes.get();
     param.dstSize = out.capacity;
     out.result = platform::binder().Convert(param, kind, 0);
@@ -189,13 +194,18 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
   return out;
 }
 
-int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {
-  auto busy = platform::ui().ShowBusyPicture(1);
+bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags) {
   list.SetDensWidth(static_cast<uint32_t>(
       platform::profile().GetProfileInt("Setting", "DensWidth", 500)));
   CMemStream stream(const_cast<uint8_t*>(bytes), static_cast<int32_t>(size), false);
+  flags = 0;
+  return list.ReadSmf(stream, &flags) == 1;
+}
+
+int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {
+  auto busy = platform::ui().ShowBusyPicture(1);
   uint32_t flags = 0;
-  const bool read = list.ReadSmf(stream, &flags) == 1;
+  const bool read = ReadSongDataQuietly(bytes, size, list, flags);
   if (!read && list.GetVoiceDefinitionCount() > kMaxVoiceDefinitions) {
     NoteTooManyVoices(static_cast<int>(list.GetVoiceDefinitionCount()),
                       static_cast<int>(kMaxVoiceDefinitions));
