@@ -11,6 +11,27 @@
 #include "song/SmfDialect.h"
 #include "song/SmfTrackCursor.h"
 
+/// Where an image stops being the header and track chunks of a Standard MIDI File: its first
+/// fault in file order. The format is not looked at.
+struct SmfLayoutFault {
+  enum class Kind {
+    kNone,
+    kNotSmf,         // the bytes there do not begin with "MThd"
+    kEndsInHeader,   // the image ends before its 14-byte header does
+    kNotTrackChunk,  // a chunk the header counts as a track is not "MTrk"
+    kEndsInTrack,    // the image ends before a track chunk (its header or its body) does
+  };
+  Kind kind = Kind::kNone;
+  uint32_t track = 0;  // for the chunk faults: the track, counted from 0
+};
+
+/// Steps over the header and every track chunk the header counts, each checked against the
+/// image's end before it is read, handing each track's body to `onTrack`. The first fault, or
+/// kNone when every counted track lies within the image.
+SmfLayoutFault FindSmfLayoutFault(
+    const uint8_t* image, uint32_t size,
+    const std::function<void(const uint8_t* body, uint32_t length)>& onTrack = {});
+
 class CSmfMultiTrackWalk {
  public:
   CSmfMultiTrackWalk() = default;

@@ -1,6 +1,8 @@
 // The "MMMD" file chunk.
 #include "velk/VelkFileChunk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "velk/Crc16.h"
@@ -15,6 +17,21 @@ constexpr uint32_t kReportModeBit3 = 0x08;
 constexpr uint32_t kReportModeBit1 = 0x02;
 
 }  // namespace
+
+VelkImageFault FindVelkImageFault(const uint8_t* image, size_t size) {
+  using Kind = VelkImageFault::Kind;
+  if (!image) size = 0;
+  // A file cut inside its id still begins as the id does.
+  const uint8_t id[4] = {'M', 'M', 'M', 'D'};
+  if (size > 0 && std::memcmp(image, id, std::min<size_t>(size, sizeof id)) != 0)
+    return {Kind::kNotVelk, 0};
+  if (size < kChunkHeaderBytes) return {Kind::kEndsInHeader, 0};
+  const uint32_t body = (uint32_t{image[4]} << 24) | (uint32_t{image[5]} << 16) |
+                        (uint32_t{image[6]} << 8) | image[7];
+  const uint64_t declared = uint64_t{kChunkHeaderBytes} + body;
+  if (size < declared) return {Kind::kEndsEarly, declared};
+  return {};
+}
 
 CVelkFileChunk::CVelkFileChunk() : CChunk(kIdMMMD) {}
 

@@ -24,6 +24,23 @@ inline constexpr uint32_t kIdMMMD = MakeChunkId('M', 'M', 'M', 'D');
 inline constexpr uint32_t kReportSkippedChunk = 0x01000000;  // unknown or unwanted track chunk
 inline constexpr uint32_t kReportCompressedTrack = 0x80;     // a score track of format type 1
 
+/// Where an image stops being one "MMMD" chunk as long as its header declares.
+struct VelkImageFault {
+  enum class Kind {
+    kNone,
+    kNotVelk,       // the bytes there do not begin with "MMMD"
+    kEndsInHeader,  // the image ends before its 8-byte header does
+    kEndsEarly,     // the image is shorter than its header declares
+  };
+  Kind kind = Kind::kNone;
+  uint64_t declaredSize = 0;  // for kEndsEarly: the image's size by its header, 8 + N
+};
+
+/// Reads the id and size of an image's "MMMD" header, each checked against the image's end
+/// before it is read. The first fault, or kNone when the image holds all that its header
+/// declares.
+VelkImageFault FindVelkImageFault(const uint8_t* image, size_t size);
+
 using CScoreTrackList = TChunkList<CScoreTrackChunk>;
 using CScoreTrackIter = TChunkListIter<CScoreTrackChunk>;
 using CAudioTrackList = TChunkList<CAudioTrackChunk>;

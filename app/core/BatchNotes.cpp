@@ -58,6 +58,10 @@ std::string CannotOpenText(const std::string& song) {
   const platform::FileError error = platform::CheckRegularFile(song);
   std::string reason = error.code == 0 ? std::string() : error.Reason();
   if (reason.empty()) reason = TooLargeReason(song);
+  // An empty file is refused before any reader sees it, as one that cannot be read at all.
+  if (reason.empty() && platform::RegularFileSize(song) == uint64_t{0}) {
+    reason = ProgramText("batch.emptyFile", "The file is empty");
+  }
   if (reason.empty() && IsRefusedForItsDivision(song)) {
     reason = ProgramText("batch.untimedDivision", "The time division in its header can not be read");
   }

@@ -12,8 +12,8 @@ std::string ProgramText(const char* key, const char* fallback);
 std::string NothingWrittenText(const std::string& output);
 
 /// "Can not open" the song, with the reason when it cannot be read as a regular file at all, is
-/// larger than its reader takes, or is a format-0 Standard MIDI File whose time division times
-/// no tick.
+/// larger than its reader takes, is empty, or is a format-0 Standard MIDI File whose time
+/// division times no tick.
 std::string CannotOpenText(const std::string& song);
 
 /// No song was given, and which arguments were taken for none (empty ones left out).

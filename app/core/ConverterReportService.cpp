@@ -7,6 +7,11 @@ int ConverterReportService::ReportConvertResult(int kind, uint32_t result, uint3
   return ::ReportConvertResult(kind, result, flags);
 }
 
+int ConverterReportService::ReportConvertResultWithReason(int kind, uint32_t result, uint32_t flags,
+                                                          const std::string& reason) {
+  return ::ReportConvertResult(kind, result, flags, reason);
+}
+
 int ConverterReportService::ReportConverterNotes(int kind, uint32_t flags) {
   return ::ReportConverterNotes(kind, flags);
 }

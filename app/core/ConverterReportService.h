@@ -7,6 +7,8 @@
 class ConverterReportService final : public platform::IConverterReports {
  public:
   int ReportConvertResult(int kind, uint32_t result, uint32_t flags) override;
+  int ReportConvertResultWithReason(int kind, uint32_t result, uint32_t flags,
+                                    const std::string& reason) override;
   int ReportConverterNotes(int kind, uint32_t flags) override;
   int ReportConverterNotesShort(uint32_t result) override;
   int ReportMobilePlaybackNotes(uint32_t status) override;

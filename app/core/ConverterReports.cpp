@@ -86,9 +86,9 @@ int ConvertResultMessageId(int kind, uint32_t result, uint32_t flags) {
   }
 }
 
-int ReportConvertResult(int kind, uint32_t result, uint32_t flags) {
+int ReportConvertResult(int kind, uint32_t result, uint32_t flags, const std::string& reason) {
   int id = ConvertResultMessageId(kind, result, flags);
-  return id == 0 ? 0 : platform::ShowMessage(id);
+  return id == 0 ? 0 : platform::messages().ShowMessageWithDetail(id, {}, reason);
 }
 
 std::vector<int> ConverterNoteIds(int kind, uint32_t flags) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-/// Shows the failure message of a converter result; the box's answer, or 0 when the result is
-/// a success (0 included) or a code with no message.
-int ReportConvertResult(int kind, uint32_t result, uint32_t flags);
+/// Shows the failure message of a converter result, with the reason as one more detail line
+/// when one is given; the box's answer, or 0 when the result is a success (0 included) or a
+/// code with no message.
+int ReportConvertResult(int kind, uint32_t result, uint32_t flags, const std::string& reason = {});
 
 /// Gathers the notes of a successful conversion's flags into one warning box (OK and Cancel when
 /// a VELK converter dropped notes). 1 when there is nothing to show; in batch conversion the

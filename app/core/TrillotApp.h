@@ -411,6 +411,9 @@ class CTrillotApp : public platform::IAppSettings {
   void ApplyStartValues();
   void ReopenVoiceLists();
   bool OpenCommandLineSong();
+  /// Whether the output name can take a file: false, and the batch line that says why, when
+  /// a folder, a FIFO or a device is there (also behind links).
+  bool CheckOutputTarget() const;
   StartResult EndBatchRun();
 
   // --- File commands of chip modes 3 and 5, their update rules and batch conversion

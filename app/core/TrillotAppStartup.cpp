@@ -10,6 +10,7 @@
 #include "app/core/SettingKeys.h"
 #include "app/core/TrillotApp.h"
 #include "app/core/WindowPlacement.h"
+#include "platform/io/FileIo.h"
 #include "platform/io/Paths.h"
 #include "platform/settings/IniFile.h"
 #include "platform/strings/StringTable.h"
@@ -121,6 +122,9 @@ CTrillotApp::StartResult CTrillotApp::InitInstance(const std::vector<std::string
     platform::messages().NoteForBatch(NoSongText(info.unused));
     return EndBatchRun();
   }
+  // An output that can take no file is refused before the song is read: nothing is converted,
+  // shown or asked for a file that no save could write.
+  if (HasOutputPath() && !CheckOutputTarget()) return EndBatchRun();
   // Steps 26-27: the song of the command line.
   if (!OpenCommandLineSong()) {
     if (!HasOutputPath()) return StartResult::Ended;
@@ -263,6 +267,13 @@ bool CTrillotApp::OpenCommandLineSong() {
   m_mainFrame->UpdateVoiceWindows();
   platform::messages().AddAccessLog(kLogOpenFromVelk, m_commandLineFile, {});
   return true;
+}
+
+bool CTrillotApp::CheckOutputTarget() const {
+  const platform::FileError error = platform::CheckWriteTarget(m_outputPath);
+  if (error.code == 0) return true;
+  platform::NoteFileFailure(error);
+  return false;
 }
 
 void CTrillotApp::RunBatchConversion() {

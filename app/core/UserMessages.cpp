@@ -18,8 +18,14 @@ std::optional<std::string> UserMessages::FormatMessageText(int id, const platfor
 }
 
 int UserMessages::ShowMessage(int id, const platform::FormatArgs& args) {
+  return ShowMessageWithDetail(id, args, {});
+}
+
+int UserMessages::ShowMessageWithDetail(int id, const platform::FormatArgs& args,
+                                        const std::string& detail) {
   std::optional<std::string> text = FormatMessageText(id, args);
   if (!text) return -1;
+  if (!detail.empty()) *text += "\n- " + detail;
   ++m_shown;
   return m_presenter.Present(*text, GetMessageStyle(id), 0);
 }

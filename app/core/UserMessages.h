@@ -20,6 +20,9 @@ class UserMessages final : public platform::IUserMessages {
   /// Formats the id's text with the arguments and shows it with the id's style, in batch mode
   /// too; the button pressed, or -1 (and nothing shown) when the id has no text.
   int ShowMessage(int id, const platform::FormatArgs& args) override;
+  /// As ShowMessage, the box's text ending in the detail line.
+  int ShowMessageWithDetail(int id, const platform::FormatArgs& args,
+                            const std::string& detail) override;
   /// In batch conversion the default answer at once (the presenter only notes the text);
   /// else the button pressed.
   int DoMessageBoxUnlessBatch(int defaultAnswer, const std::string& text, unsigned style,

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   const bool dialogs = !(batch && ui::IsHeadlessPlatform());
   // The File commands follow the frame on the route; they outlive it.
   std::unique_ptr<AppFileCommandTarget> fileCommands;
-  options.mainFrameFactory = [&sink, &chooser, &fileCommands, dialogs](
+  options.mainFrameFactory = [&sink, &chooser, &fileCommands, dialogs, batch](
                                  CTrillotApp& app, MainFrameHooks& hooks) -> std::unique_ptr<IMainFrame> {
     if (dialogs) app.SetFileChooser(&chooser);
     // The start-up picture of the window program; a batch run has it switched off.
@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
     frame->AddCommandTarget(fileCommands.get());
     InstallVoiceWindows(*frame, app);
     InstallShellDialogs(app, *frame, ui::IsHeadlessPlatform() ? nullptr : &chooser);
+    // A conversion never reaches the event loop of its own; the live report is written from
+    // the loops of the boxes it shows, so that a test on a display reads what they say.
+    if (batch) {
+      if (const char* live = NonEmptyEnv("TRILLOT_UI_LIVE_REPORT"))
+        StartLiveUiReport(*frame, QString::fromLocal8Bit(live));
+    }
     return frame;
   };
   options.whenRunning = [&hookStatus](CTrillotApp& app) {

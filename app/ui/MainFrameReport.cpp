@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -133,7 +134,18 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
           << " screen=" << QRect(menu->mapToGlobal(r.topLeft()), r.size()) << "\n";
     }
   }
-  if (const QWidget* modal = QApplication::activeModalWidget()) out << "modal \"" << modal->windowTitle() << "\"\n";
+  if (const QWidget* modal = QApplication::activeModalWidget()) {
+    out << "modal \"" << modal->windowTitle() << "\"";
+    // A message box's text on one line: its line breaks as "\n", its backslashes doubled.
+    if (const auto* box = qobject_cast<const QMessageBox*>(modal)) {
+      out << " text=\""
+          << QString(box->text())
+                 .replace('\\', QStringLiteral("\\\\"))
+                 .replace('\n', QStringLiteral("\\n"))
+          << "\"";
+    }
+    out << "\n";
+  }
   // A drag or a menu that holds the mouse takes every click until it lets go.
   if (QWidget::mouseGrabber() || QWidget::keyboardGrabber()) out << "grab\n";
 }

@@ -11,7 +11,7 @@ class CMainFrame;
 /// screen, and the bar controls with visible and enabled; then the window with its decorations
 /// ("outer"), the client area on the screen, the MDI children (with where their captions are and
 /// which is active), the modeless dialogs, the menu bar's titles, an open menu's entries and a
-/// modal window that is up.
+/// modal window that is up (a message box with its text).
 QString BuildUiReport(CMainFrame& frame);
 /// Writes the report; false when the file cannot be written.
 bool WriteUiReport(CMainFrame& frame, const QString& path);

@@ -71,6 +71,10 @@ class IUserMessages {
   virtual ~IUserMessages() = default;
   /// The button pressed (1 OK, 2 Cancel, 6 Yes, 7 No), or -1 when the id has no text.
   virtual int ShowMessage(int id, const FormatArgs& args) = 0;
+  /// ShowMessage with one more detail line under the id's text: "- " and `detail`.
+  virtual int ShowMessageWithDetail(int id, const FormatArgs& args, const std::string& /*detail*/) {
+    return ShowMessage(id, args);
+  }
   virtual int DoMessageBoxUnlessBatch(int defaultAnswer, const std::string& text, unsigned style,
                                       int helpId) = 0;
   virtual void AddAccessLog(int id, const std::string& detail, const FormatArgs& args) = 0;
@@ -195,6 +199,13 @@ class IConverterReports {
   /// Shows the failure message of a converter result; the button pressed, or 0 when nothing
   /// is shown (a success, or a code without a message).
   virtual int ReportConvertResult(int kind, uint32_t result, uint32_t flags) = 0;
+  /// ReportConvertResult for a source file that the converter refused, with why it is no file
+  /// of its kind (cut short, other bytes) as one more detail line of the box; without a reason
+  /// the same as ReportConvertResult.
+  virtual int ReportConvertResultWithReason(int kind, uint32_t result, uint32_t flags,
+                                            const std::string& /*reason*/) {
+    return ReportConvertResult(kind, result, flags);
+  }
   /// The information lines of a successful conversion's flags in one box; 1 when there is
   /// nothing to show or the user pressed OK, else the button pressed.
   virtual int ReportConverterNotes(int kind, uint32_t flags) = 0;

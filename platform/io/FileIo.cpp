@@ -73,6 +73,12 @@ bool Fail(FileError* error, int code, const std::string& path) {
   return false;
 }
 
+/// Why a file of this mode is not replaced by a write: 0 for a regular file.
+int NotReplacedCode(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  return S_ISREG(mode) ? 0 : FileError::kNotRegularFile;
+}
+
 }  // namespace
 
 std::string FileError::Reason() const {
@@ -106,6 +112,14 @@ FileError CheckRegularFile(const std::string& path) {
   if (fd < 0) return FileError{errno, path};
   ::close(fd);
   return FileError{0, path};
+}
+
+FileError CheckWriteTarget(const std::string& path) {
+  const std::optional<std::string> target = FollowLinks(path);
+  if (!target) return FileError{0, path};
+  struct stat st {};
+  if (::stat(target->c_str(), &st) != 0) return FileError{0, *target};
+  return FileError{NotReplacedCode(st.st_mode), *target};
 }
 
 std::optional<uint64_t> RegularFileSize(const std::string& path) {
@@ -157,8 +171,7 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
   mode_t mode = 0666 & ~mask;
   struct stat st {};
   if (::stat(target->c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR, *target);
-    if (!S_ISREG(st.st_mode)) return Fail(error, FileError::kNotRegularFile, *target);
+    if (const int code = NotReplacedCode(st.st_mode)) return Fail(error, code, *target);
     mode = st.st_mode & 0777;
   }
   // A short name beside the target, whatever the target's own name is. A system that will

@@ -28,6 +28,13 @@ int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 /// FileError::kNotRegularFile when it is a folder, a FIFO or a device, else the system's error.
 FileError CheckRegularFile(const std::string& path);
 
+/// Why a write of the file would be refused for what is there already, before anything is
+/// built for it: EISDIR for a folder, FileError::kNotRegularFile for a FIFO, a device or a
+/// socket, each also at the end of a chain of symbolic links, and with the file the links end
+/// in. Code 0 when nothing is there yet (a link to nothing included) or a regular file is; a
+/// path that cannot be looked at is left to the write, which says why.
+FileError CheckWriteTarget(const std::string& path);
+
 /// The size of a regular file that can be opened for reading; nothing otherwise.
 std::optional<uint64_t> RegularFileSize(const std::string& path);
 

@@ -15,11 +15,14 @@
 #include "song/SmfDivision.h"
 #include "song/SmfMultiTrackWalk.h"
 #include "song/midilist/MidiList.h"
+#include "velk/VelkFileChunk.h"
 
 namespace songimport {
 namespace {
 
 constexpr int kSmfConverter = 7;
+// The VELK converters: of the program's output profile, of VELK phrases and of developer VELK.
+constexpr int kVelkConverters[] = {8, 17, 18};
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 // The song-data reader keeps its data in a memory stream, whose size is a signed 32-bit value.
 constexpr uint64_t kMaxSource = 0x7FFFFFFFu;
@@ -69,6 +72,57 @@ void NoteRefusedTempo(const std::vector<uint8_t>& source) {
       *tempo, kMinImportTempo, kMaxImportTempo));
 }
 
+/// Why a Standard MIDI File's bytes are none the SMF converter can read, by the layout of its
+/// header and tracks; empty when that layout is whole.
+std::string SmfRefusalReason(const std::vector<uint8_t>& source) {
+  using Kind = SmfLayoutFault::Kind;
+  const SmfLayoutFault fault =
+      FindSmfLayoutFault(source.data(), static_cast<uint32_t>(source.size()));
+  switch (fault.kind) {
+    case Kind::kNotSmf:
+      return platform::TextOr("batch.notSmf", "The file is not a Standard MIDI File.");
+    case Kind::kEndsInHeader:
+      return platform::TextOr("batch.endsInHeader", "The file ends before the end of its header.");
+    case Kind::kEndsInTrack:
+      return platform::Format(
+          platform::TextOr("batch.endsInTrack", "The file ends before the end of track %u."),
+          fault.track + 1);
+    default:
+      return {};
+  }
+}
+
+/// Why a VELK file's bytes are none a VELK converter can read, by its "MMMD" header; empty when
+/// the file holds all that its header declares.
+std::string VelkRefusalReason(const std::vector<uint8_t>& source) {
+  using Kind = VelkImageFault::Kind;
+  const VelkImageFault fault = FindVelkImageFault(source.data(), source.size());
+  switch (fault.kind) {
+    case Kind::kNotVelk:
+      return platform::TextOr("batch.notVelk", "The file is not a VELK file.");
+    case Kind::kEndsInHeader:
+      return platform::TextOr("batch.endsInHeader", "The file ends before the end of its header.");
+    case Kind::kEndsEarly:
+      return platform::Format(
+          platform::TextOr("batch.endsEarly",
+                           "The file has %s bytes, fewer than the %s its header declares."),
+          std::to_string(source.size()), std::to_string(fault.declaredSize));
+    default:
+      return {};
+  }
+}
+
+/// Why converter `kind` refused the file, when its bytes say: cut short, or no file of the
+/// converter's kind. Empty for a file whole as far as its layout shows, and for other kinds.
+std::string RefusalReason(int kind, const std::vector<uint8_t>& source) {
+  if (kind == kSmfConverter) return SmfRefusalReason(source);
+  if (std::find(std::begin(kVelkConverters), std::end(kVelkConverters), kind) !=
+      std::end(kVelkConverters)) {
+    return VelkRefusalReason(source);
+  }
+  return {};
+}
+
 }  // namespace
 
 void NoteTooManyVoices(int needed, int fit) {
@@ -93,9 +147,14 @@ std::optional<std::vector<uint8_t>> ReadSongFile(const std::string& path, uint32
 
 Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& source,
                         uint32_t factor) {
+  return RunConverter(kind, flags, source.data(), static_cast<uint32_t>(source.size()), factor);
+}
+
+Conversion RunConverter(int kind, uint32_t flags, const uint8_t* source, uint32_t size,
+                        uint32_t factor) {
   Conversion out;
-  out.sourceSize = static_cast<uint32_t>(source.size());
-  uint64_t capacity = static_cast<uint64_t>(source.size()) * factor;
+  out.sourceSize = size;
+  uint64_t capacity = static_cast<uint64_t>(size) * factor;
   if (capacity > kMax32) {
     out.result = CNVERR_DSTSIZE;
     return out;
@@ -105,8 +164,8 @@ Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& so
     out.capacity = static_cast<uint32_t>(capacity);
     CnvParam param{};
     param.flags = flags;
-    param.src = source.data();
-    param.srcSize = static_cast<uint32_t>(source.size());
+    param.src = source;
+    param.srcSize = size;
     param.dst = out.bytes.get();
     param.dstSize = out.capacity;
     out.result = platform::binder().Convert(param, kind, 0);
@@ -126,20 +185,27 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
   Conversion out = RunConverter(kind, flags, *source, factor);
   if (!out.Succeeded()) {
     if (kind == kSmfConverter && out.result == CNVERR_FAILED) NoteRefusedTempo(*source);
-    platform::reports().ReportConvertResult(kind, out.result, out.flags);
+    // The box says why the file itself was refused, where its bytes tell.
+    platform::reports().ReportConvertResultWithReason(kind, out.result, out.flags,
+                                                      RefusalReason(kind, *source));
     return std::nullopt;
   }
   platform::reports().ReportConverterNotes(kind, out.flags);
   return out;
 }
 
-int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {
-  auto busy = platform::ui().ShowBusyPicture(1);
+bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags) {
   list.SetDensWidth(static_cast<uint32_t>(
       platform::profile().GetProfileInt("Setting", "DensWidth", 500)));
   CMemStream stream(const_cast<uint8_t*>(bytes), static_cast<int32_t>(size), false);
+  flags = 0;
+  return list.ReadSmf(stream, &flags) == 1;
+}
+
+int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {
+  auto busy = platform::ui().ShowBusyPicture(1);
   uint32_t flags = 0;
-  const bool read = list.ReadSmf(stream, &flags) == 1;
+  const bool read = ReadSongDataQuietly(bytes, size, list, flags);
   if (!read && list.GetVoiceDefinitionCount() > kMaxVoiceDefinitions) {
     NoteTooManyVoices(static_cast<int>(list.GetVoiceDefinitionCount()),
                       static_cast<int>(kMaxVoiceDefinitions));

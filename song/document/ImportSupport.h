@@ -45,6 +45,8 @@ struct Conversion {
 /// counts as a failure (0x80000000). Throws -108 when a destination cannot be had.
 Conversion RunConverter(int kind, uint32_t flags, const std::vector<uint8_t>& source,
                         uint32_t factor);
+Conversion RunConverter(int kind, uint32_t flags, const uint8_t* source, uint32_t size,
+                        uint32_t factor);
 
 /// Reads the file and runs converter `kind` over it as RunConverter does; a failed result is
 /// reported, a success's notes too. Nothing when the file cannot be read or the conversion
@@ -58,6 +60,10 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
 /// read and the report passed, else 0. Data that define more voices than fit are refused, and
 /// a batch run says how many they define.
 int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list);
+
+/// ReadSongData without the busy picture and the report: true when the reader took the data;
+/// its flags in `flags`. The list's density figures are those an open of the data gives.
+bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags);
 
 /// The batch line of a song refused for its voices: how many it needs, and how many fit.
 void NoteTooManyVoices(int needed, int fit);

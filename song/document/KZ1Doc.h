@@ -446,6 +446,10 @@ class CKZ1Doc {
   int ReadSmfFile(const std::string& path);
   /// Chip mode 3: a VELK file through the VELK converter plug-in into the song; 1 or 0.
   int ReadVelkFile3(const std::string& path);
+  /// Where the density limits apply: the VELK image read back as ReadVelkFile3 reads the file,
+  /// and its density judged as the opened song's would be. 1 when it passes or the limits do not
+  /// apply; 0 after 7061 / 7062, or after 7090 when the image cannot be read back.
+  int CheckWrittenVelkDensity(const uint8_t* image, uint32_t size);
   /// Chip mode 3: a Standard MIDI File through the SMF converter plug-in into the song.
   int ConvertFromSMF_KZ3(const std::string& path);
   /// Reload from SMF: a plain Standard MIDI File imported into the song that is open. The
@@ -624,6 +628,17 @@ class CKZ1Doc {
   /// Density checks before a save (chip modes 3 and 5): 0 with messages 7063, 7061, 7062.
   int CheckDensity();
   int CheckDensityForBoard();
+  /// The average and the maximum event density of a song, in bytes a second.
+  struct DensityFigures {
+    uint32_t average = 0;
+    uint32_t maximum = 0;
+  };
+  /// The figures a song read into the list has in the document (its average over its length).
+  static DensityFigures DensityFiguresOf(const CMidiList& list);
+  /// True when the chip mode and output profile hold songs to the density limits.
+  static bool DensityLimitsApply();
+  /// 1 when the figures are within the limits; else 0 after 7061 and / or 7062.
+  static int CheckDensityFigures(const DensityFigures& figures);
   int IsNumberedExport() const;
   void SetNumberedExport(int v) { m_numberedExport = v; }
   int GetNumberedExport() const { return m_numberedExport; }
@@ -713,6 +728,8 @@ class CKZ1Doc {
   void TakeInitFigures(const CMidiList& list);
 
   int ImportSmfIntoSong(const std::string& path);
+  /// The flags the VELK converter is given to read a file into song data.
+  uint32_t VelkReadFlags() const;
   // Chip modes 1 and 2: opening and the event clean-up.
   void RefreshEventsKZ12(int secondPass);
   void SortSongEvents();
@@ -795,6 +812,8 @@ class CKZ1Doc {
   int32_t m_slotTable[256] = {};
   std::unique_ptr<int32_t[]> m_channelTables;
   int m_loadedFromVelk = 0;
+  /// Set while the output images are built: the VELK builder then checks the file it makes.
+  bool m_buildingFileImage = false;
   int m_openOptions[2] = {};
   int m_smallObject[4] = {};
   int m_voiceLimit = 16;

@@ -176,6 +176,8 @@ int CKZ1Doc::ConvertToVelk_KZ3(CMemStream& image, int, const std::string&, const
     return 0;
   }
   if (platform::reports().ReportConverterNotes(kind, param.flags) != 1) return 0;
+  // A file the program could not open, save or export again is not written.
+  if (m_buildingFileImage && !CheckWrittenVelkDensity(destination.get(), result)) return 0;
   if (chip == 3 && (checked || profile == 5) && (param.flags & kFlagFsNotRecommended)) {
     platform::ShowMessage(7052);
   }

@@ -227,6 +227,13 @@ int CKZ1Doc::BuildOutputImage(int withHeader, const std::string& name, int timeB
 
 int CKZ1Doc::BuildOutputImages(int withHeader, const std::string& name, int timeBaseOption,
                                int compression, int editStatus) {
+  // These images are the files a save writes; the other builds of a VELK image (the KZ-1
+  // conversion, the board's) are not stored as VELK files.
+  struct FileImageBuild {
+    explicit FileImageBuild(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FileImageBuild() { m_flag = false; }
+    bool& m_flag;
+  } building(m_buildingFileImage);
   DeleteOutputImages();
   for (auto& image : m_images) image.reset(new (std::nothrow) CMemStream());
   RefreshChannelVoices(0);

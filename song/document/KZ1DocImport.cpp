@@ -5,6 +5,7 @@
 
 #include "app/CnvParam.h"
 #include "platform/host/HostServices.h"
+#include "platform/strings/StringTable.h"
 #include "song/SongPrimitives.h"
 #include "song/VoiceLibrary.h"
 #include "song/document/ImportSupport.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kFlagAlways = 0x20;
 constexpr uint32_t kFlagConverterOption = 0x80;
 constexpr uint32_t kFlagNotesDropped = 0x04000000;  // bit 26
 constexpr uint32_t kFlagSysExCopied = 0x10000000;   // bit 28
+constexpr int kMsgCannotSaveVelk = 7090;
 const int kSongUserWaves[] = {15, 23, 31};
 
 int ChipMode() { return platform::settings().GetChipMode(); }
@@ -128,13 +130,19 @@ int CKZ1Doc::ReadSmfFile(const std::string& path) {
   }
 }
 
-int CKZ1Doc::ReadVelkFile3(const std::string& path) {
-  const int chip = ChipMode();
+uint32_t CKZ1Doc::VelkReadFlags() const {
   const int profile = OutputProfile();
   uint32_t flags = ModeFlags() | kFlagAlways;
   if (profile == 1 || profile == 7) flags |= kFlagProfileLed;
   if (GetConverterOption()) flags |= kFlagConverterOption;
-  auto converted = songimport::ConvertSongFile(path, VelkKind(chip, profile), flags, kVelkFactor);
+  return flags;
+}
+
+int CKZ1Doc::ReadVelkFile3(const std::string& path) {
+  const int chip = ChipMode();
+  const int profile = OutputProfile();
+  auto converted =
+      songimport::ConvertSongFile(path, VelkKind(chip, profile), VelkReadFlags(), kVelkFactor);
   if (!converted) return 0;
   songimport::Conversion& out = *converted;
   if ((chip == 3 || chip == 5) && !IsKnownContentsGroup(out.flags)) return 0;
@@ -166,6 +174,26 @@ int CKZ1Doc::ReadVelkFile3(const std::string& path) {
   RebuildVoiceSlotsKZ12();
   SetOpenOptions(GetOpenOption(), (out.flags & kFlagConverterOption) ? 1 : 0);
   return result;
+}
+
+int CKZ1Doc::CheckWrittenVelkDensity(const uint8_t* image, uint32_t size) {
+  if (!DensityLimitsApply()) return 1;
+  // The grid of the file moves events by up to half a step, and the notes and program changes it
+  // keeps apart by a step: events can cross the edge of a density window. The file is judged
+  // as it will be when it is opened again, not by the song's own times.
+  const songimport::Conversion out = songimport::RunConverter(
+      VelkKind(ChipMode(), OutputProfile()), VelkReadFlags(), image, size, kVelkFactor);
+  CMidiList list;
+  uint32_t flags = 0;
+  if (!out.Succeeded() ||
+      !songimport::ReadSongDataQuietly(out.bytes.get(), out.result, list, flags)) {
+    // The program could not open the file it made: it is not written.
+    platform::ShowMessage(kMsgCannotSaveVelk);
+    platform::messages().NoteForBatch(
+        platform::TextOr("batch.velkNotReadable", "The VELK file made can not be read again."));
+    return 0;
+  }
+  return CheckDensityFigures(DensityFiguresOf(list));
 }
 
 int CKZ1Doc::ConvertFromSMF_KZ3(const std::string& path) {

@@ -229,12 +229,9 @@ void CKZ1Doc::TakeInitSectionTime() {
 }
 
 void CKZ1Doc::TakeInitFigures(const CMidiList& list) {
-  // 64 bits: a long dense song overflows total x 1000 in 32.
-  const uint64_t span = list.GetDensityLength();
-  const uint64_t average = span ? uint64_t{list.GetDensityTotal()} * 1000 / span : 0;
-  SetDensityInfo(list.GetDensityFailed() ? 1 : 0, static_cast<uint32_t>(average),
-                 list.GetMaxDensity(), list.GetMaxDensityTime(), list.GetDensityLength(),
-                 list.GetDensityPoints());
+  const DensityFigures figures = DensityFiguresOf(list);
+  SetDensityInfo(list.GetDensityFailed() ? 1 : 0, figures.average, figures.maximum,
+                 list.GetMaxDensityTime(), list.GetDensityLength(), list.GetDensityPoints());
   m_firstTempo = list.GetTempo();
   m_quarterRate = list.GetQuarterRate();
   m_listDivision = list.GetDivision();

@@ -6,6 +6,7 @@
 #include "platform/host/HostServices.h"
 #include "song/document/KZ1Doc.h"
 #include "song/document/MetaMsgClass.h"
+#include "song/midilist/MidiList.h"
 
 namespace {
 
@@ -48,19 +49,34 @@ int CKZ1Doc::CheckDensity() {
 }
 
 int CKZ1Doc::CheckDensityForBoard() {
-  if (!IsGen35(platform::settings().GetChipMode())) return 1;
+  if (!DensityLimitsApply()) return 1;
+  return CheckDensityFigures({m_density.average, m_density.maximum});
+}
+
+bool CKZ1Doc::DensityLimitsApply() {
+  if (!IsGen35(platform::settings().GetChipMode())) return false;
   const int profile = platform::settings().GetOutputProfile();
-  if (profile != 1 && profile != 2 && profile != 3 && profile != 8) return 1;
+  return profile == 1 || profile == 2 || profile == 3 || profile == 8;
+}
+
+int CKZ1Doc::CheckDensityFigures(const DensityFigures& figures) {
   int result = 1;
-  if (m_density.average > kAverageDensityLimit) {
+  if (figures.average > kAverageDensityLimit) {
     platform::ShowMessage(7061);
     result = 0;
   }
-  if (m_density.maximum > kMaxDensityLimit) {
+  if (figures.maximum > kMaxDensityLimit) {
     platform::ShowMessage(7062);
     result = 0;
   }
   return result;
+}
+
+CKZ1Doc::DensityFigures CKZ1Doc::DensityFiguresOf(const CMidiList& list) {
+  // 64 bits: a long dense song overflows total x 1000 in 32.
+  const uint64_t span = list.GetDensityLength();
+  const uint64_t average = span ? uint64_t{list.GetDensityTotal()} * 1000 / span : 0;
+  return {static_cast<uint32_t>(average), list.GetMaxDensity()};
 }
 
 int CKZ1Doc::IsNumberedExport() const {

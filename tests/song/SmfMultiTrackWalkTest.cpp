@@ -265,3 +265,75 @@ TEST(SmfMultiTrackWalk, TrackLimitIsEnforced) {
 }
 
 }  // namespace
+
+namespace {
+
+using Fault = SmfLayoutFault::Kind;
+
+SmfLayoutFault FaultOf(const Bytes& image) {
+  return FindSmfLayoutFault(image.data(), static_cast<uint32_t>(image.size()));
+}
+
+TEST(SmfMultiTrackWalk, LayoutFaultSaysWhereAnImageEnds) {
+  Track t0, t1;
+  t0.Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).EndOfTrack();
+  t1.Event(5, {0xC1, 3}).EndOfTrack();
+  const Bytes valid = smftest::Image({t0, t1});
+  const size_t track1 = kSmfHeaderSize + 8 + t0.Data().size();  // where track 1's chunk starts
+  // Every prefix: inside the header, then inside track 0's chunk, then inside track 1's.
+  for (size_t n = 0; n <= valid.size(); ++n) {
+    SCOPED_TRACE(n);
+    Bytes cut(valid.begin(), valid.begin() + static_cast<ptrdiff_t>(n));
+    const SmfLayoutFault fault = FaultOf(cut);
+    if (n < kSmfHeaderSize) {
+      EXPECT_EQ(fault.kind, Fault::kEndsInHeader);
+    } else if (n < valid.size()) {
+      EXPECT_EQ(fault.kind, Fault::kEndsInTrack);
+      EXPECT_EQ(fault.track, n < track1 ? 0u : 1u);
+    } else {
+      EXPECT_EQ(fault.kind, Fault::kNone);
+    }
+  }
+  // The bodies handed over are the tracks' own.
+  std::vector<Bytes> bodies;
+  FindSmfLayoutFault(valid.data(), static_cast<uint32_t>(valid.size()),
+                     [&](const uint8_t* body, uint32_t length) { bodies.emplace_back(body, body + length); });
+  EXPECT_EQ(bodies, (std::vector<Bytes>{t0.Data(), t1.Data()}));
+}
+
+TEST(SmfMultiTrackWalk, LayoutFaultTellsOtherBytesFromACutFile) {
+  Track t;
+  t.Event(0, {0x90, 60, 100}).EndOfTrack();
+  const Bytes valid = smftest::Image({t});
+  Bytes notTrack = valid;
+  notTrack[15] = 'X';
+  Bytes format2 = valid;
+  format2[9] = 2;
+  Bytes twoCounted = valid;
+  twoCounted[11] = 2;
+  const std::string text = "MIDI is not what this text is\n";
+  struct Case {
+    const char* name;
+    Bytes image;
+    Fault kind;
+    uint32_t track;
+  } cases[] = {
+      {"text", Bytes(text.begin(), text.end()), Fault::kNotSmf, 0},
+      {"one byte of text", {'x'}, Fault::kNotSmf, 0},
+      {"a cut id that is not MThd", {'M', 'T', 'r'}, Fault::kNotSmf, 0},
+      {"a cut MThd", {'M', 'T'}, Fault::kEndsInHeader, 0},
+      {"a chunk that is not MTrk", notTrack, Fault::kNotTrackChunk, 0},
+      {"a second track counted but missing", twoCounted, Fault::kEndsInTrack, 1},
+      // The format is the reader's to refuse, not the layout's.
+      {"format 2", format2, Fault::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SmfLayoutFault fault = FaultOf(c.image);
+    EXPECT_EQ(fault.kind, c.kind);
+    EXPECT_EQ(fault.track, c.track);
+  }
+  EXPECT_EQ(FindSmfLayoutFault(nullptr, 0).kind, Fault::kEndsInHeader);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "VelkBytes.h"
 #include "velk/ContentsInfo.h"
@@ -173,6 +174,38 @@ TEST(VelkFileChunk, EveryPrefixOfTheFileThrowsEndOfData) {
     CMemStream s = velktest::ReadStream(prefix);
     EXPECT_EQ(ThrownCode([&] { CVelkFileChunk file(s); }), kErrEndOfData);
   }
+}
+
+TEST(VelkFileChunk, ImageFaultSaysWhereAnImageEnds) {
+  using Kind = VelkImageFault::Kind;
+  const Bytes image = Image(RichImageBody());
+  for (size_t cut = 0; cut <= image.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    // Copied so that the sanitizer sees any read past the cut.
+    const Bytes prefix(image.begin(), image.begin() + static_cast<long>(cut));
+    const VelkImageFault fault = FindVelkImageFault(prefix.data(), prefix.size());
+    if (cut < 8) {
+      EXPECT_EQ(fault.kind, Kind::kEndsInHeader);
+    } else if (cut < image.size()) {
+      EXPECT_EQ(fault.kind, Kind::kEndsEarly);
+      EXPECT_EQ(fault.declaredSize, image.size());
+    } else {
+      EXPECT_EQ(fault.kind, Kind::kNone);
+    }
+  }
+  const std::string text = "MMMX is not a VELK file\n";
+  EXPECT_EQ(FindVelkImageFault(reinterpret_cast<const uint8_t*>(text.data()), text.size()).kind, Kind::kNotVelk);
+  EXPECT_EQ(FindVelkImageFault(reinterpret_cast<const uint8_t*>("MX"), 2).kind, Kind::kNotVelk);
+  EXPECT_EQ(FindVelkImageFault(nullptr, 0).kind, Kind::kEndsInHeader);
+  // A size of 2^32 - 1 declared by a short file: the sum does not wrap.
+  const Bytes huge = Builder().Text("MMMD").BE32(0xFFFFFFFFu).Raw({0, 0});
+  const VelkImageFault fault = FindVelkImageFault(huge.data(), huge.size());
+  EXPECT_EQ(fault.kind, Kind::kEndsEarly);
+  EXPECT_EQ(fault.declaredSize, 0x100000007ull);
+  // Bytes behind what the header declares are not a cut.
+  Bytes longer = image;
+  longer.push_back(0);
+  EXPECT_EQ(FindVelkImageFault(longer.data(), longer.size()).kind, Kind::kNone);
 }
 
 TEST(VelkFileChunk, EveryCutInsideTheBodyFailsUnlessChunksEndBeforeTwoBytes) {

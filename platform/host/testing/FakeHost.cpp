@@ -61,8 +61,12 @@ bool FakeProfile::DeleteSection(const std::string& section) {
 }
 
 int FakeMessages::ShowMessage(int id, const FormatArgs& args) {
+  return ShowMessageWithDetail(id, args, {});
+}
+
+int FakeMessages::ShowMessageWithDetail(int id, const FormatArgs& args, const std::string& detail) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  shown.push_back({id, args, {}, 0});
+  shown.push_back({id, args, {}, 0, detail});
   if (answers.empty()) return 1;
   int a = answers.front();
   answers.pop_front();
@@ -73,7 +77,7 @@ int FakeMessages::DoMessageBoxUnlessBatch(int defaultAnswer, const std::string& 
                                           int) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (settings && settings->batchMode) return defaultAnswer;
-  shown.push_back({0, {}, text, style});
+  shown.push_back({0, {}, text, style, {}});
   if (answers.empty()) return defaultAnswer;
   int a = answers.front();
   answers.pop_front();

@@ -76,6 +76,7 @@ struct RecordedMessage {
   FormatArgs args;
   std::string text;    // for DoMessageBoxUnlessBatch
   unsigned style = 0;  // for DoMessageBoxUnlessBatch
+  std::string detail;  // for ShowMessageWithDetail
 };
 
 struct RecordedLog {
@@ -90,6 +91,7 @@ struct RecordedLog {
 class FakeMessages : public IUserMessages {
  public:
   int ShowMessage(int id, const FormatArgs& args) override;
+  int ShowMessageWithDetail(int id, const FormatArgs& args, const std::string& detail) override;
   int DoMessageBoxUnlessBatch(int defaultAnswer, const std::string& text, unsigned style,
                               int helpId) override;
   void AddAccessLog(int id, const std::string& detail, const FormatArgs& args) override;
@@ -251,22 +253,27 @@ struct RecordedReport {
   int kind = -1;          // the converter kind, -1 for the reports without one
   uint32_t result = 0;    // the result or status handed over (0 when none)
   uint32_t flags = 0;     // the returned flags handed over (0 when none)
+  std::string reason;     // the reason a refused source was given with (empty when none)
 };
 
 /// Records every report; each answers `answer`(report) when set, else 1.
 class FakeConverterReports : public IConverterReports {
  public:
   int ReportConvertResult(int kind, uint32_t result, uint32_t flags) override {
-    return Record({"ReportConvertResult", kind, result, flags});
+    return Record({"ReportConvertResult", kind, result, flags, {}});
+  }
+  int ReportConvertResultWithReason(int kind, uint32_t result, uint32_t flags,
+                                    const std::string& reason) override {
+    return Record({"ReportConvertResult", kind, result, flags, reason});
   }
   int ReportConverterNotes(int kind, uint32_t flags) override {
-    return Record({"ReportConverterNotes", kind, 0, flags});
+    return Record({"ReportConverterNotes", kind, 0, flags, {}});
   }
   int ReportConverterNotesShort(uint32_t result) override {
-    return Record({"ReportConverterNotesShort", -1, result, 0});
+    return Record({"ReportConverterNotesShort", -1, result, 0, {}});
   }
   int ReportMobilePlaybackNotes(uint32_t status) override {
-    return Record({"ReportMobilePlaybackNotes", -1, status, 0});
+    return Record({"ReportMobilePlaybackNotes", -1, status, 0, {}});
   }
 
   std::vector<std::string> Names() const;

@@ -390,44 +390,70 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 TEST_F(TrillotBatchProcess, BadOutputsSayWhyAndWriteNothing) {
   WriteBytes(Song(), TuneSmf());
+  // A song the converter refuses, with messages of its own: an output refused before the song
+  // is read shows none of them.
+  const std::string cut = folder.AppDir() + "cut.mid";
+  const Bytes tune = TuneSmf();
+  WriteBytes(cut, Bytes(tune.begin(), tune.begin() + 40));
+  const auto fifo = [](const std::string& path) { return [path] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }; };
   struct Case {
     const char* what;
     std::string output;
     std::function<void()> make;
     std::string reasonPath;  // the file the reason names
     std::string reason;
+    bool converted;  // whether the song is converted before the write fails
+    std::string song = "";  // the song given, when not Song()
   };
   const Case cases[] = {
-      {"missing folder, song file", Out("gone/x.mmf"), [] {}, Out("gone/x.mmf"), "No such file or directory"},
-      {"missing folder, SMF", Out("gone/x.mid"), [] {}, Out("gone/x.mid"), "No such file or directory"},
+      {"missing folder, song file", Out("gone/x.mmf"), [] {}, Out("gone/x.mmf"), "No such file or directory", true},
+      {"missing folder, SMF", Out("gone/x.mid"), [] {}, Out("gone/x.mid"), "No such file or directory", true},
+      // Anything in the way but a regular file is refused at once, before the song is read.
       {"a folder in the way", Out("dir.mmf"), [this] { fs::create_directories(Out("dir.mmf/keep")); },
-       Out("dir.mmf"), "Is a directory"},
-      {"a FIFO in the way", Out("fifo.mid"), [this] { ASSERT_EQ(::mkfifo(Out("fifo.mid").c_str(), 0600), 0); },
-       Out("fifo.mid"), "Not a regular file"},
+       Out("dir.mmf"), "Is a directory", false},
+      {"a folder in the way of an SMF", Out("dir.mid"), [this] { fs::create_directories(Out("dir.mid")); },
+       Out("dir.mid"), "Is a directory", false},
+      {"a FIFO in the way", Out("fifo.mid"), fifo(Out("fifo.mid")), Out("fifo.mid"), "Not a regular file", false},
+      {"a FIFO in the way of a song file", Out("fifo.mmf"), fifo(Out("fifo.mmf")), Out("fifo.mmf"),
+       "Not a regular file", false},
       {"a link to a device", Out("null.mid"), [this] { fs::create_symlink("/dev/null", Out("null.mid")); },
-       "/dev/null", "Not a regular file"},
+       "/dev/null", "Not a regular file", false},
+      {"a link to a device named as a song file", Out("zero.mmf"),
+       [this] { fs::create_symlink("/dev/zero", Out("zero.mmf")); }, "/dev/zero", "Not a regular file", false},
+      {"a link to a FIFO", Out("to-fifo.mmf"),
+       [this] {
+         ASSERT_EQ(::mkfifo(Out("a-fifo").c_str(), 0600), 0);
+         fs::create_symlink("a-fifo", Out("to-fifo.mmf"));
+       },
+       Out("a-fifo"), "Not a regular file", false},
+      {"a link to a folder", Out("to-dir.mid"), [this] { fs::create_symlink(Out("dir.mid"), Out("to-dir.mid")); },
+       Out("dir.mid"), "Is a directory", false},
+      {"a FIFO in the way of a song that does not convert", Out("fifo2.mmf"), fifo(Out("fifo2.mmf")),
+       Out("fifo2.mmf"), "Not a regular file", false, cut},
       // A name cannot forge a line of its own.
       {"a line break in the name", Out("gone\nTrillot: x/x.mid"), [] {}, Out("gone\nTrillot: x/x.mid"),
-       "No such file or directory"},
+       "No such file or directory", true},
       // Nor hide one: a C1 control (U+009B starts a terminal's commands), a byte that is no
       // UTF-8, and a backslash before an "n", which would read as a line break.
       {"a C1 control, a stray byte and a backslash in the name", Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), [] {},
-       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory"},
+       Out("gone\xC2\x9B" "2J\xFF\\n/x.mid"), "No such file or directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
     const std::vector<std::string> before = Entries(Out(""));
-    RunResult run = Convert(Song(), c.output);
+    RunResult run = Convert(c.song.empty() ? Song() : c.song, c.output);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, kSaveFailed + ("Trillot: " + Printed(c.reasonPath) + ": " + c.reason + ".\n") +
+    EXPECT_EQ(run.err, (c.converted ? kSaveFailed : "") + ("Trillot: " + Printed(c.reasonPath) + ": " + c.reason + ".\n") +
                            kNothingWritten + Printed(c.output) + ".\n");
     // Nothing was added or replaced beside the output either.
     EXPECT_EQ(Entries(Out("")), before);
   }
   EXPECT_TRUE(fs::is_directory(Out("dir.mmf/keep")));
   EXPECT_TRUE(fs::is_fifo(Out("fifo.mid")));
+  EXPECT_TRUE(fs::is_fifo(Out("a-fifo")));
   EXPECT_TRUE(fs::is_symlink(Out("null.mid")));
+  EXPECT_TRUE(fs::is_symlink(Out("zero.mmf")));
 }
 
 TEST_F(TrillotBatchProcess, OutputsOfAnyNameLengthAndThroughLinksAreWritten) {
@@ -630,6 +656,30 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
   WriteBytes(voices129, VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
   const std::string tooFast = folder.AppDir() + "tempo59999.mid";
   WriteBytes(tooFast, SongAtTempo(59999));
+  // Songs refused for their bytes.
+  const auto written = [this](const std::string& name, const Bytes& bytes) {
+    WriteBytes(folder.AppDir() + name, bytes);
+    return folder.AppDir() + name;
+  };
+  const Bytes tune = TuneSmf();
+  const std::string text = "Dear reader, this is a letter and no song.\n";
+  const std::string nothingMid = written("0bytes.mid", {});
+  const std::string nothingMmf = written("0bytes.mmf", {});
+  const std::string cutHeader = written("cutheader.mid", Bytes(tune.begin(), tune.begin() + 10));
+  const std::string cutTrack = written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40));
+  const std::string textMid = written("text.mid", Bytes(text.begin(), text.end()));
+  const std::string textMmf = written("text.mmf", Bytes(text.begin(), text.end()));
+  const std::string cutVelk = written("cut.mmf", {'M', 'M', 'M', 'D', 0, 0, 1, 0, 'C', 'N', 'T', 'I'});
+  // A link in the output's place, made before the run and taken away after it.
+  const auto link = [](const std::string& target, const std::string& path) {
+    return [target, path](bool before) {
+      if (before) {
+        fs::create_symlink(target, path);
+      } else {
+        fs::remove(path);
+      }
+    };
+  };
   const auto away = [this](const char* name) {
     return [this, name](bool gone) {
       const std::string path = folder.AppDir() + name;
@@ -673,6 +723,16 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
       {"a FIFO as the song", {folder.AppDir() + "fifo.mid", "-OUTPUT:" + Out("a.mmf")},
        fifo(folder.AppDir() + "fifo.mid")},
       {"a FIFO as the output", {Song(), "-OUTPUT:" + Out("fifo.mid")}, fifo(Out("fifo.mid"))},
+      {"a folder as the output", {Song(), "-OUTPUT:" + Out("dir.mmf")},
+       [this](bool before) { before ? fs::create_directory(Out("dir.mmf")) : fs::remove(Out("dir.mmf")); }},
+      {"a link to a device as the output", {Song(), "-OUTPUT:" + Out("zero.mmf")}, link("/dev/zero", Out("zero.mmf"))},
+      {"an empty SMF", {nothingMid, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"an empty VELK file", {nothingMmf, "-OUTPUT:" + Out("a.mid")}, {}},
+      {"an SMF cut inside its header", {cutHeader, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"an SMF cut inside its track", {cutTrack, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"a text named as an SMF", {textMid, "-OUTPUT:" + Out("a.mmf")}, {}},
+      {"a text named as a VELK file", {textMmf, "-OUTPUT:" + Out("a.mid")}, {}},
+      {"a VELK file cut short", {cutVelk, "-OUTPUT:" + Out("a.mid")}, {}},
       {"a song of 129 voices", {voices129, "-OUTPUT:" + Out("a.mmf")}, {}},
       {"a tempo of 59999", {tooFast, "-OUTPUT:" + Out("a.mmf")}, {}},
       {"missing voices", {Song(), "-OUTPUT:" + Out("a.mmf")}, away("DefKZ3_16.vk3")},
@@ -758,18 +818,23 @@ class VirtualDisplay {
 /// Answers the windows of the given titles that come up on the display with Escape, as a user
 /// would, until it is stopped, and keeps a log of what it saw and did for a failure to show.
 /// Each window is first left alone for a while: a box must wait for its answer, so one that goes
-/// by itself is reported. Others (the busy picture) are left alone.
+/// by itself is reported. Others (the busy picture) are left alone. Before its first answer, the
+/// text of a message box is read from the program's live report.
 class BoxAnswerer {
  public:
   struct Result {
     std::vector<std::string> shown;       // titles of the windows that came up, in their order
+    std::vector<std::string> texts;       // the texts of the message boxes answered, in their order
     std::vector<std::string> unanswered;  // titles of the windows that went before their answer
     std::vector<std::string> heldKeys;    // keys still down on the display after an answer
     std::string log;                      // what the answerer saw and did, with milliseconds
   };
 
-  BoxAnswerer(std::string display, std::set<std::string> titles)
-      : m_display(std::move(display)), m_titles(std::move(titles)), m_thread([this] { Run(); }) {}
+  BoxAnswerer(std::string display, std::set<std::string> titles, std::string report = {})
+      : m_display(std::move(display)),
+        m_titles(std::move(titles)),
+        m_report(std::move(report)),
+        m_thread([this] { Run(); }) {}
   ~BoxAnswerer() { Stop(); }
   BoxAnswerer(const BoxAnswerer&) = delete;
   BoxAnswerer& operator=(const BoxAnswerer&) = delete;
@@ -817,7 +882,35 @@ class BoxAnswerer {
   /// (`key --window` on the focused box sends the press through the display's keyboard; once
   /// the box has closed on it, the release does not go the same way, and the display holds
   /// Escape down and repeats it into every later window on it.)
+  /// The text of the message box that the live report says is up; nothing when none is.
+  std::optional<std::string> ReportedBoxText() const {
+    std::ifstream in(m_report);
+    const std::string marker = " text=\"";
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("modal ", 0) != 0) continue;
+      const size_t at = line.find(marker);
+      if (at == std::string::npos || line.back() != '"') return std::nullopt;
+      std::string text;
+      const std::string quoted = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
+      for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size()) {
+          text += quoted[++i] == 'n' ? '\n' : quoted[i];
+        } else {
+          text += quoted[i];
+        }
+      }
+      return text;
+    }
+    return std::nullopt;
+  }
+
   void Answer(const std::string& id, Window& w) {
+    if (!w.answeredAt && !m_report.empty()) {
+      if (const std::optional<std::string> text = ReportedBoxText()) {
+        m_result.texts.push_back(*text);
+        Log("its text: " + *text);
+      }
+    }
     Output("timeout 10 xdotool windowfocus --sync " + id);
     Output("xdotool key Escape");
     w.answeredAt = Clock::now();
@@ -871,6 +964,7 @@ class BoxAnswerer {
 
   std::string m_display;
   std::set<std::string> m_titles;
+  std::string m_report;
   std::map<std::string, Window> m_windows;
   Result m_result;
   const Clock::time_point m_start = Clock::now();
@@ -888,46 +982,96 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   // No D-Bus session on this display: Qt's look for one ends at once, where without an
   // address libdbus would try to launch a bus of its own.
   folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
+  // What the boxes say is read from the program's live report.
+  const std::string report = folder.AppDir() + "live-report.txt";
+  folder.SetEnv("TRILLOT_UI_LIVE_REPORT", report);
   WriteBytes(Song(), TuneSmf());
   WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
+  const Bytes tune = TuneSmf();
+  const std::string cut = folder.AppDir() + "cut.mid";
+  WriteBytes(cut, Bytes(tune.begin(), tune.begin() + 40));
+  const std::string cutVelk = folder.AppDir() + "cut.mmf";
+  WriteBytes(cutVelk, {'M', 'M', 'M', 'D', 0, 0, 1, 0, 'C', 'N', 'T', 'I'});
+  const std::string nothing = folder.AppDir() + "0bytes.mid";
+  WriteBytes(nothing, {});
+  ASSERT_EQ(::mkfifo(Out("fifo.mmf").c_str(), 0600), 0);
   const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
+  const std::string saveFailed = "Can not save VELK(SMF) file.\n- Illegal output stream.";
+  const std::string notConverted = "Can not convert file.\n- DLL: Can not create file.";
   struct Case {
     const char* what;
     const char* plugin;  // taken away for the run, or null
     std::string output;
     std::string err;
     std::vector<std::string> windows;  // the boxes and dialogs the run shows, by title
+    std::vector<std::string> texts;    // what the message boxes among them say
+    std::string song = "";              // the song given, when not Song()
   };
   const Case cases[] = {
       {"a write that fails", nullptr, Out("gone/x.mmf"),
        kSaveFailed + ("Trillot: " + Out("gone/x.mmf") + ": No such file or directory.\n") + kNothingWritten +
            Out("gone/x.mmf") + ".\n",
-       {"Trillot", "Save As"}},  // a failed save asks for another name
+       {"Trillot", "Save As"},  // a failed save asks for another name
+       {saveFailed}},
       {"no Velkgate", "Velkgate.so", Out("old.mmf"),
        "Trillot: The plug-in Velkgate.so" + missingPlugIn +
            "Trillot: Can not save VELK file.\nTrillot: - Illegal output stream.\n" + kNothingWritten +
            Out("old.mmf") + ".\n",
-       {"Trillot"}},
+       {"Trillot"},
+       {"Can not save VELK file.\n- Illegal output stream."}},
       {"no Midigate", "Midigate.so", Out("old.mmf"),
        "Trillot: The plug-in Midigate.so" + missingPlugIn + "Trillot: Can not open " + Song() + ".\n" +
            kNothingWritten + Out("old.mmf") + ".\n",
+       {},
+       {}},
+      // The converter's box says why the song was refused, as standard error does.
+      {"a song cut short", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The file ends before the end of track 1.\nTrillot: Can not open " + cut + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {notConverted + "\n- The file ends before the end of track 1."},
+       cut},
+      {"a VELK file cut short", nullptr, Out("old.mid"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The file has 12 bytes, fewer than the 264 its header declares.\n"
+       "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + cutVelk +
+           ".\n" + kNothingWritten + Out("old.mid") + ".\n",
+       {"Trillot", "Trillot"},
+       {notConverted + "\n- The file has 12 bytes, fewer than the 264 its header declares.",
+        "Can not open VELK(SMF) file.\n- Illegal file format."},
+       cutVelk},
+      // An empty song cannot be read at all: no box, as for a missing one.
+      {"an empty song", nullptr, Out("old.mmf"),
+       "Trillot: Can not open " + nothing + ": The file is empty.\n" + kNothingWritten + Out("old.mmf") + ".\n",
+       {},
+       {},
+       nothing},
+      // An output that can take no file: refused before the song is read, with no box and no
+      // Save As dialog.
+      {"a FIFO as the output", nullptr, Out("fifo.mmf"),
+       "Trillot: " + Out("fifo.mmf") + ": Not a regular file.\n" + kNothingWritten + Out("fifo.mmf") + ".\n",
+       {},
        {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string plugin = c.plugin ? folder.AppDir() + c.plugin : std::string();
     if (c.plugin) fs::rename(plugin, plugin + ".away");
-    BoxAnswerer answerer(display.Name(), {"Trillot", "Save As"});
-    RunResult run = Convert(Song(), c.output);
+    BoxAnswerer answerer(display.Name(), {"Trillot", "Save As"}, report);
+    RunResult run = Convert(c.song.empty() ? Song() : c.song, c.output);
     const BoxAnswerer::Result windows = answerer.Stop();
     if (c.plugin) fs::rename(plugin + ".away", plugin);
     EXPECT_EQ(run.status, 1) << windows.log;
     EXPECT_EQ(run.err, c.err) << windows.log;
     EXPECT_EQ(windows.shown, c.windows) << windows.log;
+    EXPECT_EQ(windows.texts, c.texts) << windows.log;
     EXPECT_THAT(windows.unanswered, ::testing::IsEmpty()) << windows.log;
     EXPECT_THAT(windows.heldKeys, ::testing::IsEmpty()) << windows.log;
   }
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_FALSE(fs::exists(Out("old.mid")));
+  EXPECT_TRUE(fs::is_fifo(Out("fifo.mmf")));
 }
 
 /// A long format-0 song: `notes` notes an eighth long, one after the other, within every
@@ -1292,6 +1436,34 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   const std::string kitChange = written("kitchange.mid", VoicesSong({{9, std::nullopt, {0, 1}, Numbers(35, 65)}}));
   const std::string bankKits64 = written("bankkits64.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 64)}}));
   const std::string bankKits65 = written("bankkits65.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 65)}}));
+  // Files the readers refuse for their bytes: the converter's box says why, in a line of its
+  // own under the converter's lines.
+  const Bytes tune = TuneSmf();
+  const std::string text = "Dear reader, this is a letter and no song.\n";
+  const std::string nothingMid = written("0bytes.mid", {});
+  const std::string nothingMmf = written("0bytes.mmf", {});
+  const std::string cutHeader = written("cutheader.mid", Bytes(tune.begin(), tune.begin() + 10));
+  const std::string cutTrack = written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40));
+  const std::string textMid = written("text.mid", Bytes(text.begin(), text.end()));
+  const std::string textMmf = written("text.mmf", Bytes(text.begin(), text.end()));
+  const std::string velk = Out("whole.mmf");
+  ASSERT_EQ(Convert(Song(), velk).status, 0);
+  const Bytes velkBytes = ReadBytes(velk);
+  fs::remove(velk);
+  const std::string cutVelk = written("cut.mmf", Bytes(velkBytes.begin(), velkBytes.begin() + 30));
+  const auto emptyRefused = [](const std::string& path) {
+    return "Trillot: Can not open " + path + ": The file is empty.\n";
+  };
+  const auto smfRefused = [](const std::string& why, const std::string& path) {
+    return "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\nTrillot: - " + why +
+           "\nTrillot: Can not open " + path + ".\n";
+  };
+  const auto velkRefused = [](const std::string& converter, const std::string& why, const std::string& path) {
+    return "Trillot: Can not convert file.\nTrillot: - DLL: " + converter + "\nTrillot: - " + why +
+           "\nTrillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + path +
+           ".\n";
+  };
+  const std::string velkDeclared = std::to_string(8 + BE(velkBytes, 4, 4));
   struct Case {
     const char* what;
     std::string song;
@@ -1338,6 +1510,26 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
        "zh_CN"},
       {"65 drum keys under two kits in Chinese", kitChange, Out("kitchange.mmf"), 1,
        "Trillot: 乐曲需要 130 个音色: 最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
+      {"an empty SMF", nothingMid, Out("nothing.mmf"), 1, emptyRefused(nothingMid)},
+      {"an empty VELK file", nothingMmf, Out("nothing.mid"), 1, emptyRefused(nothingMmf)},
+      {"an SMF cut inside its header", cutHeader, Out("cutheader.mmf"), 1,
+       smfRefused("The file ends before the end of its header.", cutHeader)},
+      {"an SMF cut inside its track", cutTrack, Out("cuttrack.mmf"), 1,
+       smfRefused("The file ends before the end of track 1.", cutTrack)},
+      {"an SMF cut inside its track exported to SMF", cutTrack, Out("cuttrack.mid"), 1,
+       smfRefused("The file ends before the end of track 1.", cutTrack)},
+      {"a text named as an SMF", textMid, Out("text.mmf"), 1, smfRefused("The file is not a Standard MIDI File.", textMid)},
+      {"a text named as a VELK file", textMmf, Out("text.mid"), 1,
+       velkRefused("Illegal format type.", "The file is not a VELK file.", textMmf)},
+      {"a VELK file cut short", cutVelk, Out("cut.mid"), 1,
+       velkRefused("Can not create file.", "The file has 30 bytes, fewer than the " + velkDeclared + " its header declares.",
+                   cutVelk)},
+      {"an empty SMF in Chinese", nothingMid, Out("nothing.mmf"), 1,
+       "Trillot: 无法打开 " + nothingMid + ": 文件是空的。\n", "zh_CN"},
+      {"an SMF cut inside its track in Chinese", cutTrack, Out("cuttrack.mmf"), 1,
+       "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\nTrillot: - 文件在第 1 个音轨结束之前就结束了。\n"
+       "Trillot: 无法打开 " + cutTrack + "。\n",
+       "zh_CN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -59,6 +59,19 @@ TEST(ConverterReports, ConvertResultMessages) {
   }
 }
 
+TEST(ConverterReports, AReasonIsOneMoreLineOfTheResultsBox) {
+  platform::FakeHost host;
+  EXPECT_EQ(ReportConvertResult(7, CNVERR_FAILED, 0, "The file ends before the end of track 1."), 1);
+  EXPECT_EQ(ReportConvertResult(8, CNVERR_FORMAT, 0, ""), 1);
+  // A result without a message shows no reason either.
+  EXPECT_EQ(ReportConvertResult(9, CNVERR_SMFTYPE, 0, "The file is not a VELK file."), 0);
+  ASSERT_EQ(host.messages.shown.size(), 2u);
+  EXPECT_EQ(host.messages.shown[0].id, 7101);
+  EXPECT_EQ(host.messages.shown[0].detail, "The file ends before the end of track 1.");
+  EXPECT_EQ(host.messages.shown[1].id, 7103);
+  EXPECT_EQ(host.messages.shown[1].detail, "");
+}
+
 TEST(ConverterReports, NoteIdsByKindAndBits) {
   struct Case {
     const char* name;

@@ -89,8 +89,9 @@ class TrillotAppFileKZ3 : public ::testing::Test {
   /// A plug-in entry that writes `out` into the destination (flags OR'ed with `returned`; a
   /// time base among them replaces the one sent, with its coding bit).
   void Plugin(int kind, int direction, Bytes out, uint32_t returned = 0) {
-    auto entry = [this, out, returned](CnvParam& p) -> uint32_t {
-      lastFlags = p.flags;
+    auto entry = [this, direction, out, returned](CnvParam& p) -> uint32_t {
+      // A save also reads back the file it makes: the flags it wrote with are the writer's.
+      if (direction == 1) lastFlags = p.flags;
       if (returned & 0x70) p.flags &= ~0xF0u;
       p.flags |= returned;
       if (!p.dst || p.dstSize < out.size()) return CNVERR_DSTSIZE;
@@ -124,7 +125,7 @@ class TrillotAppFileKZ3 : public ::testing::Test {
   platform::FakeHost host;
   CTrillotApp app;
   ScriptedFileChooser chooser;
-  uint32_t lastFlags = 0;
+  uint32_t lastFlags = 0;  // of the last conversion out of song data
 };
 
 TEST_F(TrillotAppFileKZ3, OpenChecksTheEndingAfterTheCloseQuestion) {

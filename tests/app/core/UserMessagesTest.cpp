@@ -30,6 +30,20 @@ TEST(UserMessages, ShowMessageFormatsTheTextAndTakesTheIdsStyle) {
   EXPECT_EQ(f.presenter.boxes[0].helpId, 0);
 }
 
+TEST(UserMessages, ADetailIsOneMoreLineUnderTheIdsText) {
+  UserMessagesFixture f;
+  f.app.SetOutputPath("out.mmf");
+  EXPECT_EQ(f.messages.ShowMessageWithDetail(7101, {}, "The file is not a VELK file."), 1);
+  EXPECT_EQ(f.messages.ShowMessageWithDetail(7101, {}, ""), 1);
+  EXPECT_EQ(f.messages.ShowMessageWithDetail(7999, {}, "no text"), -1);
+  ASSERT_EQ(f.presenter.boxes.size(), 2u);
+  EXPECT_EQ(f.presenter.boxes[0].text,
+            "Can not convert file.\n- DLL: Can not create file.\n- The file is not a VELK file.");
+  EXPECT_EQ(f.presenter.boxes[0].style, 16u);
+  EXPECT_EQ(f.presenter.boxes[1].text, "Can not convert file.\n- DLL: Can not create file.");
+  EXPECT_EQ(f.messages.ShownCount(), 2u);
+}
+
 TEST(UserMessages, UnknownIdShowsNothingAndReturnsMinusOne) {
   UserMessagesFixture f;
   EXPECT_EQ(f.messages.ShowMessage(7999, {}), -1);

@@ -18,6 +18,7 @@
 #include "platform/host/testing/FakeHost.h"
 #include "song/document/KZ1Doc.h"
 #include "tests/app/ui/MainFrameFakes.h"
+#include "tests/song/SmfTestImages.h"
 #include "tests/song/document/DocTestSupport.h"
 
 namespace {
@@ -33,7 +34,8 @@ class TrillotAppCloseQuestion : public ::testing::Test {
     host.settings.outputProfile = 2;
     app.SetOutputProfile(2);
     app.SetFileChooser(&chooser);
-    // The VELK converter both ways and Midigate into song data: every command is on.
+    // The VELK converter both ways and Midigate into song data: every command is on. The VELK
+    // converter reads back the file a save makes into a song of no events.
     const auto writes = [](std::vector<uint8_t> out) {
       return [out](CnvParam& p) -> uint32_t {
         if (!p.dst || p.dstSize < out.size()) return CNVERR_DSTSIZE;
@@ -42,7 +44,7 @@ class TrillotAppCloseQuestion : public ::testing::Test {
       };
     };
     host.binder.plugins[8].to = writes({'M', 'M', 'M', 'D', 1, 2, 3});
-    host.binder.plugins[8].from = writes({});
+    host.binder.plugins[8].from = writes(smftest::Image({smftest::Track().EndOfTrack()}));
     host.binder.plugins[7].from = writes({});
     frame = std::make_unique<CMainFrame>(app, nullptr,
                                          [] { return std::make_unique<mainframetest::RecordingEngine>(); });

@@ -108,4 +108,50 @@ TEST_F(FileIoTest, FailedWritesGiveTheReasonAndTheFile) {
   EXPECT_TRUE(fs::is_directory(At("folder")));
 }
 
+TEST_F(FileIoTest, WriteTargetInTheWayIsNamedBeforeAnythingIsWritten) {
+  Write(At("plain"), "old");
+  fs::create_directories(At("folder"));
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", At("zero.mmf"));
+  fs::create_symlink("fifo", At("to-fifo"));
+  fs::create_symlink(At("folder"), At("to-folder"));
+  fs::create_symlink("plain", At("to-plain"));
+  fs::create_symlink("new", At("dangling"));
+  fs::create_symlink("loop", At("loop"));
+  constexpr int kNotRegular = platform::FileError::kNotRegularFile;
+  struct Case {
+    std::string path;
+    int code;
+    std::string file;  // the file the code is about
+  };
+  const Case cases[] = {
+      {At("plain"), 0, At("plain")},
+      {At("missing"), 0, At("missing")},
+      {At("gone/x"), 0, At("gone/x")},  // the write says why
+      {At("to-plain"), 0, At("plain")},
+      {At("dangling"), 0, At("new")},
+      {At("loop"), 0, At("loop")},  // the write says why
+      {At("folder"), EISDIR, At("folder")},
+      {At("to-folder"), EISDIR, At("folder")},
+      {At("fifo"), kNotRegular, At("fifo")},
+      {At("to-fifo"), kNotRegular, At("fifo")},
+      {At("zero.mmf"), kNotRegular, "/dev/zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const platform::FileError error = platform::CheckWriteTarget(c.path);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_EQ(error.path, c.file);
+    // The write refuses the same targets for the same reason.
+    if (c.code != 0) {
+      platform::FileError written;
+      EXPECT_FALSE(platform::WriteFileAtomic(c.path, Bytes{'x'}, &written));
+      EXPECT_EQ(written.code, c.code);
+      EXPECT_EQ(written.path, c.file);
+    }
+  }
+  EXPECT_EQ(Read(At("plain")), "old");
+  EXPECT_FALSE(fs::exists(At("new")));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/CnvParam.h"
 #include "song/MemStream.h"
 #include "song/StreamPCMSlot.h"
+#include "tests/song/SmfTestImages.h"
 
 namespace {
 
@@ -42,9 +43,18 @@ class Exports : public doctest::DocTest {
   }
 
   /// A plug-in of that kind (direction 1) that writes `out` and returns its size (or `result`),
-  /// with `returned` OR'ed into the flags.
+  /// with `returned` OR'ed into the flags. A VELK converter also reads its files back (a save
+  /// judges the file it makes), into a song of no events.
   void Plugin(int kind, Bytes out = {'I', 'M', 'G', '!'}, uint32_t returned = 0,
               std::optional<uint32_t> result = std::nullopt) {
+    if (kind == 8 || kind == 18) {
+      host.binder.plugins[kind].from = [](CnvParam& p) -> uint32_t {
+        const Bytes empty = smftest::Image({smftest::Track().EndOfTrack()});
+        if (!p.dst || p.dstSize < empty.size()) return CNVERR_DSTSIZE;
+        std::memcpy(p.dst, empty.data(), empty.size());
+        return static_cast<uint32_t>(empty.size());
+      };
+    }
     host.binder.plugins[kind].to = [this, kind, out, returned, result](CnvParam& p) -> uint32_t {
       Call c{kind, p.flags, p.srcSize, p.dst != nullptr, p.dstSize, {}};
       if (p.src && p.srcSize >= 4) c.sourceHead.assign(p.src, p.src + 4);

@@ -110,6 +110,46 @@ TEST_F(KZ1DocImport, FailedConversionsLeaveAResetDocumentAndAreReported) {
   }
 }
 
+TEST_F(KZ1DocImport, RefusedFilesAreReportedWithWhatTheirBytesSay) {
+  const Bytes song = SongData();
+  smftest::Track t;
+  t.Event(0, {0x90, 60, 100}).EndOfTrack();
+  const Bytes twoTracks = smftest::Image({t, t});
+  const std::string text = "This is text, not a song.\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"text as an SMF", "a.mid", Bytes(text.begin(), text.end()), "The file is not a Standard MIDI File."},
+      {"an SMF cut inside its header", "a.mid", Bytes(song.begin(), song.begin() + 10),
+       "The file ends before the end of its header."},
+      {"an SMF cut inside its only track", "a.mid", Bytes(song.begin(), song.end() - 1),
+       "The file ends before the end of track 1."},
+      {"an SMF cut inside its second track", "a.mid", Bytes(twoTracks.begin(), twoTracks.end() - 2),
+       "The file ends before the end of track 2."},
+      {"a whole SMF", "a.mid", song, ""},
+      {"text as a VELK file", "a.mmf", Bytes(text.begin(), text.end()), "The file is not a VELK file."},
+      {"a VELK file cut inside its header", "a.mmf", {'M', 'M', 'M', 'D', 0, 0}, "The file ends before the end of its header."},
+      {"a VELK file cut short", "a.mmf", {'M', 'M', 'M', 'D', 0, 0, 0, 100, 1, 2, 3, 4},
+       "The file has 12 bytes, fewer than the 108 its header declares."},
+      {"a whole VELK file", "a.mmf", {'M', 'M', 'M', 'D', 0, 0, 0, 2, 0x12, 0x34}, ""},
+  };
+  for (const int kind : {7, 8}) host.binder.plugins[kind].from = [](CnvParam&) -> uint32_t { return CNVERR_FAILED; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.reports.calls.clear();
+    CKZ1Doc& d = Make(3);
+    EXPECT_EQ(d.OpenDocument(File(c.file, c.bytes)), 0);
+    ASSERT_EQ(host.reports.calls.size(), 1u);
+    EXPECT_EQ(host.reports.calls[0].name, "ReportConvertResult");
+    EXPECT_EQ(host.reports.calls[0].result, CNVERR_FAILED);
+    EXPECT_EQ(host.reports.calls[0].reason, c.reason);
+  }
+}
+
 TEST_F(KZ1DocImport, DestinationTooSmallIsRetriedWithTwiceTheRoomUpTo256MB) {
   std::vector<uint32_t> sizes;
   const Bytes song = SongData();
