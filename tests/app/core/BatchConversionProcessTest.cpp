@@ -207,6 +207,25 @@ class TrillotBatchProcess : public ::testing::Test {
 
   std::string Song() const { return folder.AppDir() + "song.mid"; }
   std::string Out(const std::string& name) const { return folder.AppDir() + "out/" + name; }
+  std::string Written(const std::string& name, const Bytes& bytes) const {
+    WriteBytes(folder.AppDir() + name, bytes);
+    return folder.AppDir() + name;
+  }
+
+  /// Songs the readers refuse for their bytes: empty, cut short, or text.
+  struct RefusedSongs {
+    std::string nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf;
+  };
+  RefusedSongs WriteRefusedSongs() const {
+    const Bytes tune = TuneSmf();
+    const std::string text = "Dear reader, this is a letter and no song.\n";
+    return {Written("0bytes.mid", {}),
+            Written("0bytes.mmf", {}),
+            Written("cutheader.mid", Bytes(tune.begin(), tune.begin() + 10)),
+            Written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40)),
+            Written("text.mid", Bytes(text.begin(), text.end())),
+            Written("text.mmf", Bytes(text.begin(), text.end()))};
+  }
   RunResult Convert(const std::string& song, const std::string& output) {
     return RunProgram(folder, {song, "-OUTPUT:" + output});
   }
@@ -657,19 +676,8 @@ TEST_F(TrillotBatchProcess, EveryLineOfARunInChineseIsChinese) {
   const std::string tooFast = folder.AppDir() + "tempo59999.mid";
   WriteBytes(tooFast, SongAtTempo(59999));
   // Songs refused for their bytes.
-  const auto written = [this](const std::string& name, const Bytes& bytes) {
-    WriteBytes(folder.AppDir() + name, bytes);
-    return folder.AppDir() + name;
-  };
-  const Bytes tune = TuneSmf();
-  const std::string text = "Dear reader, this is a letter and no song.\n";
-  const std::string nothingMid = written("0bytes.mid", {});
-  const std::string nothingMmf = written("0bytes.mmf", {});
-  const std::string cutHeader = written("cutheader.mid", Bytes(tune.begin(), tune.begin() + 10));
-  const std::string cutTrack = written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40));
-  const std::string textMid = written("text.mid", Bytes(text.begin(), text.end()));
-  const std::string textMmf = written("text.mmf", Bytes(text.begin(), text.end()));
-  const std::string cutVelk = written("cut.mmf", {'M', 'M', 'M', 'D', 0, 0, 1, 0, 'C', 'N', 'T', 'I'});
+  const auto [nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf] = WriteRefusedSongs();
+  const std::string cutVelk = Written("cut.mmf", {'M', 'M', 'M', 'D', 0, 0, 1, 0, 'C', 'N', 'T', 'I'});
   // A link in the output's place, made before the run and taken away after it.
   const auto link = [](const std::string& target, const std::string& path) {
     return [target, path](bool before) {
@@ -1410,10 +1418,6 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
     return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
            ".\n";
   };
-  const auto written = [this](const std::string& name, const Bytes& bytes) {
-    WriteBytes(folder.AppDir() + name, bytes);
-    return folder.AppDir() + name;
-  };
   // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the run
   // names the one it refused before the converter's own message.
   const auto tempoRefused = [](const std::string& tempo, const std::string& path) {
@@ -1421,36 +1425,29 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
            " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not convert file.\n"
            "Trillot: - DLL: Can not create file.\nTrillot: Can not open " + path + ".\n";
   };
-  const std::string tooFast = written("tempo59999.mid", SongAtTempo(59999));
-  const std::string tooSlow = written("tempo6000001.mid", SongAtTempo(6000001));
-  const std::string slowLater = written("later6000001.mid", SongAtTempo(500000, 6000001));
+  const std::string tooFast = Written("tempo59999.mid", SongAtTempo(59999));
+  const std::string tooSlow = Written("tempo6000001.mid", SongAtTempo(6000001));
+  const std::string slowLater = Written("later6000001.mid", SongAtTempo(500000, 6000001));
   // 128 voices fit a song; one more is refused, and the run says how many it needs.
   const auto voicesRefused = [](int needed, const std::string& path) {
     return "Trillot: The song needs " + std::to_string(needed) + " voices: at most 128 fit.\nTrillot: Can not open " +
            path + ".\n";
   };
-  const std::string programs128 = written("programs128.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}}));
+  const std::string programs128 = Written("programs128.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}}));
   const std::string programs128Drum =
-      written("programs128drum.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
+      Written("programs128drum.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
   // A drum-kit change in the middle: every key again under the second kit.
-  const std::string kitChange = written("kitchange.mid", VoicesSong({{9, std::nullopt, {0, 1}, Numbers(35, 65)}}));
-  const std::string bankKits64 = written("bankkits64.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 64)}}));
-  const std::string bankKits65 = written("bankkits65.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 65)}}));
+  const std::string kitChange = Written("kitchange.mid", VoicesSong({{9, std::nullopt, {0, 1}, Numbers(35, 65)}}));
+  const std::string bankKits64 = Written("bankkits64.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 64)}}));
+  const std::string bankKits65 = Written("bankkits65.mid", VoicesSong({{9, 125, {0, 1}, Numbers(13, 65)}}));
   // Files the readers refuse for their bytes: the converter's box says why, in a line of its
   // own under the converter's lines.
-  const Bytes tune = TuneSmf();
-  const std::string text = "Dear reader, this is a letter and no song.\n";
-  const std::string nothingMid = written("0bytes.mid", {});
-  const std::string nothingMmf = written("0bytes.mmf", {});
-  const std::string cutHeader = written("cutheader.mid", Bytes(tune.begin(), tune.begin() + 10));
-  const std::string cutTrack = written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40));
-  const std::string textMid = written("text.mid", Bytes(text.begin(), text.end()));
-  const std::string textMmf = written("text.mmf", Bytes(text.begin(), text.end()));
+  const auto [nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf] = WriteRefusedSongs();
   const std::string velk = Out("whole.mmf");
   ASSERT_EQ(Convert(Song(), velk).status, 0);
   const Bytes velkBytes = ReadBytes(velk);
   fs::remove(velk);
-  const std::string cutVelk = written("cut.mmf", Bytes(velkBytes.begin(), velkBytes.begin() + 30));
+  const std::string cutVelk = Written("cut.mmf", Bytes(velkBytes.begin(), velkBytes.begin() + 30));
   const auto emptyRefused = [](const std::string& path) {
     return "Trillot: Can not open " + path + ": The file is empty.\n";
   };
@@ -1488,8 +1485,8 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"a time code of 23 frames exported to KZ-1", frames23, Out("frames23.kz1"), 1, untimed},
       {"a format-1 file with a time code of 23 frames", format1, Out("format1.mmf"), 1, notFormat0(format1)},
       {"a format-2 file with a time code of 23 frames", format2, Out("format2.mmf"), 1, notFormat0(format2)},
-      {"a tempo of 60000", written("tempo60000.mid", SongAtTempo(60000)), Out("tempo60000.mmf"), 0, ""},
-      {"a tempo of 6000000", written("tempo6000000.mid", SongAtTempo(6000000)), Out("tempo6000000.mmf"), 0, ""},
+      {"a tempo of 60000", Written("tempo60000.mid", SongAtTempo(60000)), Out("tempo60000.mmf"), 0, ""},
+      {"a tempo of 6000000", Written("tempo6000000.mid", SongAtTempo(6000000)), Out("tempo6000000.mmf"), 0, ""},
       {"a tempo of 59999", tooFast, Out("tempo59999.mmf"), 1, tempoRefused("59999", tooFast)},
       {"a tempo of 6000001", tooSlow, Out("tempo6000001.mmf"), 1, tempoRefused("6000001", tooSlow)},
       {"a tempo of 6000001 exported to SMF", tooSlow, Out("tempo6000001.mid"), 1, tempoRefused("6000001", tooSlow)},

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PluginCall.h"
+#include "IndependentReaders.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "app/CnvParam.h"
@@ -33,6 +34,8 @@ using startuptest::ProgramFolder;
 using startuptest::RunProgram;
 using startuptest::RunResult;
 using startuptest::Bytes;
+using startuptest::Capture;
+using startuptest::PythonWithMido;
 using startuptest::Plugin;
 using startuptest::Format0Smf;
 using startuptest::PutVarLen;
@@ -71,31 +74,6 @@ Bytes TempoSong() {
                    {0, {0x90, 62, 90}},
                    {100, {0x80, 62, 0}},
                    {0, {0xFF, 0x2F, 0x00}}});
-}
-
-/// Runs a command and gives its standard output; the status in `status`.
-std::string Capture(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  status = ::pclose(pipe);
-  return out;
-}
-
-/// A python3 that has mido, or empty.
-std::string PythonWithMido() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    int status = 0;
-    Capture(std::string(python) + " -c 'import mido' 2>/dev/null", status);
-    if (status == 0) return python;
-  }
-  return {};
 }
 
 // mido's reading: the division, every tempo, the program changes and bank selects, and the notes

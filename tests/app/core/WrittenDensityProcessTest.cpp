@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "IndependentReaders.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "tests/RequiredTool.h"
@@ -25,6 +26,8 @@ namespace writtendensity {
 
 namespace fs = std::filesystem;
 using startuptest::Bytes;
+using startuptest::Capture;
+using startuptest::PythonWithMido;
 using startuptest::ProgramFolder;
 using startuptest::ReadBytes;
 using startuptest::RunProgram;
@@ -145,29 +148,6 @@ for n in sorted(notes):
 struct Note {
   int ms, channel, key, velocity;
 };
-
-std::string Capture(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  status = ::pclose(pipe);
-  return out;
-}
-
-std::string PythonWithMido() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    int status = 0;
-    Capture(std::string(python) + " -c 'import mido' 2>/dev/null", status);
-    if (status == 0) return python;
-  }
-  return {};
-}
 
 /// The last two lines of a run's standard error.
 std::pair<std::string, std::string> LastTwoLines(const std::string& err) {
