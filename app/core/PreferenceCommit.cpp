@@ -140,10 +140,8 @@ int OutputFormatValue(int profile, int selection) {
 }
 
 void TakeDensityInfo(CKZ1Doc& document, const CMidiList& list) {
-  // 64 bits: a long dense song overflows total x 1000 in 32.
-  const uint64_t span = list.GetDensityLength();
-  const uint64_t average = span ? uint64_t{list.GetDensityTotal()} * 1000 / span : 0;
-  document.SetDensityInfo(list.GetDensityFailed() ? 1 : 0, static_cast<uint32_t>(average), list.GetMaxDensity(),
+  const CKZ1Doc::DensityFigures figures = CKZ1Doc::DensityFiguresOf(list);
+  document.SetDensityInfo(list.GetDensityFailed() ? 1 : 0, figures.average, figures.maximum,
                           list.GetMaxDensityTime(), list.GetDensityLength(), list.GetDensityPoints());
 }
 
