@@ -66,7 +66,10 @@ std::unique_ptr<QMessageBox> QtMessagePresenter::BuildBox(const QString& text, u
 
 int QtMessagePresenter::Present(const std::string& text, unsigned style, int) {
   if (m_batchLines) PrintMessageLines(m_batchLines, text);
-  const QString qtext = Q(text);
+  return ShowBox(Q(text), style);
+}
+
+int QtMessagePresenter::ShowBox(const QString& qtext, unsigned style) {
   if (QThread::currentThread() != qApp->thread()) {
     QMetaObject::invokeMethod(
         qApp,
@@ -89,6 +92,8 @@ int QtMessagePresenter::Present(const std::string& text, unsigned style, int) {
 void QtMessagePresenter::Note(const std::string& text) {
   if (m_batchLines) PrintMessageLines(m_batchLines, text);
 }
+
+void QtMessagePresenter::ShowOnly(const std::string& text, unsigned style) { ShowBox(Q(text), style); }
 
 void QtMessagePresenter::Beep() { QApplication::beep(); }
 

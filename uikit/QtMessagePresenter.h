@@ -25,6 +25,8 @@ class QtMessagePresenter final : public IMessagePresenter {
   int Present(const std::string& text, unsigned style, int helpId) override;
   /// Nothing in a window; the batch lines get the text.
   void Note(const std::string& text) override;
+  /// A box, as Present shows it, and no line.
+  void ShowOnly(const std::string& text, unsigned style) override;
   void Beep() override;
 
   /// The box of a style: its buttons in the style's order, the first (or the style's) default.
@@ -33,6 +35,8 @@ class QtMessagePresenter final : public IMessagePresenter {
   static int AnswerOf(int standardButton);
 
  private:
+  int ShowBox(const QString& text, unsigned style);
+
   QWidget* m_parent;
   std::FILE* m_batchLines;
 };

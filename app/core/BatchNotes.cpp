@@ -59,7 +59,7 @@ std::string CannotOpenText(const std::string& song) {
   std::string reason = error.code == 0 ? std::string() : error.Reason();
   if (reason.empty()) reason = TooLargeReason(song);
   // An empty file is refused before any reader sees it, as one that cannot be read at all.
-  if (reason.empty() && platform::RegularFileSize(song) == uint64_t{0}) {
+  if (reason.empty() && IsEmptySongFile(song)) {
     reason = ProgramText("batch.emptyFile", "The file is empty");
   }
   if (reason.empty() && IsRefusedForItsDivision(song)) {
@@ -71,6 +71,10 @@ std::string CannotOpenText(const std::string& song) {
   }
   return platform::Format(ProgramText("batch.cannotOpenBecause", "Can not open %s: %s."),
                           PrintableName(song), reason);
+}
+
+bool IsEmptySongFile(const std::string& song) {
+  return platform::RegularFileSize(song) == uint64_t{0};
 }
 
 std::string NoSongText(const std::vector<std::string>& unused) {

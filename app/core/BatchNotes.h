@@ -16,6 +16,9 @@ std::string NothingWrittenText(const std::string& output);
 /// division times no tick.
 std::string CannotOpenText(const std::string& song);
 
+/// Whether the song is a regular file of no bytes, which no reader is given.
+bool IsEmptySongFile(const std::string& song);
+
 /// No song was given, and which arguments were taken for none (empty ones left out).
 std::string NoSongText(const std::vector<std::string>& unused);
 

@@ -12,5 +12,8 @@ class IMessagePresenter {
   /// A message that batch conversion answers without a box. A window shows nothing; a headless
   /// run still prints it, so a failed batch run says why.
   virtual void Note(const std::string& /*text*/) {}
+  /// On a display a box of the style with the text, printed nowhere: for a line that a batch run
+  /// prints at its end, when no other box says it. Headless, nothing.
+  virtual void ShowOnly(const std::string& /*text*/, unsigned /*style*/) {}
   virtual void Beep() {}
 };

@@ -129,6 +129,10 @@ CTrillotApp::StartResult CTrillotApp::InitInstance(const std::vector<std::string
   if (!OpenCommandLineSong()) {
     if (!HasOutputPath()) return StartResult::Ended;
     m_batchOpenFailed = true;
+    // No reader is given an empty song, so no reader's box says why: while the run's windows
+    // are there, the line the run ends with shows as one.
+    if (IsEmptySongFile(m_commandLineFile))
+      platform::messages().ShowBoxForBatch(CannotOpenText(m_commandLineFile));
     return EndBatchRun();
   }
   // Step 28.

@@ -44,6 +44,12 @@ void UserMessages::NoteForBatch(const std::string& text) {
   if (m_app.HasOutputPath()) m_presenter.Note(text);
 }
 
+void UserMessages::ShowBoxForBatch(const std::string& text) {
+  if (!m_app.HasOutputPath()) return;
+  ++m_shown;
+  m_presenter.ShowOnly(text, message_box::kOk | message_box::kIconStop);
+}
+
 void UserMessages::AddAccessLog(int id, const std::string& detail, const platform::FormatArgs& args) {
   if (!platform::ui().HasMainWindow()) return;
   std::optional<std::string> title = FormatMessageText(id, args);

@@ -1002,6 +1002,9 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   WriteBytes(cutVelk, {'M', 'M', 'M', 'D', 0, 0, 1, 0, 'C', 'N', 'T', 'I'});
   const std::string nothing = folder.AppDir() + "0bytes.mid";
   WriteBytes(nothing, {});
+  const std::string nothingVelk = folder.AppDir() + "0bytes.mmf";
+  WriteBytes(nothingVelk, {});
+  const std::string missingSong = folder.AppDir() + "not-there.mid";
   ASSERT_EQ(::mkfifo(Out("fifo.mmf").c_str(), 0600), 0);
   const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
   const std::string saveFailed = "Can not save VELK(SMF) file.\n- Illegal output stream.";
@@ -1049,12 +1052,25 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
        {notConverted + "\n- The file has 12 bytes, fewer than the 264 its header declares.",
         "Can not open VELK(SMF) file.\n- Illegal file format."},
        cutVelk},
-      // An empty song cannot be read at all: no box, as for a missing one.
+      // No reader is given an empty song: the program's own line is the box that says why.
       {"an empty song", nullptr, Out("old.mmf"),
        "Trillot: Can not open " + nothing + ": The file is empty.\n" + kNothingWritten + Out("old.mmf") + ".\n",
-       {},
-       {},
+       {"Trillot"},
+       {"Can not open " + nothing + ": The file is empty."},
        nothing},
+      {"an empty VELK file", nullptr, Out("old.mid"),
+       "Trillot: Can not open " + nothingVelk + ": The file is empty.\n" + kNothingWritten + Out("old.mid") +
+           ".\n",
+       {"Trillot"},
+       {"Can not open " + nothingVelk + ": The file is empty."},
+       nothingVelk},
+      // A song that is not there: the line alone, as before.
+      {"a missing song", nullptr, Out("old.mmf"),
+       "Trillot: Can not open " + missingSong + ": No such file or directory.\n" + kNothingWritten +
+           Out("old.mmf") + ".\n",
+       {},
+       {},
+       missingSong},
       // An output that can take no file: refused before the song is read, with no box and no
       // Save As dialog.
       {"a FIFO as the output", nullptr, Out("fifo.mmf"),
