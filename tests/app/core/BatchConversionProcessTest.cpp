@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "BatchRunTest.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
 #include "WatchedRun.h"
@@ -196,17 +197,9 @@ std::optional<std::vector<Note>> NoteOns(const Bytes& smf) {
   }
 }
 
-class TrillotBatchProcess : public ::testing::Test {
+class TrillotBatchProcess : public startuptest::BatchRunTest {
  protected:
-  TrillotBatchProcess() {
-    // Nothing of a display: the batch run takes the offscreen platform itself.
-    folder.SetEnv("QT_QPA_PLATFORM", "");
-    folder.SetEnv("TRILLOT_UI_REPORT", "");
-    fs::create_directories(Out(""));
-  }
-
   std::string Song() const { return folder.AppDir() + "song.mid"; }
-  std::string Out(const std::string& name) const { return folder.AppDir() + "out/" + name; }
   std::string Written(const std::string& name, const Bytes& bytes) const {
     WriteBytes(folder.AppDir() + name, bytes);
     return folder.AppDir() + name;
@@ -226,11 +219,6 @@ class TrillotBatchProcess : public ::testing::Test {
             Written("text.mid", Bytes(text.begin(), text.end())),
             Written("text.mmf", Bytes(text.begin(), text.end()))};
   }
-  RunResult Convert(const std::string& song, const std::string& output) {
-    return RunProgram(folder, {song, "-OUTPUT:" + output});
-  }
-
-  ProgramFolder folder;
 };
 
 TEST_F(TrillotBatchProcess, SmfToVelkAndBack) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PluginCall.h"
+#include "BatchRunTest.h"
 #include "IndependentReaders.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
@@ -148,19 +149,9 @@ struct MidoReading {
   std::vector<MidoValue> values;
 };
 
-class TrillotBatchRoundTrip : public ::testing::Test {
+class TrillotBatchRoundTrip : public startuptest::BatchRunTest {
  protected:
-  TrillotBatchRoundTrip() {
-    folder.SetEnv("QT_QPA_PLATFORM", "");
-    folder.SetEnv("TRILLOT_UI_REPORT", "");
-    fs::create_directories(Out(""));
-    std::ofstream(Out("read.py")) << kMidoScript;
-  }
-
-  std::string Out(const std::string& name) const { return folder.AppDir() + "out/" + name; }
-  RunResult Convert(const std::string& song, const std::string& output) {
-    return RunProgram(folder, {song, "-OUTPUT:" + output});
-  }
+  TrillotBatchRoundTrip() { std::ofstream(Out("read.py")) << kMidoScript; }
 
   MidoReading ThroughVelk(const std::string& python, const Bytes& song);
 
@@ -200,8 +191,6 @@ class TrillotBatchRoundTrip : public ::testing::Test {
     }
     return r;
   }
-
-  ProgramFolder folder;
 };
 
 /// The same channel, key and velocity, starting at most `startMs` from the note's millisecond.

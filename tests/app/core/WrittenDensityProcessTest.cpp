@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BatchRunTest.h"
 #include "IndependentReaders.h"
 #include "ProgramFolder.h"
 #include "SmfBytes.h"
@@ -158,19 +159,9 @@ std::pair<std::string, std::string> LastTwoLines(const std::string& err) {
   return {lines[lines.size() - 2], lines.back()};
 }
 
-class TrillotWrittenDensity : public ::testing::Test {
+class TrillotWrittenDensity : public startuptest::BatchRunTest {
  protected:
-  TrillotWrittenDensity() {
-    folder.SetEnv("QT_QPA_PLATFORM", "");
-    folder.SetEnv("TRILLOT_UI_REPORT", "");
-    fs::create_directories(Out(""));
-    std::ofstream(Out("notes.py")) << kNotesScript;
-  }
-
-  std::string Out(const std::string& name) const { return folder.AppDir() + "out/" + name; }
-  RunResult Convert(const std::string& song, const std::string& output) {
-    return RunProgram(folder, {song, "-OUTPUT:" + output});
-  }
+  TrillotWrittenDensity() { std::ofstream(Out("notes.py")) << kNotesScript; }
 
   std::vector<Note> ReadNotes(const std::string& python, const std::string& path) {
     int status = 0;
@@ -181,8 +172,6 @@ class TrillotWrittenDensity : public ::testing::Test {
     for (Note n{}; in >> n.ms >> n.channel >> n.key >> n.velocity;) notes.push_back(n);
     return notes;
   }
-
-  ProgramFolder folder;
 };
 
 // Each song passes the density check by its own times; its file, on the 4 ms grid, holds 1000
