@@ -32,6 +32,12 @@ bool IsProgramChange(const CSeqEvent& e) {
   return e.GetExtra() == 0 && (e.GetDataByte(0) & 0xF0) == 0xC0;
 }
 
+/// A control change, program change or pitch bend: a value the channel's notes hear.
+bool IsValueChange(const CSeqEvent& e) {
+  const uint8_t kind = e.GetDataByte(0) & 0xF0;
+  return kind == 0xB0 || kind == 0xC0 || kind == 0xE0;
+}
+
 /// Controllers 0..127, then the pitch bend.
 constexpr size_t kValueKinds = 129;
 constexpr size_t kPitchBendKind = 128;
@@ -56,37 +62,61 @@ class Separator {
     }
   }
 
-  /// Every event in its new order; none is lost, and nothing here allocates.
-  std::vector<CSeqEvent*> Run(const std::vector<CSeqEvent*>& items) {
+  /// Every event in its new order; none is lost, and nothing here allocates. `lengthened`
+  /// holds the positions in `items`, in order, of the notes that the grid made longer.
+  std::vector<CSeqEvent*> Run(const std::vector<CSeqEvent*>& items,
+                              const std::vector<uint32_t>& lengthened) {
     size_t next = 0;
     size_t movedAt = 0;
+    size_t longer = 0;
     while (next < items.size() || movedAt < m_moved.size()) {
       // A moved event comes before the events of its new tick: it stood before them. Each is
       // moved to the tick after the one being walked, so the moved ones stay in tick order.
       const bool takeMoved =
           movedAt < m_moved.size() &&
-          (next == items.size() || m_moved[movedAt]->GetTick() <= items[next]->GetTick());
-      CSeqEvent* e = takeMoved ? m_moved[movedAt++] : items[next++];
-      if (!Stays(*e, takeMoved)) {
-        Queue(e, movedAt);
+          (next == items.size() || m_moved[movedAt].event->GetTick() <= items[next]->GetTick());
+      Item item;
+      if (takeMoved) {
+        item = m_moved[movedAt++];
+      } else {
+        item.longer = longer < lengthened.size() && lengthened[longer] == next;
+        if (item.longer) ++longer;
+        item.event = items[next++];
+      }
+      if (!Stays(item, takeMoved)) {
+        Queue(item, movedAt);
         continue;
       }
-      m_out.push_back(e);
+      m_out.push_back(item.event);
     }
     return std::move(m_out);
   }
 
  private:
+  /// An event on its way, and whether it is a note that ends later on the grid than in the
+  /// song.
+  struct Item {
+    CSeqEvent* event = nullptr;
+    bool longer = false;
+  };
+
   /// True when the event stays at its tick; false when it moved one tick on. `moved` when it
   /// was moved here from the tick before.
-  bool Stays(CSeqEvent& e, bool moved) {
+  bool Stays(Item& item, bool moved) {
+    CSeqEvent& e = *item.event;
     if (!IsChannelEvent(e)) return true;
     const int channel = e.GetDataByte(0) & 0x0F;
     const uint32_t tick = e.GetTick();
     ValuesOfTick& values = ValuesAt(channel, tick);
     if (m_heldUntil[channel] > tick) {
       if (IsWrittenNote(e)) CarryOn(channel, values, moved);
-      MoveTo(e, m_heldUntil[channel]);
+      item.longer = MoveTo(e, m_heldUntil[channel]);
+      return false;
+    }
+    // A value the song sets behind a note that the grid lengthened or moved comes after that
+    // note's start and end in the file too: the note sounds without it, as in the song.
+    if (IsValueChange(e) && m_valuesWait[channel] > tick) {
+      Hold(e, channel, m_valuesWait[channel]);
       return false;
     }
     // Only a note lengthened to this tick or moved onto it ends just a tick after a change
@@ -107,15 +137,22 @@ class Separator {
       return true;
     }
     if (!IsWrittenNote(e)) return true;
-    if (!Place(e)) {
+    if (!Place(item)) {
       // Struck here behind another of its key: what follows it here waits for it too.
       CarryOn(channel, values, moved);
       Struck(values, e, moved);
+      Wait(channel, e.GetTick());
       return false;
     }
     m_soundingUntil[channel] = std::max(m_soundingUntil[channel], e.GetEndTick());
     Struck(values, e, moved);
+    if (item.longer) Wait(channel, e.GetEndTick());
     return true;
+  }
+
+  /// The values the channel sets from here on wait until `tick`.
+  void Wait(int channel, uint32_t tick) {
+    m_valuesWait[channel] = std::max(m_valuesWait[channel], tick);
   }
 
   /// The event waits until `tick`, and the later events of its channel with it.
@@ -187,24 +224,31 @@ class Separator {
 
   /// An event can move more than once, but waits in the queue once at a time: the ones taken
   /// from it make room, and the queue never outgrows the list.
-  void Queue(CSeqEvent* e, size_t& movedAt) {
+  void Queue(const Item& item, size_t& movedAt) {
     if (m_moved.size() == m_moved.capacity() && movedAt > 0) {
       m_moved.erase(m_moved.begin(), m_moved.begin() + static_cast<std::ptrdiff_t>(movedAt));
       movedAt = 0;
     }
-    m_moved.push_back(e);
+    m_moved.push_back(item);
   }
 
-  /// A note keeps its end when that lies later, and lasts at least a tick.
-  static void MoveTo(CSeqEvent& e, uint32_t tick) {
+  /// A note keeps its end when that lies later, and lasts at least a tick. True for a note
+  /// that this makes end later.
+  static bool MoveTo(CSeqEvent& e, uint32_t tick) {
     const bool written = IsWrittenNote(e);
     e.SetTick(tick);
-    if (!written) e.SetEndTick(tick);
-    else if (e.GetEndTick() <= tick) e.SetEndTick(tick + 1);
+    if (!written) {
+      e.SetEndTick(tick);
+      return false;
+    }
+    if (e.GetEndTick() > tick) return false;
+    e.SetEndTick(tick + 1);
+    return true;
   }
 
   /// True when the note stays at its tick; false when it moved one tick on.
-  bool Place(CSeqEvent& note) {
+  bool Place(Item& item) {
+    CSeqEvent& note = *item.event;
     CSeqEvent*& last = m_last[(note.GetDataByte(0) & 0x0F) * kKeys + (note.GetDataByte(1) & 0x7F)];
     const uint32_t start = note.GetTick();
     // A tick past the last one a file can hold is no place to move to.
@@ -215,7 +259,7 @@ class Separator {
         // Both start on this tick: the one before keeps a tick of its own.
         const uint32_t moved = last->GetTick() + 1;
         last->SetEndTick(moved);
-        MoveTo(note, moved);
+        item.longer = MoveTo(note, moved);
         return false;
       }
     }
@@ -224,12 +268,15 @@ class Separator {
   }
 
   std::vector<CSeqEvent*> m_out;
-  std::vector<CSeqEvent*> m_moved;
+  std::vector<Item> m_moved;
   std::vector<CSeqEvent*> m_last;
   /// The latest end of the notes of each channel written so far.
   uint32_t m_soundingUntil[kChannels] = {};
   /// Until this tick the events of a channel wait behind its event that was moved.
   uint32_t m_heldUntil[kChannels] = {};
+  /// Until this tick the values of a channel wait for the notes before them that the grid
+  /// lengthened or moved.
+  uint32_t m_valuesWait[kChannels] = {};
   ValuesOfTick m_values[kChannels];
   /// The kinds of value that the notes moved to a tick take along to it.
   struct Carried {
@@ -241,10 +288,10 @@ class Separator {
 
 }  // namespace
 
-void SeparateNotesOnGrid(CEventList& score) {
+void SeparateNotesOnGrid(CEventList& score, const std::vector<uint32_t>& lengthened) {
   Separator separator(static_cast<size_t>(score.GetCount()));
   std::vector<CSeqEvent*> items = score.TakeItems();
-  score.Replace(separator.Run(items));
+  score.Replace(separator.Run(items, lengthened));
 }
 
 }  // namespace velkgate

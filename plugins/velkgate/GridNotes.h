@@ -2,6 +2,9 @@
 // changes and the values of their channel that follow them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "plugins/velkgate/MidiList.h"
 
 namespace velkgate {
@@ -20,13 +23,18 @@ namespace velkgate {
 /// written with it anyway. A change that a note sounds across by more than a tick was so in the
 /// song itself and is left where it is.
 ///
-/// A note struck and released in one tick is written a step long, and sounds with the values
-/// its channel set before it in its tick. A control change or pitch bend that follows a note of
-/// a step in its tick, when one of its kind (the same controller) came before that note there,
-/// waits for the note's end in the same way: the note hears the first, the song the second
-/// after it. A note moved a tick on keeps what it heard where it stood, so a value behind it
-/// waits for its end too. A value set once in a tick stays where it is.
+/// A note struck and released in one tick, or shorter than half a tick, is written a tick long
+/// (`lengthened` holds the positions of such notes in the list, in order), and a note moved a
+/// tick on can be made to last a tick past where it ended. Either sounds with the values its
+/// channel set before it in the song, and none set after it: a control change, program change
+/// or pitch bend that follows it in the list and would land before its end waits for that end,
+/// and one that would land before the start of a note moved on waits for that start, behind the
+/// note; the events of the channel behind it go with it, in their order. A control change or
+/// pitch bend that follows a note of a tick in its tick, when one of its kind (the same
+/// controller) came before that note there, waits for the note's end in the same way. A note
+/// moved a tick on keeps what it heard where it stood, so a value of such a kind behind it waits
+/// for its end too.
 /// Throws -108 without memory, before the list is changed.
-void SeparateNotesOnGrid(CEventList& score);
+void SeparateNotesOnGrid(CEventList& score, const std::vector<uint32_t>& lengthened);
 
 }  // namespace velkgate

@@ -107,7 +107,8 @@ inline bool CTickRescaler::NextInSegment(uint32_t fromSegment, uint32_t tick,
     return false;
   start = Clamped(startTicks);
   end = hasLength ? Clamped(endTicks) : start;
-  if (hasLength && end <= start) end = start + 1;
+  m_endMoved = hasLength && end <= start;
+  if (m_endMoved) end = start + 1;
   return true;
 }
 
@@ -159,7 +160,8 @@ void CTickRescaler::NextInGeneral(const CSeqEvent& event, uint32_t fromSegment,
   }
   start = ToTarget(startUnits);
   end = endTick > tick ? ToTarget(endUnits) : start;
-  if (endTick > tick && end <= start) end = start + 1;
+  m_endMoved = endTick > tick && end <= start;
+  if (m_endMoved) end = start + 1;
 
   if (tempo != 0 && tempo != m_tempo) {
     m_segmentTick = tick;

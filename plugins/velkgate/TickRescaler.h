@@ -43,8 +43,10 @@ class CTickRescaler {
   /// tempo change strictly inside the event at its own tempo, and the tempo messages of its own
   /// start tick that come after it in the array (the events of one tick happen at once, so their
   /// order carries no time): the last of them holds from that tick on. An event with a length
-  /// never ends on its start.
+  /// never ends on its start: one whose end rounds to its start ends a tick later.
   void Next(const CSeqEvent& event, uint32_t& start, uint32_t& end);
+  /// True when the last event given to Next was made to end a tick after its start.
+  bool LastEndMoved() const { return m_endMoved; }
   /// Steps over an event of the array that the caller leaves out, so that the tempo messages
   /// after it in its tick are still known as such.
   void Pass(const CSeqEvent& event);
@@ -95,6 +97,7 @@ class CTickRescaler {
   /// FirstChangeAfter's last answer and the tick it was for.
   size_t m_nextChange = 0;
   uint32_t m_lastTick = 0;
+  bool m_endMoved = false;
   TickFraction m_segmentUnits;
   /// The segment's start and rate, for the events that fit 64 bits.
   TickFraction::Stepper m_steps;

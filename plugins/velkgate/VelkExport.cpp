@@ -127,8 +127,8 @@ void CVelkExport::MergeLists(CEventList& streamList, CEventArray& events, uint32
   // The rest of the main list stands where it is.
 }
 
-bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand,
-                                  CEventList& master) const {
+bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand, CEventList& master,
+                                  std::vector<uint32_t>& lengthened) const {
   CEventArray& events = hand.Events();
   const uint64_t division = list.GetDivision();
   const uint64_t usPerListTick = uint64_t{list.GetTempoMs()} * 1000;
@@ -155,16 +155,25 @@ bool CVelkExport::SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand,
     uint32_t start = 0;
     uint32_t end = 0;
     rescaler.Next(*e, start, end);
+    const bool note = IsNoteOn(*e);
+    bool longer = note && rescaler.LastEndMoved();
     // A note struck and released at once still sounds: it lasts a tick, as the shortest do.
-    if (end == start && IsNoteOn(*e) && start < UINT32_MAX) end = start + 1;
+    if (end == start && note && start < UINT32_MAX) {
+      end = start + 1;
+      longer = true;
+    }
     if (end - start > kMaxSpan || (start > previous && start - previous > kMaxSpan)) fits = false;
     previous = start;
     // The rescaler keeps what it needs of earlier events, so each event is moved in place
     // rather than copied: a large song is held once, not twice.
     e->SetTick(start);
     e->SetEndTick(end);
-    if (IsMasterEvent(*e)) master.Add(e);
-    else events.SetAt(kept++, e);
+    if (IsMasterEvent(*e)) {
+      master.Add(e);
+    } else {
+      if (longer) lengthened.push_back(static_cast<uint32_t>(kept));
+      events.SetAt(kept++, e);
+    }
     hand.SetSplit(kept, i + 1);
   }
   return fits;
@@ -212,17 +221,18 @@ uint32_t CVelkExport::Convert() {
   CEventList master;
   CEventList score;
   bool fits = false;
+  std::vector<uint32_t> lengthened;
   {
     // One array from the main list's storage to the score list's: no copy of the song's list.
     CEventsInHand hand(list.GetMainList().TakeItems());
     MergeLists(list.GetStreamList(), hand.Events(), m_param.flags);
     RemoveRedundantEvents(hand.Events(), kNoForcedMono, m_param.flags, RemovedEvents::kDelete);
-    fits = SplitOnVelkGrid(list, hand, master);
+    fits = SplitOnVelkGrid(list, hand, master, lengthened);
     score.Replace(hand.TakeKept());
   }
   // A file read back ties overlapping notes of a key and refuses a program change under a
   // sounding note: each note keeps its own span, and a change follows the notes before it.
-  SeparateNotesOnGrid(score);
+  SeparateNotesOnGrid(score, lengthened);
   if (!fits) {
     m_param.flags |= CNVF_LENGTH_OVER;
     return CNVERR_FAILED;

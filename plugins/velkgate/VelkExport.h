@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/CnvParam.h"
 #include "plugins/velkgate/MidiList.h"
@@ -36,8 +37,11 @@ class CVelkExport {
   static void MergeLists(CEventList& streamList, CEventArray& events, uint32_t& flags);
   /// Every event on the VELK grid: the master events move to the master list, the others are
   /// compacted in place for the score (the ones marked dropped are deleted); false when a length
-  /// or a gap is longer than a stream can carry.
-  bool SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand, CEventList& master) const;
+  /// or a gap is longer than a stream can carry. `lengthened` gets the score positions, in
+  /// order, of the notes that end later on the grid than in the song: their ends rounded to
+  /// their starts.
+  bool SplitOnVelkGrid(const CMidiList& list, CEventsInHand& hand, CEventList& master,
+                       std::vector<uint32_t>& lengthened) const;
   /// False when the contents class asks for an LED channel and none has its mark.
   bool PassesLedCheck(uint8_t contentsClass, const CSongSetup& setup) const;
   /// The "Mwa" chunks of the stream slots into the track; false for a rate out of its limits.

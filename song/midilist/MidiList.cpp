@@ -14,11 +14,6 @@ bool IsPan(const CSeqEvent& e) {
   return e.GetLength() == 3 && (e.GetDataByte(0) & 0xF0) == 0xB0 && e.GetDataByte(1) == 10;
 }
 
-bool IsNoteStatus(const CSeqEvent& e) {
-  uint8_t kind = e.GetDataByte(0) & 0xF0;
-  return e.GetLength() > 0 && (kind == 0x90 || kind == 0x80);
-}
-
 std::vector<CSeqEvent*> ToArray(const CSeqEventList& list) {
   std::vector<CSeqEvent*> out;
   out.reserve(static_cast<size_t>(list.GetCount()));
@@ -36,13 +31,12 @@ void checkMidiList(const std::vector<CSeqEvent*>& events) {
     if (pan.IsDropped() || !IsPan(pan)) continue;
     for (size_t j = i + 1; j < events.size() && events[j]->GetTick() == pan.GetTick(); ++j) {
       CSeqEvent& other = *events[j];
-      // Notes are told by their status byte, whatever their end tick.
-      if (IsNoteStatus(other) || other.GetLength() != 3) continue;
-      if (other.GetDataByte(0) == pan.GetDataByte(0) &&
-          other.GetDataByte(1) == pan.GetDataByte(1) &&
-          other.GetDataByte(2) == pan.GetDataByte(2)) {
-        other.SetDropped(true);
-      }
+      if (other.IsDropped() || !IsPan(other) || other.GetDataByte(0) != pan.GetDataByte(0))
+        continue;
+      // A pan of another value of the channel is in force from here on: a later pan of the
+      // first value sets it again, and is the channel's last.
+      if (other.GetDataByte(2) != pan.GetDataByte(2)) break;
+      other.SetDropped(true);
     }
   }
 }

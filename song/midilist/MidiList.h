@@ -28,7 +28,8 @@ using CStreamSlotList = TChunkList<CWaveDataChunk>;
 inline int LookupInfoTag(char first, char second) { return ContentsTagIndex(first, second); }
 
 /// Marks duplicate pan controllers dropped: for every pan (controller 10) event not dropped,
-/// every later event of the same tick with the same three bytes that is not a note. Returns 1.
+/// every later pan of the same tick with the same three bytes, up to a pan of its channel with
+/// another value (from there the channel's pan is that one's). Returns 1.
 int checkMidiList(CSeqEventList& list);
 /// The same over events in list order.
 void checkMidiList(const std::vector<CSeqEvent*>& events);

@@ -80,8 +80,9 @@ Bytes TempoSong() {
 // mido's reading: the division, every tempo, the program changes and bank selects, and the notes
 // in milliseconds by its tempo map (in the units a second of the second argument, when given),
 // each note with what its channel had set when it starts (-1 for what was not set): the program,
-// bank MSB and LSB, volume and pitch bend (0..16383); and how many of these its channel changed
-// before the note's end, while it sounded. Every change of these five, with its millisecond.
+// bank MSB and LSB, volume, pitch bend (0..16383), pan, expression and sustain pedal; and how
+// many of these its channel changed between the note's start and its end in the file's order,
+// while it sounded. Every change of these eight, with its millisecond.
 const char kMidoScript[] = R"(
 import sys, mido
 f = mido.MidiFile(sys.argv[1])
@@ -89,7 +90,7 @@ scale = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
 print('division', f.ticks_per_beat)
 print('tempo', ' '.join(str(m.tempo) for t in f.tracks for m in t if m.type == 'set_tempo'))
 now, sounding, notes, values = 0.0, {}, [], {}
-kinds = ('program', 0, 32, 7, 'bend')
+kinds = ('program', 0, 32, 7, 'bend', 10, 11, 64)
 def change(channel, kind, value):
     values[(channel, kind)] = value
     print('value', round(now * 1000), channel, kind, value)
@@ -101,9 +102,9 @@ for m in f:
     if m.type == 'program_change':
         change(m.channel, 'program', m.program)
         print('program', round(now * 1000), m.channel, m.program)
-    elif m.type == 'control_change' and m.control in (0, 32, 7):
+    elif m.type == 'control_change' and m.control in (0, 32, 7, 10, 11, 64):
         change(m.channel, m.control, m.value)
-        if m.control != 7:
+        if m.control in (0, 32):
             print('bank', round(now * 1000), m.channel, m.control, m.value)
     elif m.type == 'pitchwheel':
         change(m.channel, 'bend', m.pitch + 8192)
@@ -111,7 +112,7 @@ for m in f:
         sounding[(m.channel, m.note)] = (now, m.velocity, [values.get((m.channel, k), -1) for k in kinds], [])
     elif m.type in ('note_on', 'note_off') and (m.channel, m.note) in sounding:
         start, velocity, heard, changes = sounding.pop((m.channel, m.note))
-        under = sum(1 for t in changes if t < now - 1e-9)
+        under = len(changes)
         notes.append((round(start * scale), m.channel, m.note, velocity, round((now - start) * scale), *heard, under))
 for n in sorted(notes):
     print('note', *n)
@@ -120,7 +121,7 @@ for n in sorted(notes):
 struct MidoNote {
   int startMs, channel, key, velocity, lengthMs;
   int program = -1;
-  int bankMsb = -1, bankLsb = -1, volume = -1, bend = -1;
+  int bankMsb = -1, bankLsb = -1, volume = -1, bend = -1, pan = -1, expression = -1, sustain = -1;
   int changesWhileSounding = 0;
 };
 
@@ -149,11 +150,15 @@ struct MidoReading {
   std::vector<MidoValue> values;
 };
 
+struct ValueCase;
+
 class TrillotBatchRoundTrip : public startuptest::BatchRunTest {
  protected:
   TrillotBatchRoundTrip() { std::ofstream(Out("read.py")) << kMidoScript; }
 
   MidoReading ThroughVelk(const std::string& python, const Bytes& song);
+  void ExpectValuesHeardAsInTheSong(const std::string& python, const ValueCase* cases, size_t count,
+                                    int startMs);
 
   /// mido's reading of the file, times in units of 1 / `perSecond` s; fails the test when mido
   /// cannot read it.
@@ -173,7 +178,7 @@ class TrillotBatchRoundTrip : public startuptest::BatchRunTest {
       } else if (word == "note") {
         MidoNote n{};
         in >> n.startMs >> n.channel >> n.key >> n.velocity >> n.lengthMs >> n.program >> n.bankMsb >> n.bankLsb >>
-            n.volume >> n.bend >> n.changesWhileSounding;
+            n.volume >> n.bend >> n.pan >> n.expression >> n.sustain >> n.changesWhileSounding;
         r.notes.push_back(n);
       } else if (word == "program") {
         MidoProgram p{};
@@ -943,6 +948,187 @@ TEST_F(TrillotBatchRoundTrip, ANoteKeptFromNoLengthHearsTheChangesSetBeforeItInI
       }
     }
   }
+}
+
+/// The kinds of value a reading has any change of on a channel, as mido's reading names them.
+std::set<std::string> KindsSetOn(const MidoReading& r, int channel) {
+  std::set<std::string> kinds;
+  for (const MidoValue& v : r.values)
+    if (v.channel == channel) kinds.insert(v.kind);
+  return kinds;
+}
+
+/// What a note heard of the kinds given, in one line.
+std::string Heard(const MidoNote& n, const std::set<std::string>& kinds) {
+  const std::pair<const char*, int> all[] = {{"program", n.program}, {"0", n.bankMsb}, {"32", n.bankLsb},
+                                             {"7", n.volume},        {"bend", n.bend}, {"10", n.pan},
+                                             {"11", n.expression},   {"64", n.sustain}};
+  std::string line;
+  for (const auto& [kind, value] : all)
+    if (kinds.count(kind)) line += std::string(kind) + "=" + std::to_string(value) + " ";
+  return line;
+}
+
+/// Channel by channel, every note of the song comes back in its order within `startMs`, hears
+/// what it heard in the song of every kind of value the song sets on its channel, and sounds
+/// under as many changes of its channel, in the file's order, as in the song.
+void ExpectEveryNoteHearsWhatItHeard(const MidoReading& back, const MidoReading& want, int startMs) {
+  std::set<int> channels;
+  for (const MidoNote& n : want.notes) channels.insert(n.channel);
+  for (const int channel : channels) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const std::vector<MidoNote> wantNotes = NotesOfChannel(want.notes, channel);
+    const std::vector<MidoNote> backNotes = NotesOfChannel(back.notes, channel);
+    ExpectNotesKept(backNotes, wantNotes, startMs);
+    if (backNotes.size() != wantNotes.size()) continue;
+    const std::set<std::string> kinds = KindsSetOn(want, channel);
+    for (size_t i = 0; i < wantNotes.size(); ++i) {
+      SCOPED_TRACE("key " + std::to_string(wantNotes[i].key) + " at " + std::to_string(wantNotes[i].startMs) + " ms");
+      EXPECT_EQ(Heard(backNotes[i], kinds), Heard(wantNotes[i], kinds));
+      EXPECT_EQ(backNotes[i].changesWhileSounding, wantNotes[i].changesWhileSounding);
+    }
+  }
+}
+
+/// A song of a case and its variants: as written, after a first note of the channel (key 48,
+/// from tick 0 to 480), and with a note of another channel first or last among the events of
+/// the case's tick 960.
+struct ValueCase {
+  const char* name;
+  uint8_t channel;
+  std::vector<TickEvents> ticks;
+};
+
+std::vector<std::pair<std::string, Bytes>> VariantsOf(const ValueCase& c) {
+  const auto on = static_cast<uint8_t>(0x90 | c.channel), off = static_cast<uint8_t>(0x80 | c.channel);
+  std::vector<std::pair<std::string, Bytes>> songs;
+  for (const bool afterFirstNote : {false, true}) {
+    for (const int other : {0, 1, 2}) {
+      std::vector<TickEvents> ticks = c.ticks;
+      if (afterFirstNote) {
+        ticks.front().events.push_back({on, 48, 100});
+        ticks.insert(ticks.begin() + 1, TickEvents{480, {{off, 48, 0}}});
+      }
+      auto at960 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick == 960; });
+      if (other != 0 && at960 != ticks.end()) {
+        at960->events.insert(other == 1 ? at960->events.begin() : at960->events.end(), {0x92, 50, 70});
+        auto at1440 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick >= 1440; });
+        if (at1440 != ticks.end() && at1440->tick == 1440) at1440->events.push_back({0x82, 50, 0});
+        else ticks.insert(at1440, TickEvents{1440, {{0x82, 50, 0}}});
+      }
+      std::string name = std::string(c.name) + (afterFirstNote ? ", after the channel's first note" : ", as its first note");
+      if (other != 0) name += other == 1 ? ", another channel's note first" : ", another channel's note last";
+      songs.push_back({name, SongOfTicks(ticks, false, 960)});
+    }
+  }
+  return songs;
+}
+
+/// The songs of a table through the VELK file and its export, each read by mido: every note
+/// hears what it heard in the song.
+void TrillotBatchRoundTrip::ExpectValuesHeardAsInTheSong(const std::string& python, const ValueCase* cases,
+                                                         size_t count, int startMs) {
+  for (size_t k = 0; k < count; ++k) {
+    for (const auto& [name, song] : VariantsOf(cases[k])) {
+      SCOPED_TRACE(name);
+      WriteBytes(Out("want.mid"), song);
+      const MidoReading want = ReadWithMido(python, Out("want.mid"));
+      ExpectEveryNoteHearsWhatItHeard(ThroughVelk(python, song), want, startMs);
+    }
+  }
+}
+
+Bytes Cc(uint8_t channel, uint8_t controller, uint8_t value) {
+  return {static_cast<uint8_t>(0xB0 | channel), controller, value};
+}
+Bytes Bend(uint8_t channel, int value) {
+  return {static_cast<uint8_t>(0xE0 | channel), static_cast<uint8_t>(value & 0x7F), static_cast<uint8_t>(value >> 7)};
+}
+Bytes On(uint8_t channel, uint8_t key, uint8_t velocity = 90) {
+  return {static_cast<uint8_t>(0x90 | channel), key, velocity};
+}
+Bytes Off(uint8_t channel, uint8_t key) { return {static_cast<uint8_t>(0x80 | channel), key, 0}; }
+
+// A value the song sets behind a note that the VELK grid lengthens (a note of no length, each
+// strike of a key struck again within a step) or moves a step on sounds after that note's start
+// in the file too, and behind a lengthened note after its end: the note hears what its channel
+// set before it in the song, and the notes after it what was set after it. 960 a quarter at
+// 500,000 us: a tick lasts 0.52 ms, a 4 ms step about 7.7 ticks.
+TEST_F(TrillotBatchRoundTrip, AValueSetBehindANoteTheStepLengthensOrMovesFollowsIt) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  const Bytes tempo = TempoEvent(500000);
+  // Each song ends with a note of the channel that hears what was set last.
+  const auto last = [](uint8_t ch, std::vector<Bytes> after = {}) {
+    std::vector<TickEvents> t = {{1920, {On(ch, 64, 100)}}, {2400, {Off(ch, 64)}}};
+    t.back().events.insert(t.back().events.end(), after.begin(), after.end());
+    return t;
+  };
+  const auto song = [&](std::vector<TickEvents> head, uint8_t ch) {
+    std::vector<TickEvents> t = std::move(head);
+    for (const TickEvents& e : last(ch)) t.push_back(e);
+    return t;
+  };
+  const ValueCase cases[] = {
+      {"the pedal set once behind a note of no length", 0,
+       song({{0, {tempo, Cc(0, 64, 0)}}, {960, {On(0, 62), Off(0, 62), Cc(0, 64, 127)}}}, 0)},
+      {"the volume set once behind a note of no length", 0,
+       song({{0, {tempo, Cc(0, 7, 100)}}, {960, {On(0, 62), Off(0, 62), Cc(0, 7, 20)}}}, 0)},
+      {"the expression set once behind a note of no length", 0,
+       song({{0, {tempo, Cc(0, 11, 127)}}, {960, {On(0, 62), Off(0, 62), Cc(0, 11, 40)}}}, 0)},
+      {"a pitch bend set once behind a note of no length", 0,
+       song({{0, {tempo, Bend(0, 8192)}}, {960, {On(0, 62), Off(0, 62), Bend(0, 12000)}}}, 0)},
+      {"the volume and a bend behind a chord of no length", 0,
+       song({{0, {tempo, Cc(0, 7, 100), Bend(0, 8192)}},
+             {960, {On(0, 62), On(0, 65), On(0, 69), Off(0, 62), Off(0, 65), Off(0, 69), Cc(0, 7, 20), Bend(0, 2000)}}},
+            0)},
+      {"the volume and a bend behind a drum hit", 9,
+       song({{0, {tempo, Cc(9, 7, 100), Bend(9, 8192)}}, {960, {On(9, 38), Off(9, 38), Cc(9, 7, 20), Bend(9, 2000)}}},
+            9)},
+      {"the volume behind a key struck twice", 0,
+       song({{0, {tempo, Cc(0, 7, 100)}}, {960, {On(0, 60), Off(0, 60), On(0, 60), Off(0, 60), Cc(0, 7, 20)}}}, 0)},
+      {"a bend behind a key struck three times", 0,
+       song({{0, {tempo, Bend(0, 8192)}},
+             {960, {On(0, 60), Off(0, 60), On(0, 60), Off(0, 60), On(0, 60), Off(0, 60), Bend(0, 12000)}}},
+            0)},
+      {"a strike moved into the step of another note struck first there, the values behind both", 0,
+       song({{0, {tempo, Cc(0, 7, 100), Bend(0, 8192)}},
+             {960, {On(0, 60), Off(0, 60), On(0, 60), Off(0, 60)}},
+             {964, {On(0, 64), Off(0, 64), Bend(0, 12000), Cc(0, 7, 20)}}},
+            0)},
+      {"a key struck again a tick after its note ends, a bend a tick after the strike", 0,
+       song({{0, {tempo, Bend(0, 8192)}}, {960, {On(0, 60)}}, {961, {Off(0, 60)}}, {962, {On(0, 60, 70)}},
+             {963, {Bend(0, 12000)}}, {1440, {Off(0, 60)}}},
+            0)},
+      {"a key struck again a tick after its note ends, a pan a tick after the strike", 0,
+       song({{0, {tempo, Cc(0, 10, 64)}}, {960, {On(0, 60)}}, {961, {Off(0, 60)}}, {962, {On(0, 60, 70)}},
+             {963, {Cc(0, 10, 20)}}, {1440, {Off(0, 60)}}},
+            0)},
+  };
+  // A step a strike of one key, and the readers' rounding.
+  ExpectValuesHeardAsInTheSong(python, cases, std::size(cases), 12);
+}
+
+// Pans of one channel in one tick: the last is the channel's from there on, also where it sets
+// again a value set earlier in the tick, with notes of no length between them or none.
+TEST_F(TrillotBatchRoundTrip, TheLastPanOfATickIsTheChannels) {
+  const std::string python = PythonWithMido();
+  TRILLOT_REQUIRE_TOOL(!python.empty(), "needs python3 with mido (python3-mido)");
+  const Bytes tempo = TempoEvent(500000);
+  const auto song = [&](std::vector<Bytes> at960) {
+    return std::vector<TickEvents>{{0, {tempo, Cc(0, 10, 64)}}, {960, std::move(at960)}, {1440, {On(0, 64, 100)}},
+                                   {1920, {Off(0, 64)}}};
+  };
+  const ValueCase cases[] = {
+      {"pan A, B, A", 0, song({Cc(0, 10, 20), Cc(0, 10, 100), Cc(0, 10, 20)})},
+      {"pan A, B, A, A", 0, song({Cc(0, 10, 20), Cc(0, 10, 100), Cc(0, 10, 20), Cc(0, 10, 20)})},
+      {"pan A, B, A with notes of no length between", 0,
+       song({Cc(0, 10, 20), On(0, 62), Off(0, 62), Cc(0, 10, 100), On(0, 65), Off(0, 65), Cc(0, 10, 20)})},
+      {"pan A, A, B", 0, song({Cc(0, 10, 20), Cc(0, 10, 20), Cc(0, 10, 100)})},
+      {"pan A, B, B", 0, song({Cc(0, 10, 20), Cc(0, 10, 100), Cc(0, 10, 100)})},
+      {"pan A, another channel's B, A", 0, song({Cc(0, 10, 20), Cc(1, 10, 100), Cc(0, 10, 20)})},
+  };
+  ExpectValuesHeardAsInTheSong(python, cases, std::size(cases), 7);
 }
 
 }  // namespace batchroundtrip

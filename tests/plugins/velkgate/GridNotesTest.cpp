@@ -16,12 +16,18 @@ struct In {
   uint32_t tick;
   const char* bytes;
   uint32_t end;
+  /// A note that the grid made a tick long: its end rounded to its start.
+  bool lengthened = false;
 };
 
 std::vector<std::string> Separated(const std::vector<In>& events) {
   CEventList list;
-  for (const In& e : events) list.Add(testing::Event(e.tick, Hex(e.bytes), e.end));
-  SeparateNotesOnGrid(list);
+  std::vector<uint32_t> lengthened;
+  for (const In& e : events) {
+    if (e.lengthened) lengthened.push_back(static_cast<uint32_t>(list.GetCount()));
+    list.Add(testing::Event(e.tick, Hex(e.bytes), e.end));
+  }
+  SeparateNotesOnGrid(list, lengthened);
   std::vector<std::string> out;
   for (CSeqEvent* e : list.Items())
     out.push_back(std::to_string(e->GetTick()) + "-" + std::to_string(e->GetEndTick()) + " " +
@@ -49,9 +55,9 @@ TEST(SeparateNotesOnGrid, EveryNoteOfAKeyKeepsATickOfItsOwn) {
        {{0, "90 3C 64", 3}, {2, "90 3C 5A", 5}},
        {"0-2 90 3C 64", "2-5 90 3C 5A"}},
       {"one start: the second moves a tick on, behind that tick's predecessors only, and the "
-       "change of that tick follows its end",
+       "values behind it, and the change of that tick, follow its end",
        {{0, "90 3C 64", 1}, {0, "90 3C 5A", 1}, {0, "B0 07 50", 0}, {1, "C0 05", 1}},
-       {"0-1 90 3C 64", "0-0 B0 07 50", "1-2 90 3C 5A", "2-2 C0 05"}},
+       {"0-1 90 3C 64", "1-2 90 3C 5A", "2-2 B0 07 50", "2-2 C0 05"}},
       {"a moved note keeps its end when it lies later",
        {{4, "90 3C 64", 5}, {4, "90 3C 5A", 9}},
        {"4-5 90 3C 64", "5-9 90 3C 5A"}},
@@ -161,6 +167,52 @@ TEST(SeparateNotesOnGrid, AValueSetAgainBehindANoteOfAStepWaitsForItsEnd) {
       {"two values before the note and none behind it",
        {{0, "B0 07 14", 0}, {0, "B0 07 20", 0}, {0, "90 3E 5A", 1}},
        {"0-0 B0 07 14", "0-0 B0 07 20", "0-1 90 3E 5A"}},
+  });
+}
+
+// A note that the grid lengthened (its end rounded to its start) or moved a tick on sounds
+// without the values its channel set after it in the song: each waits for the note's end, or
+// for a moved note's start, with the channel's events behind it; a note of a tick that the song
+// had so, and other channels and ticks, keep their values where they are.
+TEST(SeparateNotesOnGrid, AValueSetBehindANoteTheGridLengthenedOrMovedFollowsIt) {
+  constexpr bool kLonger = true;
+  ExpectSeparated({
+      {"the pedal set once behind a lengthened note",
+       {{0, "B0 40 00", 0}, {0, "90 3E 5A", 1, kLonger}, {0, "B0 40 7F", 0}, {4, "90 40 64", 8}},
+       {"0-0 B0 40 00", "0-1 90 3E 5A", "1-1 B0 40 7F", "4-8 90 40 64"}},
+      {"a volume and a bend set once behind a lengthened drum hit",
+       {{0, "99 26 64", 1, kLonger}, {0, "B9 07 64", 0}, {0, "E9 00 50", 0}},
+       {"0-1 99 26 64", "1-1 B9 07 64", "1-1 E9 00 50"}},
+      {"a program change behind a lengthened chord",
+       {{0, "90 3E 5A", 1, kLonger}, {0, "90 41 5A", 1, kLonger}, {0, "90 45 5A", 1, kLonger}, {0, "C0 18", 0}},
+       {"0-1 90 3E 5A", "0-1 90 41 5A", "0-1 90 45 5A", "1-1 C0 18"}},
+      {"a value between two lengthened notes: the second goes with it and hears it",
+       {{0, "90 3C 5A", 1, kLonger}, {0, "B0 07 14", 0}, {0, "90 40 5A", 1, kLonger}, {0, "B0 07 64", 0}},
+       {"0-1 90 3C 5A", "1-1 B0 07 14", "1-2 90 40 5A", "2-2 B0 07 64"}},
+      {"a bend set once behind three strikes of one key waits for the last",
+       {{0, "90 3C 5A", 1, kLonger}, {0, "90 3C 5A", 1, kLonger}, {0, "90 3C 5A", 1, kLonger}, {0, "E0 00 50", 0}},
+       {"0-1 90 3C 5A", "1-2 90 3C 5A", "2-3 90 3C 5A", "3-3 E0 00 50"}},
+      {"a strike moved on behind another note struck first in its new tick",
+       {{0, "90 3C 5A", 1, kLonger}, {0, "90 3C 5A", 1, kLonger}, {1, "90 40 5A", 2, kLonger}, {1, "E0 00 50", 1}},
+       {"0-1 90 3C 5A", "1-2 90 3C 5A", "1-2 90 40 5A", "2-2 E0 00 50"}},
+      {"a long strike moved on: the bend behind it follows its start",
+       {{0, "90 3C 5A", 1, kLonger}, {0, "90 3C 64", 9}, {0, "E0 00 50", 0}},
+       {"0-1 90 3C 5A", "1-9 90 3C 64", "1-1 E0 00 50"}},
+      {"the channel's events behind the value go with it; other channels stay",
+       {{0, "90 3E 5A", 1, kLonger}, {0, "B0 07 14", 0}, {0, "90 40 64", 6}, {0, "91 3E 5A", 6}},
+       {"0-1 90 3E 5A", "0-6 91 3E 5A", "1-1 B0 07 14", "1-6 90 40 64"}},
+      {"behind a note of a tick that the song had so, a value set once stays",
+       {{0, "90 3E 5A", 1}, {0, "B0 40 7F", 0}},
+       {"0-1 90 3E 5A", "0-0 B0 40 7F"}},
+      {"a value before the lengthened note stays",
+       {{0, "B0 40 7F", 0}, {0, "90 3E 5A", 1, kLonger}},
+       {"0-0 B0 40 7F", "0-1 90 3E 5A"}},
+      {"another channel's value stays",
+       {{0, "90 3E 5A", 1, kLonger}, {0, "B1 07 14", 0}},
+       {"0-1 90 3E 5A", "0-0 B1 07 14"}},
+      {"a value of the tick where the note ends stays",
+       {{0, "90 3E 5A", 1, kLonger}, {1, "B0 07 14", 1}},
+       {"0-1 90 3E 5A", "1-1 B0 07 14"}},
   });
 }
 

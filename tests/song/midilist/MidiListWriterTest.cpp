@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/host/testing/FakeHost.h"
 #include "song/NamedBlock.h"
@@ -468,6 +469,35 @@ TEST(MidiListCheck, DropsRepeatedPansOfTheSameTickButNoNotes) {
   EXPECT_TRUE(same->IsDropped());
   EXPECT_FALSE(other->IsDropped());
   EXPECT_FALSE(later->IsDropped());
+}
+
+// A pan repeats the value in force only until its channel's pan is set to another value: what
+// the tick sets last is the channel's pan from there on, and another channel's pan is apart.
+TEST(MidiListCheck, KeepsTheLastPanOfEachChannelInItsTick) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> tick;  // one tick's events, in order
+    std::vector<bool> dropped;
+  };
+  const Bytes a = {0xB0, 10, 20}, b = {0xB0, 10, 100}, note = {0x90, 60, 90}, otherA = {0xB1, 10, 20};
+  const Case cases[] = {
+      {"A A B", {a, a, b}, {false, true, false}},
+      {"A B B", {a, b, b}, {false, false, true}},
+      {"A B A", {a, b, a}, {false, false, false}},
+      {"A B A A", {a, b, a, a}, {false, false, false, true}},
+      {"A, note, B, note, A", {a, note, b, note, a}, {false, false, false, false, false}},
+      {"A, another channel's A, A", {a, otherA, a}, {false, false, true}},
+      {"A, another channel's B, A", {a, {0xB1, 10, 100}, a}, {false, false, true}},
+      {"A, a volume, A", {a, {0xB0, 7, 100}, a}, {false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventList list;
+    std::vector<CSeqEvent*> events;
+    for (const Bytes& bytes : c.tick) events.push_back(list.Add(960, bytes, bytes[0] == 0x90 ? 960 : UINT32_MAX));
+    checkMidiList(list.list);
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i]->IsDropped(), c.dropped[i]) << i;
+  }
 }
 
 // Only keys 0..12 and 92..127 trigger stream slots; a byte with bit 7 set (from a list built
