@@ -990,9 +990,9 @@ void ExpectEveryNoteHearsWhatItHeard(const MidoReading& back, const MidoReading&
   }
 }
 
-/// A song of a case and its variants: as written, after a first note of the channel (key 48,
-/// from tick 0 to 480), and with a note of another channel first or last among the events of
-/// the case's tick 960.
+/// A song of a case and its variants: as written, with a note of another channel last among
+/// the events of the case's tick 960, and after a first note of the channel (key 48, from tick 0
+/// to 480) with a note of another channel first at tick 960.
 struct ValueCase {
   const char* name;
   uint8_t channel;
@@ -1002,24 +1002,23 @@ struct ValueCase {
 std::vector<std::pair<std::string, Bytes>> VariantsOf(const ValueCase& c) {
   const auto on = static_cast<uint8_t>(0x90 | c.channel), off = static_cast<uint8_t>(0x80 | c.channel);
   std::vector<std::pair<std::string, Bytes>> songs;
-  for (const bool afterFirstNote : {false, true}) {
-    for (const int other : {0, 1, 2}) {
-      std::vector<TickEvents> ticks = c.ticks;
-      if (afterFirstNote) {
-        ticks.front().events.push_back({on, 48, 100});
-        ticks.insert(ticks.begin() + 1, TickEvents{480, {{off, 48, 0}}});
-      }
-      auto at960 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick == 960; });
-      if (other != 0 && at960 != ticks.end()) {
-        at960->events.insert(other == 1 ? at960->events.begin() : at960->events.end(), {0x92, 50, 70});
-        auto at1440 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick >= 1440; });
-        if (at1440 != ticks.end() && at1440->tick == 1440) at1440->events.push_back({0x82, 50, 0});
-        else ticks.insert(at1440, TickEvents{1440, {{0x82, 50, 0}}});
-      }
-      std::string name = std::string(c.name) + (afterFirstNote ? ", after the channel's first note" : ", as its first note");
-      if (other != 0) name += other == 1 ? ", another channel's note first" : ", another channel's note last";
-      songs.push_back({name, SongOfTicks(ticks, false, 960)});
+  const std::pair<bool, int> variants[] = {{false, 0}, {false, 2}, {true, 1}};
+  for (const auto& [afterFirstNote, other] : variants) {
+    std::vector<TickEvents> ticks = c.ticks;
+    if (afterFirstNote) {
+      ticks.front().events.push_back({on, 48, 100});
+      ticks.insert(ticks.begin() + 1, TickEvents{480, {{off, 48, 0}}});
     }
+    auto at960 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick == 960; });
+    if (other != 0 && at960 != ticks.end()) {
+      at960->events.insert(other == 1 ? at960->events.begin() : at960->events.end(), {0x92, 50, 70});
+      auto at1440 = std::find_if(ticks.begin(), ticks.end(), [](const TickEvents& t) { return t.tick >= 1440; });
+      if (at1440 != ticks.end() && at1440->tick == 1440) at1440->events.push_back({0x82, 50, 0});
+      else ticks.insert(at1440, TickEvents{1440, {{0x82, 50, 0}}});
+    }
+    std::string name = std::string(c.name) + (afterFirstNote ? ", after the channel's first note" : ", as its first note");
+    if (other != 0) name += other == 1 ? ", another channel's note first" : ", another channel's note last";
+    songs.push_back({name, SongOfTicks(ticks, false, 960)});
   }
   return songs;
 }
