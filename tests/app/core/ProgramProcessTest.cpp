@@ -335,8 +335,9 @@ TEST(TrillotProcess, UsersOfASharedRuntimeFolderRunSideBySide) {
     // and the other user's runs.
     const std::string lock = UsersLockFolder(c.runtime, a) + "/KORVAN_Trillot.lock";
     const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0) << lock;
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_GE(held, 0) << lock;
+    if (held < 0) continue;
+    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     auto again = runs.Convert(a);
     EXPECT_EQ(again.status, 3);
     EXPECT_EQ(again.err, "Trillot: Can not open application.\nTrillot: - Application is already running.\n");

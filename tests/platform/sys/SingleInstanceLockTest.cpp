@@ -254,6 +254,26 @@ TEST_F(SingleInstanceLockTest, LockFileThatAnotherUserHoldsInASharedFolderBlocks
   ::close(fd);
 }
 
+TEST_F(SingleInstanceLockTest, RootInAUsersRuntimeFolderLeavesTheUsersLockFree) {
+  // As under sudo, which keeps the user's XDG_RUNTIME_DIR.
+  REQUIRE_ROOT();
+  const uid_t user = UnusedUser(0);
+  ::chmod(m_dir.c_str(), 0755);
+  const fs::path own = m_dir / "run";
+  fs::create_directory(own);
+  ASSERT_EQ(::chown(own.c_str(), user, user), 0);
+  ::chmod(own.c_str(), 0700);
+  ::setenv("TRILLOT_RUNTIME_DIR", own.c_str(), 1);
+  platform::SingleInstanceLock root("KORVAN_Trillot");
+  EXPECT_TRUE(root.Acquired());
+  EXPECT_EQ(root.Path(), (own / "KORVAN_Trillot-0" / "KORVAN_Trillot.lock").string());
+  UserTry users(user);
+  ASSERT_TRUE(users.ran);
+  EXPECT_TRUE(users.acquired);
+  EXPECT_EQ(users.error, 0);
+  EXPECT_EQ(users.path, (own / "KORVAN_Trillot.lock").string());
+}
+
 TEST_F(SingleInstanceLockTest, FolderOrLinkPlantedByAnotherUserIsRefused) {
   REQUIRE_ROOT();
   const uid_t user = UnusedUser(0);
