@@ -44,13 +44,31 @@ bool IsBoardInput(const std::string& name) {
   return name.find("KORVAN TVR Driver") != std::string::npos || name.find("KORVAN USB IN") != std::string::npos;
 }
 
+// Why the lock file could not be made: the system's reason, or what was found in its place.
+std::string LockFailureReason(const platform::SingleInstanceLock& lock) {
+  using Refusal = platform::SingleInstanceLock::Refusal;
+  switch (lock.Refused()) {
+    case Refusal::kFolderIsLink:
+      return ProgramText("batch.lockFolderIsLink", "Its folder is a symbolic link");
+    case Refusal::kFolderOfAnotherUser:
+      return ProgramText("batch.lockFolderOfAnotherUser", "Its folder belongs to another user");
+    case Refusal::kFolderOpenToOthers:
+      return ProgramText("batch.lockFolderOpenToOthers", "Other users can write to its folder");
+    case Refusal::kLockIsLink:
+      return ProgramText("batch.lockIsLink", "It is a symbolic link");
+    case Refusal::kNone:
+      break;
+  }
+  return std::strerror(lock.Error());
+}
+
 }  // namespace
 
 void CTrillotApp::ReportLockFailure(const platform::SingleInstanceLock& lock) {
   const std::string line = platform::Format(
       ProgramText("batch.lockFailed",
                   "Can not open application.\n- The lock file %s can not be made: %s."),
-      platform::PrintableName(lock.Path()), std::string(std::strerror(lock.Error())));
+      platform::PrintableName(lock.Path()), LockFailureReason(lock));
   platform::messages().DoMessageBoxUnlessBatch(1, line, kStyleStopOk, 0);
 }
 

@@ -2,13 +2,21 @@
 #include "TestPaths.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ProgramFolder.h"
 #include "platform/sys/SingleInstanceLock.h"
@@ -243,6 +251,151 @@ TEST(TrillotProcess, OutputNameWithoutASongWritesNothing) {
   auto run = RunProgram(folder, {"-OUTPUT:" + folder.AppDir() + "out.mmf"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_FALSE(std::filesystem::exists(folder.AppDir() + "out.mmf"));
+}
+
+/// User ids of no one on the machine, of this test process alone: its runs in /tmp meet no
+/// other's.
+uid_t UnusedUser(int n) { return static_cast<uid_t>(30000000 + 4 * ::getpid() + n); }
+
+std::string UsersLockFolder(const std::string& runtime, uid_t uid) {
+  return runtime + "/KORVAN_Trillot-" + std::to_string(uid);
+}
+
+/// Batch runs of the program as other users: the folder open to them, a song, and for each
+/// user an output and a profile of its own in "out/". What their runs leave in /tmp goes with
+/// the object.
+class OtherUsersRuns {
+ public:
+  explicit OtherUsersRuns(std::vector<uid_t> users) : m_users(std::move(users)) {
+    m_folder.SetEnv("QT_QPA_PLATFORM", "");
+    m_folder.SetEnv("TRILLOT_UI_REPORT", "");
+    const std::filesystem::path app = m_folder.AppDir();
+    ::chmod(app.parent_path().parent_path().c_str(), 0755);
+    ::chmod(app.c_str(), 0755);
+    std::filesystem::create_directory(app / "out");
+    ::chmod((app / "out").c_str(), 0777);
+    WriteSong(Song());
+  }
+  ~OtherUsersRuns() {
+    std::error_code ec;
+    for (const uid_t uid : m_users) std::filesystem::remove_all(UsersLockFolder("/tmp", uid), ec);
+    // Where every user's lock once was.
+    struct stat st {};
+    if (::lstat("/tmp/KORVAN_Trillot.lock", &st) == 0 &&
+        std::find(m_users.begin(), m_users.end(), st.st_uid) != m_users.end()) {
+      std::filesystem::remove("/tmp/KORVAN_Trillot.lock", ec);
+    }
+  }
+
+  ProgramFolder& Folder() { return m_folder; }
+  std::string Song() const { return m_folder.AppDir() + "song.mid"; }
+  std::string Out(uid_t uid) const { return m_folder.AppDir() + "out/" + std::to_string(uid) + ".mmf"; }
+
+  startuptest::RunResult Convert(uid_t uid) {
+    const std::string id = std::to_string(uid);
+    std::filesystem::remove(Out(uid));
+    m_folder.SetEnv("TRILLOT_PROFILE", m_folder.AppDir() + "out/" + id + ".conf");
+    return RunProgram(m_folder, {Song(), "-OUTPUT:" + Out(uid)},
+                      {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  }
+
+ private:
+  ProgramFolder m_folder;
+  std::vector<uid_t> m_users;
+};
+
+TEST(TrillotProcess, UsersOfASharedRuntimeFolderRunSideBySide) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as other users";
+  const uid_t a = UnusedUser(0);
+  const uid_t b = UnusedUser(1);
+  OtherUsersRuns runs({a, b});
+  const std::string shared = runs.Folder().AppDir() + "shared";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  struct Case {
+    const char* what;
+    std::string named;  // TRILLOT_RUNTIME_DIR; empty for none
+    std::string runtime;
+  };
+  const Case cases[] = {
+      {"no runtime folder named: /tmp", "", "/tmp"},
+      {"a TRILLOT_RUNTIME_DIR that every user can write to", shared, shared},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runs.Folder().SetEnv("TRILLOT_RUNTIME_DIR", c.named);
+    runs.Folder().SetEnv("XDG_RUNTIME_DIR", "");
+    // One after the other: the lock file that the first leaves stops no one.
+    for (const uid_t uid : {a, b}) {
+      auto run = runs.Convert(uid);
+      EXPECT_EQ(run.status, 0) << uid << ": " << run.err;
+      EXPECT_TRUE(std::filesystem::exists(runs.Out(uid)));
+    }
+    // While the first user's instance runs (its lock held), that user's second run is refused
+    // and the other user's runs.
+    const std::string lock = UsersLockFolder(c.runtime, a) + "/KORVAN_Trillot.lock";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(held, 0) << lock;
+    if (held < 0) continue;
+    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    auto again = runs.Convert(a);
+    EXPECT_EQ(again.status, 3);
+    EXPECT_EQ(again.err, "Trillot: Can not open application.\nTrillot: - Application is already running.\n");
+    auto other = runs.Convert(b);
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_TRUE(std::filesystem::exists(runs.Out(b)));
+    ::close(held);
+  }
+}
+
+TEST(TrillotProcess, LockFolderPlantedByAnotherUserEndsTheStartWithItsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+  const uid_t user = UnusedUser(0);
+  const uid_t planter = 65534;  // nobody
+  OtherUsersRuns runs({user});
+  runs.Folder().SetEnv("TRILLOT_RUNTIME_DIR", "");
+  runs.Folder().SetEnv("XDG_RUNTIME_DIR", "");
+  const std::string planted = UsersLockFolder("/tmp", user);
+  const std::string planters = runs.Folder().AppDir() + "planters";
+  std::filesystem::create_directory(planters);
+  ASSERT_EQ(::chown(planters.c_str(), planter, planter), 0);
+  ::chmod(planters.c_str(), 0777);
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* language;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link to a folder of the planter's", [&] { std::filesystem::create_symlink(planters, planted); }, "en",
+       "Its folder is a symbolic link"},
+      {"a folder of the planter's", [&] { std::filesystem::create_directory(planted); }, "en",
+       "Its folder belongs to another user"},
+      {"a file of the planter's", [&] { std::ofstream(planted) << "x"; }, "en", "Not a directory"},
+      {"a folder of the planter's, in Chinese", [&] { std::filesystem::create_directory(planted); }, "zh_CN",
+       "它的文件夹属于另一个用户"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(planted);
+    c.plant();
+    ASSERT_EQ(::lchown(planted.c_str(), planter, planter), 0);
+    ::chmod(planted.c_str(), 0777);
+    runs.Folder().SetEnv("TRILLOT_LANG", c.language);
+    auto run = runs.Convert(user);
+    EXPECT_EQ(run.status, 2);
+    const std::string lock = planted + "/KORVAN_Trillot.lock";
+    if (std::string(c.language) == "en") {
+      EXPECT_EQ(run.err, "Trillot: Can not open application.\nTrillot: - The lock file " + lock +
+                             " can not be made: " + c.reason + ".\n");
+    } else {
+      EXPECT_THAT(run.err, HasSubstr(lock));
+      EXPECT_THAT(run.err, HasSubstr(c.reason));
+    }
+    EXPECT_FALSE(std::filesystem::exists(runs.Out(user)));
+    EXPECT_TRUE(std::filesystem::is_empty(planters));
+  }
+  std::filesystem::remove_all(planted);
 }
 
 }  // namespace
