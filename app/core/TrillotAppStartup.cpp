@@ -129,10 +129,10 @@ CTrillotApp::StartResult CTrillotApp::InitInstance(const std::vector<std::string
   if (!OpenCommandLineSong()) {
     if (!HasOutputPath()) return StartResult::Ended;
     m_batchOpenFailed = true;
-    // No reader is given an empty song, so no reader's box says why: while the run's windows
-    // are there, the line the run ends with shows as one.
-    if (IsEmptySongFile(m_commandLineFile))
-      platform::messages().ShowBoxForBatch(CannotOpenText(m_commandLineFile));
+    // A song refused for its size, for having no bytes or for its division: no reader's box
+    // says so, so while the run's windows are there the line the run ends with shows as one.
+    const std::string refusal = OwnRefusalText(m_commandLineFile);
+    if (!refusal.empty()) platform::messages().ShowBoxForBatch(refusal);
     return EndBatchRun();
   }
   // Step 28.

@@ -205,6 +205,17 @@ class TrillotBatchProcess : public startuptest::BatchRunTest {
     return folder.AppDir() + name;
   }
 
+  /// Runs on the display; where the program reports what its boxes say.
+  std::string UseDisplay(const std::string& display) {
+    folder.SetEnv("DISPLAY", display);
+    // No D-Bus session on this display: Qt's look for one ends at once, where without an
+    // address libdbus would try to launch a bus of its own.
+    folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
+    const std::string report = folder.AppDir() + "live-report.txt";
+    folder.SetEnv("TRILLOT_UI_LIVE_REPORT", report);
+    return report;
+  }
+
   /// Songs the readers refuse for their bytes: empty, cut short, or text.
   struct RefusedSongs {
     std::string nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf;
@@ -218,6 +229,27 @@ class TrillotBatchProcess : public startuptest::BatchRunTest {
             Written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40)),
             Written("text.mid", Bytes(text.begin(), text.end())),
             Written("text.mmf", Bytes(text.begin(), text.end()))};
+  }
+
+  /// Whole songs but for the chunk where the header's one track should begin, which is not
+  /// "MTrk": a chunk of another id before the track, a header whose length says 8 (2 bytes
+  /// more than it has), a track chunk named "XTrk".
+  struct NoTrackSongs {
+    std::string unknownChunk, header8, xtrk;
+  };
+  NoTrackSongs WriteNoTrackSongs() const {
+    const Bytes tune = TuneSmf();
+    const auto track = tune.begin() + 14;
+    Bytes unknown(tune.begin(), track);
+    unknown.insert(unknown.end(), {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2});
+    unknown.insert(unknown.end(), track, tune.end());
+    Bytes header8(tune.begin(), track);
+    header8[7] = 8;
+    header8.insert(header8.end(), {0, 0});
+    header8.insert(header8.end(), track, tune.end());
+    Bytes xtrk = tune;
+    xtrk[14] = 'X';
+    return {Written("unknownchunk.mid", unknown), Written("header8.mid", header8), Written("xtrk.mid", xtrk)};
   }
 };
 
@@ -974,13 +1006,8 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb, xdotool and xinput");
   const VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  folder.SetEnv("DISPLAY", display.Name());
-  // No D-Bus session on this display: Qt's look for one ends at once, where without an
-  // address libdbus would try to launch a bus of its own.
-  folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
   // What the boxes say is read from the program's live report.
-  const std::string report = folder.AppDir() + "live-report.txt";
-  folder.SetEnv("TRILLOT_UI_LIVE_REPORT", report);
+  const std::string report = UseDisplay(display.Name());
   WriteBytes(Song(), TuneSmf());
   WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   const Bytes tune = TuneSmf();
@@ -993,6 +1020,16 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   const std::string nothingVelk = folder.AppDir() + "0bytes.mmf";
   WriteBytes(nothingVelk, {});
   const std::string missingSong = folder.AppDir() + "not-there.mid";
+  const std::string xtrk = WriteNoTrackSongs().xtrk;
+  const std::string voices129 =
+      Written("voices129.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
+  const std::string tooFast = Written("tempo59999.mid", SongAtTempo(59999));
+  const std::string frames23 = TestInput("smpte-23-frames.mid");
+  // One byte more than the readers take, sparse.
+  const std::string overSmf = Written("over.mid", startuptest::SmfHeader(0, 1, 480));
+  ASSERT_EQ(::truncate(overSmf.c_str(), 613566757), 0);
+  const std::string overVelk = Written("over.mmf", {'M', 'M', 'M', 'D'});
+  ASSERT_EQ(::truncate(overVelk.c_str(), 1073741824), 0);
   ASSERT_EQ(::mkfifo(Out("fifo.mmf").c_str(), 0600), 0);
   const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
   const std::string saveFailed = "Can not save VELK(SMF) file.\n- Illegal output stream.";
@@ -1052,6 +1089,49 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
        {"Trillot"},
        {"Can not open " + nothingVelk + ": The file is empty."},
        nothingVelk},
+      {"a chunk where the track should begin that is no track", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The file has no track chunk where track 1 should begin.\nTrillot: Can not open " + xtrk + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {notConverted + "\n- The file has no track chunk where track 1 should begin."},
+       xtrk},
+      {"a tempo out of range", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The tempo of 59999 microseconds a quarter note is outside 60000 to 6000000.\n"
+       "Trillot: Can not open " + tooFast + ".\n" + kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {notConverted + "\n- The tempo of 59999 microseconds a quarter note is outside 60000 to 6000000."},
+       tooFast},
+      // No other box says these: the program's own line is a box of its own.
+      {"a song of 129 voices", nullptr, Out("old.mmf"),
+       "Trillot: The song needs 129 voices: at most 128 fit.\nTrillot: Can not open " + voices129 + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {"The song needs 129 voices: at most 128 fit."},
+       voices129},
+      {"a time code of 23 frames", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " + frames23 +
+           ": The time division in its header can not be read.\n" + kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot", "Trillot"},
+       {"Can not convert file.\n- DLL: Illegal format type.",
+        "Can not open " + frames23 + ": The time division in its header can not be read."},
+       frames23},
+      {"a Standard MIDI File too large to read", nullptr, Out("old.mmf"),
+       "Trillot: Can not open " + overSmf + ": Larger than the 613566756 bytes a song file of its kind may have.\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {"Can not open " + overSmf + ": Larger than the 613566756 bytes a song file of its kind may have."},
+       overSmf},
+      // The VELK reader's own box stays; the size is the reason.
+      {"a VELK file too large to read", nullptr, Out("old.mid"),
+       "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + overVelk +
+           ": Larger than the 1073741823 bytes a song file of its kind may have.\n" + kNothingWritten + Out("old.mid") +
+           ".\n",
+       {"Trillot", "Trillot"},
+       {"Can not open VELK(SMF) file.\n- Illegal file format.",
+        "Can not open " + overVelk + ": Larger than the 1073741823 bytes a song file of its kind may have."},
+       overVelk},
       // A song that is not there: the line alone, as before.
       {"a missing song", nullptr, Out("old.mmf"),
        "Trillot: Can not open " + missingSong + ": No such file or directory.\n" + kNothingWritten +
@@ -1422,12 +1502,11 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
     return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
            ".\n";
   };
-  // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the run
-  // names the one it refused before the converter's own message.
+  // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the
+  // converter's box names the one it refused.
   const auto tempoRefused = [](const std::string& tempo, const std::string& path) {
-    return "Trillot: The tempo of " + tempo +
-           " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not convert file.\n"
-           "Trillot: - DLL: Can not create file.\nTrillot: Can not open " + path + ".\n";
+    return "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\nTrillot: - The tempo of " + tempo +
+           " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not open " + path + ".\n";
   };
   const std::string tooFast = Written("tempo59999.mid", SongAtTempo(59999));
   const std::string tooSlow = Written("tempo6000001.mid", SongAtTempo(6000001));
@@ -1447,6 +1526,7 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   // Files the readers refuse for their bytes: the converter's box says why, in a line of its
   // own under the converter's lines.
   const auto [nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf] = WriteRefusedSongs();
+  const auto [unknownChunk, header8, xtrk] = WriteNoTrackSongs();
   const std::string velk = Out("whole.mmf");
   ASSERT_EQ(Convert(Song(), velk).status, 0);
   const Bytes velkBytes = ReadBytes(velk);
@@ -1506,11 +1586,11 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"65 drum keys under two kits exported to SMF", kitChange, Out("kitchange.mid"), 1,
        voicesRefused(130, kitChange)},
       {"a tempo of 59999 in Chinese", tooFast, Out("tempo59999.mmf"), 1,
-       "Trillot: 速度为每四分音符 59999 微秒，超出了 60000 至 6000000 的范围。\nTrillot: 无法转换文件。\n"
-       "Trillot: - DLL：无法创建文件。\nTrillot: 无法打开 " + tooFast + "。\n",
+       "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\n"
+       "Trillot: - 速度为每四分音符 59999 微秒，超出了 60000 至 6000000 的范围。\nTrillot: 无法打开 " + tooFast + "。\n",
        "zh_CN"},
       {"65 drum keys under two kits in Chinese", kitChange, Out("kitchange.mmf"), 1,
-       "Trillot: 乐曲需要 130 个音色: 最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
+       "Trillot: 乐曲需要 130 个音色：最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
       {"an empty SMF", nothingMid, Out("nothing.mmf"), 1, emptyRefused(nothingMid)},
       {"an empty VELK file", nothingMmf, Out("nothing.mid"), 1, emptyRefused(nothingMmf)},
       {"an SMF cut inside its header", cutHeader, Out("cutheader.mmf"), 1,
@@ -1520,13 +1600,25 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"an SMF cut inside its track exported to SMF", cutTrack, Out("cuttrack.mid"), 1,
        smfRefused("The file ends before the end of track 1.", cutTrack)},
       {"a text named as an SMF", textMid, Out("text.mmf"), 1, smfRefused("The file is not a Standard MIDI File.", textMid)},
+      {"an unknown chunk before the track", unknownChunk, Out("unknownchunk.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", unknownChunk)},
+      {"a header whose length is 8", header8, Out("header8.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", header8)},
+      {"a track chunk named XTrk", xtrk, Out("xtrk.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", xtrk)},
+      {"a track chunk named XTrk exported to SMF", xtrk, Out("xtrk.mid"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", xtrk)},
       {"a text named as a VELK file", textMmf, Out("text.mid"), 1,
        velkRefused("Illegal format type.", "The file is not a VELK file.", textMmf)},
       {"a VELK file cut short", cutVelk, Out("cut.mid"), 1,
        velkRefused("Can not create file.", "The file has 30 bytes, fewer than the " + velkDeclared + " its header declares.",
                    cutVelk)},
       {"an empty SMF in Chinese", nothingMid, Out("nothing.mmf"), 1,
-       "Trillot: 无法打开 " + nothingMid + ": 文件是空的。\n", "zh_CN"},
+       "Trillot: 无法打开 " + nothingMid + "：文件是空的。\n", "zh_CN"},
+      {"a track chunk named XTrk in Chinese", xtrk, Out("xtrk.mmf"), 1,
+       "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\nTrillot: - 文件在第 1 个音轨应开始的位置没有音轨块。\n"
+       "Trillot: 无法打开 " + xtrk + "。\n",
+       "zh_CN"},
       {"an SMF cut inside its track in Chinese", cutTrack, Out("cuttrack.mmf"), 1,
        "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\nTrillot: - 文件在第 1 个音轨结束之前就结束了。\n"
        "Trillot: 无法打开 " + cutTrack + "。\n",
@@ -1575,7 +1667,7 @@ TEST_F(TrillotBatchProcess, AFileTooLargeToReadIsRefusedForItsSize) {
       {"a VELK file of one byte too many", overVelk, "en",
        "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + overVelk + ": Larger than the 1073741823 bytes a song file of its kind may have.\n"},
       {"in Chinese", overSmf, "zh_CN",
-       "Trillot: 无法打开 " + overSmf + ": 大于此类乐曲文件所允许的 613566756 字节。\n"},
+       "Trillot: 无法打开 " + overSmf + "：大于此类乐曲文件所允许的 613566756 字节。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
