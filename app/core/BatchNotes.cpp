@@ -88,6 +88,11 @@ std::string OwnRefusalText(const std::string& song) {
   return reason.empty() ? std::string() : CannotOpenBecause(song, reason);
 }
 
+std::string WrittenInsteadText(const std::string& written, const std::string& output) {
+  return platform::Format(ProgramText("batch.writtenInstead", "The song was written to %s, not to %s."),
+                          PrintableName(written), PrintableName(output));
+}
+
 std::string NoSongText(const std::vector<std::string>& unused) {
   std::string names;
   size_t count = 0;

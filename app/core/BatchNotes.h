@@ -21,6 +21,9 @@ std::string CannotOpenText(const std::string& song);
 /// reader's box says it.
 std::string OwnRefusalText(const std::string& song);
 
+/// A batch run wrote another file than the output named (a Save As after a failed save): which.
+std::string WrittenInsteadText(const std::string& written, const std::string& output);
+
 /// No song was given, and which arguments were taken for none (empty ones left out).
 std::string NoSongText(const std::vector<std::string>& unused);
 

@@ -1,6 +1,8 @@
 // The application object's start-up and exit.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/core/BatchNotes.h"
 #include "app/core/CommandLine.h"
@@ -302,9 +304,18 @@ void CTrillotApp::RunBatchConversion() {
   if (same(endings[2])) OnFileExportSMF();
 }
 
-void CTrillotApp::MarkOutputWritten() {
+void CTrillotApp::MarkOutputWritten(const std::string& path) {
   m_outputWritten = true;
-  platform::ForgetNothingWrittenLine();
+  m_writtenPath = path;
+  if (GetFileWrittenInstead().empty()) platform::ForgetNothingWrittenLine();
+}
+
+std::string CTrillotApp::GetFileWrittenInstead() const {
+  if (!m_outputWritten || !HasOutputPath()) return {};
+  // The same file by another spelling (the song's path is made absolute) is the output.
+  std::error_code ec;
+  if (std::filesystem::equivalent(m_writtenPath, m_outputPath, ec)) return {};
+  return m_writtenPath;
 }
 
 CTrillotApp::StartResult CTrillotApp::EndBatchRun() {

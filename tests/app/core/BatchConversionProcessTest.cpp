@@ -844,7 +844,8 @@ class VirtualDisplay {
 };
 
 /// Answers the windows of the given titles that come up on the display with Escape, as a user
-/// would, until it is stopped, and keeps a log of what it saw and did for a failure to show.
+/// would (or, for a title given a name, by typing the name and Return, as into a file dialog),
+/// until it is stopped, and keeps a log of what it saw and did for a failure to show.
 /// Each window is first left alone for a while: a box must wait for its answer, so one that goes
 /// by itself is reported. Others (the busy picture) are left alone. Before its first answer, the
 /// text of a message box is read from the program's live report.
@@ -858,10 +859,12 @@ class BoxAnswerer {
     std::string log;                      // what the answerer saw and did, with milliseconds
   };
 
-  BoxAnswerer(std::string display, std::set<std::string> titles, std::string report = {})
+  BoxAnswerer(std::string display, std::set<std::string> titles, std::string report = {},
+              std::map<std::string, std::string> typed = {})
       : m_display(std::move(display)),
         m_titles(std::move(titles)),
         m_report(std::move(report)),
+        m_typed(std::move(typed)),
         m_thread([this] { Run(); }) {}
   ~BoxAnswerer() { Stop(); }
   BoxAnswerer(const BoxAnswerer&) = delete;
@@ -905,11 +908,6 @@ class BoxAnswerer {
     m_result.log += std::to_string(ms) + " ms: " + what + "\n";
   }
 
-  /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
-  /// the key goes down and up through one request stream (XTEST), so that it cannot stay down.
-  /// (`key --window` on the focused box sends the press through the display's keyboard; once
-  /// the box has closed on it, the release does not go the same way, and the display holds
-  /// Escape down and repeats it into every later window on it.)
   /// The text of the message box that the live report says is up; nothing when none is.
   std::optional<std::string> ReportedBoxText() const {
     std::ifstream in(m_report);
@@ -932,6 +930,11 @@ class BoxAnswerer {
     return std::nullopt;
   }
 
+  /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
+  /// the key goes down and up through one request stream (XTEST), so that it cannot stay down.
+  /// (`key --window` on the focused box sends the press through the display's keyboard; once
+  /// the box has closed on it, the release does not go the same way, and the display holds
+  /// Escape down and repeats it into every later window on it.)
   void Answer(const std::string& id, Window& w) {
     if (!w.answeredAt && !m_report.empty()) {
       if (const std::optional<std::string> text = ReportedBoxText()) {
@@ -940,9 +943,16 @@ class BoxAnswerer {
       }
     }
     Output("timeout 10 xdotool windowfocus --sync " + id);
-    Output("xdotool key Escape");
+    const auto typed = m_typed.find(w.title);
+    if (typed == m_typed.end()) {
+      Output("xdotool key Escape");
+    } else {
+      // Typed as keys of the display's own keyboard, as Escape is.
+      Output("xdotool type --delay 5 '" + typed->second + "'");
+      Output("xdotool key Return");
+    }
     w.answeredAt = Clock::now();
-    Log("answered " + id + " with Escape");
+    Log("answered " + id + (typed == m_typed.end() ? " with Escape" : " with " + typed->second));
     for (const std::string& line : Output("xinput query-state 'Virtual core XTEST keyboard'")) {
       if (line.find("=down") == std::string::npos) continue;
       m_result.heldKeys.push_back(line);
@@ -993,6 +1003,7 @@ class BoxAnswerer {
   std::string m_display;
   std::set<std::string> m_titles;
   std::string m_report;
+  std::map<std::string, std::string> m_typed;
   std::map<std::string, Window> m_windows;
   Result m_result;
   const Clock::time_point m_start = Clock::now();
@@ -1164,6 +1175,47 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_FALSE(fs::exists(Out("old.mid")));
   EXPECT_TRUE(fs::is_fifo(Out("fifo.mmf")));
+}
+
+TEST_F(TrillotBatchProcess, WithADisplayASaveAsToAnotherNameEndsByNamingTheFileWritten) {
+  // The failed save's box, then Save As: the name typed there is written, and the run, which
+  // ends with 0, says that it wrote that file and not the output named.
+  TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb, xdotool and xinput");
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const std::string report = UseDisplay(display.Name());
+  WriteBytes(Song(), TuneSmf());
+  const std::string named = Out("gone/x.mmf");
+  const std::string typed = Out("saved-as.mmf");
+  struct Case {
+    const char* language;
+    std::string dialog;  // the Save As dialog's title
+    std::string err;
+  };
+  const Case cases[] = {
+      {"en", "Save As",
+       kSaveFailed + ("Trillot: " + named + ": No such file or directory.\n") + "Trillot: The song was written to " +
+           typed + ", not to " + named + ".\n"},
+      {"zh_CN", "另存为",
+       "Trillot: 无法保存 VELK(SMF) 文件。\nTrillot: - 输出流不合法。\nTrillot: " + named +
+           "：No such file or directory。\nTrillot: 乐曲已写入 " + typed + "，而不是 " + named + "。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    fs::remove(typed);
+    BoxAnswerer answerer(display.Name(), {"Trillot", c.dialog}, report, {{c.dialog, typed}});
+    RunResult run = Convert(Song(), named);
+    const BoxAnswerer::Result windows = answerer.Stop();
+    EXPECT_EQ(run.status, 0) << windows.log;
+    EXPECT_EQ(run.err, c.err) << windows.log;
+    EXPECT_EQ(windows.shown, (std::vector<std::string>{"Trillot", c.dialog})) << windows.log;
+    EXPECT_THAT(windows.unanswered, ::testing::IsEmpty()) << windows.log;
+    EXPECT_THAT(windows.heldKeys, ::testing::IsEmpty()) << windows.log;
+    const Bytes written = ReadBytes(typed);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + std::min<size_t>(written.size(), 4)), "MMMD");
+    EXPECT_FALSE(fs::exists(named));
+  }
 }
 
 /// A long format-0 song: `notes` notes an eighth long, one after the other, within every
