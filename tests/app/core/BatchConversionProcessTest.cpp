@@ -882,6 +882,8 @@ class BoxAnswerer {
   static constexpr auto kLeftAlone = std::chrono::milliseconds(1000);
   // An answered window still there after this long is answered again.
   static constexpr auto kAnswerAgainAfter = std::chrono::milliseconds(3000);
+  // How long the live report may take to name a window that is up.
+  static constexpr auto kReportWithin = std::chrono::milliseconds(10000);
 
   struct Window {
     std::string title;
@@ -908,14 +910,27 @@ class BoxAnswerer {
     m_result.log += std::to_string(ms) + " ms: " + what + "\n";
   }
 
-  /// The text of the message box that the live report says is up; nothing when none is.
-  std::optional<std::string> ReportedBoxText() const {
+  /// The modal window that the live report says is up: its X window, and a message box's text.
+  struct ReportedModal {
+    std::string xid;
+    std::optional<std::string> text;
+  };
+
+  /// The modal window of the live report; nothing when none is up.
+  std::optional<ReportedModal> ReportedModalWindow() const {
     std::ifstream in(m_report);
+    const std::string xidMarker = " xid=";
     const std::string marker = " text=\"";
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("modal ", 0) != 0) continue;
+      ReportedModal modal;
+      const size_t xid = line.find(xidMarker);
+      if (xid != std::string::npos) {
+        const size_t from = xid + xidMarker.size();
+        modal.xid = line.substr(from, line.find(' ', from) - from);
+      }
       const size_t at = line.find(marker);
-      if (at == std::string::npos || line.back() != '"') return std::nullopt;
+      if (at == std::string::npos || line.back() != '"') return modal;
       std::string text;
       const std::string quoted = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
       for (size_t i = 0; i < quoted.size(); ++i) {
@@ -925,9 +940,25 @@ class BoxAnswerer {
           text += quoted[i];
         }
       }
-      return text;
+      modal.text = text;
+      return modal;
     }
     return std::nullopt;
+  }
+
+  /// The live report of the window: the program writes it from its own loop, so it can still
+  /// tell of the window before; it is read again until it names this one, for a while.
+  std::optional<ReportedModal> ReportedModalWindow(const std::string& id) {
+    const Clock::time_point until = Clock::now() + kReportWithin;
+    for (;;) {
+      std::optional<ReportedModal> modal = ReportedModalWindow();
+      if (modal && modal->xid == id) return modal;
+      if (Clock::now() >= until) {
+        Log("the live report does not name " + id);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 
   /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
@@ -937,9 +968,10 @@ class BoxAnswerer {
   /// Escape down and repeats it into every later window on it.)
   void Answer(const std::string& id, Window& w) {
     if (!w.answeredAt && !m_report.empty()) {
-      if (const std::optional<std::string> text = ReportedBoxText()) {
-        m_result.texts.push_back(*text);
-        Log("its text: " + *text);
+      const std::optional<ReportedModal> modal = ReportedModalWindow(id);
+      if (modal && modal->text) {
+        m_result.texts.push_back(*modal->text);
+        Log("its text: " + *modal->text);
       }
     }
     Output("timeout 10 xdotool windowfocus --sync " + id);
