@@ -52,19 +52,21 @@ std::string TooLargeReason(const std::string& song) {
       std::to_string(limit));
 }
 
-}  // namespace
-
-std::string CannotOpenText(const std::string& song) {
-  const platform::FileError error = platform::CheckRegularFile(song);
-  std::string reason = error.code == 0 ? std::string() : error.Reason();
-  if (reason.empty()) reason = TooLargeReason(song);
+/// Why the program refuses a song that it can read, by its size or its header; empty when it
+/// refuses it for none of these.
+std::string OwnReason(const std::string& song) {
+  std::string reason = TooLargeReason(song);
   // An empty file is refused before any reader sees it, as one that cannot be read at all.
-  if (reason.empty() && IsEmptySongFile(song)) {
+  if (reason.empty() && platform::RegularFileSize(song) == uint64_t{0}) {
     reason = ProgramText("batch.emptyFile", "The file is empty");
   }
   if (reason.empty() && IsRefusedForItsDivision(song)) {
     reason = ProgramText("batch.untimedDivision", "The time division in its header can not be read");
   }
+  return reason;
+}
+
+std::string CannotOpenBecause(const std::string& song, const std::string& reason) {
   if (reason.empty()) {
     return platform::Format(ProgramText("batch.cannotOpen", "Can not open %s."),
                             PrintableName(song));
@@ -73,8 +75,22 @@ std::string CannotOpenText(const std::string& song) {
                           PrintableName(song), reason);
 }
 
-bool IsEmptySongFile(const std::string& song) {
-  return platform::RegularFileSize(song) == uint64_t{0};
+}  // namespace
+
+std::string CannotOpenText(const std::string& song) {
+  const platform::FileError error = platform::CheckRegularFile(song);
+  return CannotOpenBecause(song, error.code == 0 ? OwnReason(song) : error.Reason());
+}
+
+std::string OwnRefusalText(const std::string& song) {
+  if (platform::CheckRegularFile(song).code != 0) return {};
+  const std::string reason = OwnReason(song);
+  return reason.empty() ? std::string() : CannotOpenBecause(song, reason);
+}
+
+std::string WrittenInsteadText(const std::string& written, const std::string& output) {
+  return platform::Format(ProgramText("batch.writtenInstead", "The song was written to %s, not to %s."),
+                          PrintableName(written), PrintableName(output));
 }
 
 std::string NoSongText(const std::vector<std::string>& unused) {

@@ -16,8 +16,13 @@ std::string NothingWrittenText(const std::string& output);
 /// division times no tick.
 std::string CannotOpenText(const std::string& song);
 
-/// Whether the song is a regular file of no bytes, which no reader is given.
-bool IsEmptySongFile(const std::string& song);
+/// CannotOpenText, when its reason is the program's own (the song is larger than its reader
+/// takes, empty, or of a division that times no tick) and not the system's; else empty. No
+/// reader's box says it.
+std::string OwnRefusalText(const std::string& song);
+
+/// A batch run wrote another file than the output named (a Save As after a failed save): which.
+std::string WrittenInsteadText(const std::string& written, const std::string& output);
 
 /// No song was given, and which arguments were taken for none (empty ones left out).
 std::string NoSongText(const std::vector<std::string>& unused);

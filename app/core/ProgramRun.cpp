@@ -42,6 +42,12 @@ void ReportNothingWritten(const CTrillotApp& app, IMessagePresenter& presenter) 
   presenter.Note(NothingWrittenText(app.GetOutputPath()));
 }
 
+/// The last line of a batch run that wrote another file than the output named: which.
+void ReportWrittenInstead(const CTrillotApp& app, IMessagePresenter& presenter) {
+  const std::string written = app.GetFileWrittenInstead();
+  if (!written.empty()) presenter.Note(WrittenInsteadText(written, app.GetOutputPath()));
+}
+
 const char* NonEmptyEnv(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
@@ -82,7 +88,10 @@ int RunTrillot(const std::vector<std::string>& args, std::FILE* err, const RunOp
   const CTrillotApp::StartResult result = app.InitInstance(args);
   if (result != CTrillotApp::StartResult::BatchEnded) profile.SetDeferred(false);
   int status = ExitStatusOf(result, app.HasOutputPath() != 0, app.HasWrittenOutput());
-  if (result == CTrillotApp::StartResult::BatchEnded && status != 0) ReportNothingWritten(app, presenter);
+  if (result == CTrillotApp::StartResult::BatchEnded) {
+    if (status != 0) ReportNothingWritten(app, presenter);
+    if (status == 0) ReportWrittenInstead(app, presenter);
+  }
   if (result == CTrillotApp::StartResult::Running && !app.HasOutputPath()) {
     if (options.whenRunning) {
       status = options.whenRunning(app);

@@ -443,6 +443,9 @@ class CTrillotApp : public platform::IAppSettings {
   bool IsFileCommandEnabled(int id) const;
   /// True once a save or export wrote its file in this run (batch conversion ends with 0).
   bool HasWrittenOutput() const { return m_outputWritten; }
+  /// The file a batch run wrote when it is not the output named (a Save As after a failed save
+  /// gave another name); empty when it is, or nothing was written.
+  std::string GetFileWrittenInstead() const;
   /// True when a batch run ended because the song of the command line could not be opened.
   bool HasBatchOpenFailed() const { return m_batchOpenFailed; }
 
@@ -466,10 +469,11 @@ class CTrillotApp : public platform::IAppSettings {
   /// 7030 for the MFi profiles, else 7031.
   int ExportFailedMessage() const;
   void CloseSongState();
-  /// A save or export wrote its file: the run ends with 0, and a signal no longer says that
-  /// nothing was written.
-  void MarkOutputWritten();
+  /// A save or export wrote its file: the run ends with 0, and, when it is the output named, a
+  /// signal no longer says that nothing was written.
+  void MarkOutputWritten(const std::string& path);
   bool m_outputWritten = false;
+  std::string m_writtenPath;
   bool m_batchOpenFailed = false;
 
   // --- Region edit commands (TrillotAppEdit.cpp) --------------------------------------------

@@ -135,7 +135,7 @@ int CTrillotApp::SaveDocument(const std::string& path) {
   if (!result) return 0;
   doc->SetPathName(path);
   doc->SetModifiedFlags(CKZ1Doc::kFlagUnsaved);
-  MarkOutputWritten();
+  MarkOutputWritten(path);
   if (IMainFrame* frame = GetMainFrame()) frame->UpdateFrameTitle();
   return 1;
 }
@@ -398,7 +398,7 @@ bool CTrillotApp::WriteExportFile(const std::vector<uint8_t>& bytes, const Expor
     platform::NoteFileFailure(error);
     return false;
   }
-  MarkOutputWritten();
+  MarkOutputWritten(path);
   if (target.logId) platform::messages().AddAccessLog(target.logId, logged, {});
   return true;
 }

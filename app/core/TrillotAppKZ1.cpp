@@ -140,7 +140,7 @@ int CTrillotApp::ExportKZ1() {
     return 0;
   }
   platform::messages().AddAccessLog(kLogSaveVelk, target, {});
-  MarkOutputWritten();
+  MarkOutputWritten(target);
   return 1;
 }
 

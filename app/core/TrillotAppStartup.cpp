@@ -1,6 +1,8 @@
 // The application object's start-up and exit.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/core/BatchNotes.h"
 #include "app/core/CommandLine.h"
@@ -147,10 +149,10 @@ CTrillotApp::StartResult CTrillotApp::InitInstance(const std::vector<std::string
   if (!OpenCommandLineSong()) {
     if (!HasOutputPath()) return StartResult::Ended;
     m_batchOpenFailed = true;
-    // No reader is given an empty song, so no reader's box says why: while the run's windows
-    // are there, the line the run ends with shows as one.
-    if (IsEmptySongFile(m_commandLineFile))
-      platform::messages().ShowBoxForBatch(CannotOpenText(m_commandLineFile));
+    // A song refused for its size, for having no bytes or for its division: no reader's box
+    // says so, so while the run's windows are there the line the run ends with shows as one.
+    const std::string refusal = OwnRefusalText(m_commandLineFile);
+    if (!refusal.empty()) platform::messages().ShowBoxForBatch(refusal);
     return EndBatchRun();
   }
   // Step 28.
@@ -320,9 +322,18 @@ void CTrillotApp::RunBatchConversion() {
   if (same(endings[2])) OnFileExportSMF();
 }
 
-void CTrillotApp::MarkOutputWritten() {
+void CTrillotApp::MarkOutputWritten(const std::string& path) {
   m_outputWritten = true;
-  platform::ForgetNothingWrittenLine();
+  m_writtenPath = path;
+  if (GetFileWrittenInstead().empty()) platform::ForgetNothingWrittenLine();
+}
+
+std::string CTrillotApp::GetFileWrittenInstead() const {
+  if (!m_outputWritten || !HasOutputPath()) return {};
+  // The same file by another spelling (the song's path is made absolute) is the output.
+  std::error_code ec;
+  if (std::filesystem::equivalent(m_writtenPath, m_outputPath, ec)) return {};
+  return m_writtenPath;
 }
 
 CTrillotApp::StartResult CTrillotApp::EndBatchRun() {

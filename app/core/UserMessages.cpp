@@ -44,6 +44,12 @@ void UserMessages::NoteForBatch(const std::string& text) {
   if (m_app.HasOutputPath()) m_presenter.Note(text);
 }
 
+void UserMessages::SayForBatch(const std::string& text) {
+  if (!m_app.HasOutputPath()) return;
+  ++m_shown;
+  m_presenter.Present(text, message_box::kOk | message_box::kIconStop, 0);
+}
+
 void UserMessages::ShowBoxForBatch(const std::string& text) {
   if (!m_app.HasOutputPath()) return;
   ++m_shown;

@@ -33,6 +33,8 @@ class UserMessages final : public platform::IUserMessages {
   void Beep() override { m_presenter.Beep(); }
   /// In batch conversion the presenter notes the line; else nothing.
   void NoteForBatch(const std::string& text) override;
+  /// In batch conversion the presenter shows the box and prints its line; else nothing.
+  void SayForBatch(const std::string& text) override;
   /// In batch conversion the presenter shows the box only; else nothing.
   void ShowBoxForBatch(const std::string& text) override;
   unsigned ShownCount() const override { return m_shown; }

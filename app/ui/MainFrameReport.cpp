@@ -135,7 +135,7 @@ void ReportScreen(QTextStream& out, CMainFrame& frame) {
     }
   }
   if (const QWidget* modal = QApplication::activeModalWidget()) {
-    out << "modal \"" << modal->windowTitle() << "\"";
+    out << "modal \"" << modal->windowTitle() << "\" xid=" << modal->internalWinId();
     // A message box's text on one line: its line breaks as "\n", its backslashes doubled.
     if (const auto* box = qobject_cast<const QMessageBox*>(modal)) {
       out << " text=\""

@@ -82,6 +82,9 @@ class IUserMessages {
   /// A line that only batch conversion prints (on standard error, after the messages): why a
   /// file or a plug-in failed. A run with windows shows nothing of it.
   virtual void NoteForBatch(const std::string& /*text*/) {}
+  /// NoteForBatch's line, which on a display also shows as a box: why a song was refused, where
+  /// no other box says it.
+  virtual void SayForBatch(const std::string& text) { NoteForBatch(text); }
   /// In batch conversion on a display, a box with a line that the run prints at its end, for a
   /// refusal no other box explains. A run with windows, or without a display, shows nothing.
   virtual void ShowBoxForBatch(const std::string& /*text*/) {}

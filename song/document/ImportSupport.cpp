@@ -63,18 +63,19 @@ std::optional<uint32_t> FindRefusedTempo(const std::vector<uint8_t>& source) {
   }
 }
 
-void NoteRefusedTempo(const std::vector<uint8_t>& source) {
+/// The tempo the SMF converter refused the file for; empty when it names none.
+std::string RefusedTempoReason(const std::vector<uint8_t>& source) {
   const std::optional<uint32_t> tempo = FindRefusedTempo(source);
-  if (!tempo) return;
-  platform::messages().NoteForBatch(platform::Format(
+  if (!tempo) return {};
+  return platform::Format(
       platform::TextOr("batch.tempoOutOfRange",
                        "The tempo of %u microseconds a quarter note is outside %u to %u."),
-      *tempo, kMinImportTempo, kMaxImportTempo));
+      *tempo, kMinImportTempo, kMaxImportTempo);
 }
 
 /// Why a Standard MIDI File's bytes are none the SMF converter can read, by the layout of its
 /// header and tracks; empty when that layout is whole.
-std::string SmfRefusalReason(const std::vector<uint8_t>& source) {
+std::string SmfLayoutReason(const std::vector<uint8_t>& source) {
   using Kind = SmfLayoutFault::Kind;
   const SmfLayoutFault fault =
       FindSmfLayoutFault(source.data(), static_cast<uint32_t>(source.size()));
@@ -83,6 +84,11 @@ std::string SmfRefusalReason(const std::vector<uint8_t>& source) {
       return platform::TextOr("batch.notSmf", "The file is not a Standard MIDI File.");
     case Kind::kEndsInHeader:
       return platform::TextOr("batch.endsInHeader", "The file ends before the end of its header.");
+    case Kind::kNotTrackChunk:
+      return platform::Format(
+          platform::TextOr("batch.notTrackChunk",
+                           "The file has no track chunk where track %u should begin."),
+          fault.track + 1);
     case Kind::kEndsInTrack:
       return platform::Format(
           platform::TextOr("batch.endsInTrack", "The file ends before the end of track %u."),
@@ -90,6 +96,14 @@ std::string SmfRefusalReason(const std::vector<uint8_t>& source) {
     default:
       return {};
   }
+}
+
+/// Why the SMF converter refused a Standard MIDI File with `result`: its layout, else, for a
+/// general failure, a tempo it takes none of.
+std::string SmfRefusalReason(uint32_t result, const std::vector<uint8_t>& source) {
+  std::string reason = SmfLayoutReason(source);
+  if (reason.empty() && result == CNVERR_FAILED) reason = RefusedTempoReason(source);
+  return reason;
 }
 
 /// Why a VELK file's bytes are none a VELK converter can read, by its "MMMD" header; empty when
@@ -112,10 +126,11 @@ std::string VelkRefusalReason(const std::vector<uint8_t>& source) {
   }
 }
 
-/// Why converter `kind` refused the file, when its bytes say: cut short, or no file of the
-/// converter's kind. Empty for a file whole as far as its layout shows, and for other kinds.
-std::string RefusalReason(int kind, const std::vector<uint8_t>& source) {
-  if (kind == kSmfConverter) return SmfRefusalReason(source);
+/// Why converter `kind` refused the file with `result`, when its bytes say: cut short, no file
+/// of the converter's kind, or a tempo out of the SMF converter's range. Empty for a file whole
+/// as far as its bytes show, and for other kinds.
+std::string RefusalReason(int kind, uint32_t result, const std::vector<uint8_t>& source) {
+  if (kind == kSmfConverter) return SmfRefusalReason(result, source);
   if (std::find(std::begin(kVelkConverters), std::end(kVelkConverters), kind) !=
       std::end(kVelkConverters)) {
     return VelkRefusalReason(source);
@@ -126,7 +141,7 @@ std::string RefusalReason(int kind, const std::vector<uint8_t>& source) {
 }  // namespace
 
 void NoteTooManyVoices(int needed, int fit) {
-  platform::messages().NoteForBatch(platform::Format(
+  platform::messages().SayForBatch(platform::Format(
       platform::TextOr("batch.tooManyVoices", "The song needs %d voices: at most %d fit."), needed,
       fit));
 }
@@ -184,10 +199,9 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
   if (!source) return std::nullopt;
   Conversion out = RunConverter(kind, flags, *source, factor);
   if (!out.Succeeded()) {
-    if (kind == kSmfConverter && out.result == CNVERR_FAILED) NoteRefusedTempo(*source);
     // The box says why the file itself was refused, where its bytes tell.
     platform::reports().ReportConvertResultWithReason(kind, out.result, out.flags,
-                                                      RefusalReason(kind, *source));
+                                                      RefusalReason(kind, out.result, *source));
     return std::nullopt;
   }
   platform::reports().ReportConverterNotes(kind, out.flags);

@@ -49,9 +49,9 @@ Conversion RunConverter(int kind, uint32_t flags, const uint8_t* source, uint32_
                         uint32_t factor);
 
 /// Reads the file and runs converter `kind` over it as RunConverter does; a failed result is
-/// reported, a success's notes too. Nothing when the file cannot be read or the conversion
-/// failed. A Standard MIDI File that the SMF converter refuses for a tempo out of its range
-/// has a batch line naming the tempo before the report.
+/// reported, with what the file's bytes say of why (its layout, or a tempo out of the SMF
+/// converter's range) as one more line, and a success's notes too. Nothing when the file
+/// cannot be read or the conversion failed.
 std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uint32_t flags,
                                           uint32_t factor);
 
@@ -65,7 +65,8 @@ int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list);
 /// its flags in `flags`. The list's density figures are those an open of the data gives.
 bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags);
 
-/// The batch line of a song refused for its voices: how many it needs, and how many fit.
+/// The batch line of a song refused for its voices: how many it needs, and how many fit. No
+/// other box says it: on a display it is a box of its own.
 void NoteTooManyVoices(int needed, int fit);
 
 }  // namespace songimport

@@ -205,6 +205,17 @@ class TrillotBatchProcess : public startuptest::BatchRunTest {
     return folder.AppDir() + name;
   }
 
+  /// Runs on the display; where the program reports what its boxes say.
+  std::string UseDisplay(const std::string& display) {
+    folder.SetEnv("DISPLAY", display);
+    // No D-Bus session on this display: Qt's look for one ends at once, where without an
+    // address libdbus would try to launch a bus of its own.
+    folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
+    const std::string report = folder.AppDir() + "live-report.txt";
+    folder.SetEnv("TRILLOT_UI_LIVE_REPORT", report);
+    return report;
+  }
+
   /// Songs the readers refuse for their bytes: empty, cut short, or text.
   struct RefusedSongs {
     std::string nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf;
@@ -218,6 +229,27 @@ class TrillotBatchProcess : public startuptest::BatchRunTest {
             Written("cuttrack.mid", Bytes(tune.begin(), tune.begin() + 40)),
             Written("text.mid", Bytes(text.begin(), text.end())),
             Written("text.mmf", Bytes(text.begin(), text.end()))};
+  }
+
+  /// Whole songs but for the chunk where the header's one track should begin, which is not
+  /// "MTrk": a chunk of another id before the track, a header whose length says 8 (2 bytes
+  /// more than it has), a track chunk named "XTrk".
+  struct NoTrackSongs {
+    std::string unknownChunk, header8, xtrk;
+  };
+  NoTrackSongs WriteNoTrackSongs() const {
+    const Bytes tune = TuneSmf();
+    const auto track = tune.begin() + 14;
+    Bytes unknown(tune.begin(), track);
+    unknown.insert(unknown.end(), {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2});
+    unknown.insert(unknown.end(), track, tune.end());
+    Bytes header8(tune.begin(), track);
+    header8[7] = 8;
+    header8.insert(header8.end(), {0, 0});
+    header8.insert(header8.end(), track, tune.end());
+    Bytes xtrk = tune;
+    xtrk[14] = 'X';
+    return {Written("unknownchunk.mid", unknown), Written("header8.mid", header8), Written("xtrk.mid", xtrk)};
   }
 };
 
@@ -812,7 +844,8 @@ class VirtualDisplay {
 };
 
 /// Answers the windows of the given titles that come up on the display with Escape, as a user
-/// would, until it is stopped, and keeps a log of what it saw and did for a failure to show.
+/// would (or, for a title given a name, by typing the name and Return, as into a file dialog),
+/// until it is stopped, and keeps a log of what it saw and did for a failure to show.
 /// Each window is first left alone for a while: a box must wait for its answer, so one that goes
 /// by itself is reported. Others (the busy picture) are left alone. Before its first answer, the
 /// text of a message box is read from the program's live report.
@@ -826,10 +859,12 @@ class BoxAnswerer {
     std::string log;                      // what the answerer saw and did, with milliseconds
   };
 
-  BoxAnswerer(std::string display, std::set<std::string> titles, std::string report = {})
+  BoxAnswerer(std::string display, std::set<std::string> titles, std::string report = {},
+              std::map<std::string, std::string> typed = {})
       : m_display(std::move(display)),
         m_titles(std::move(titles)),
         m_report(std::move(report)),
+        m_typed(std::move(typed)),
         m_thread([this] { Run(); }) {}
   ~BoxAnswerer() { Stop(); }
   BoxAnswerer(const BoxAnswerer&) = delete;
@@ -847,6 +882,8 @@ class BoxAnswerer {
   static constexpr auto kLeftAlone = std::chrono::milliseconds(1000);
   // An answered window still there after this long is answered again.
   static constexpr auto kAnswerAgainAfter = std::chrono::milliseconds(3000);
+  // How long the live report may take to name a window that is up.
+  static constexpr auto kReportWithin = std::chrono::milliseconds(10000);
 
   struct Window {
     std::string title;
@@ -873,19 +910,27 @@ class BoxAnswerer {
     m_result.log += std::to_string(ms) + " ms: " + what + "\n";
   }
 
-  /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
-  /// the key goes down and up through one request stream (XTEST), so that it cannot stay down.
-  /// (`key --window` on the focused box sends the press through the display's keyboard; once
-  /// the box has closed on it, the release does not go the same way, and the display holds
-  /// Escape down and repeats it into every later window on it.)
-  /// The text of the message box that the live report says is up; nothing when none is.
-  std::optional<std::string> ReportedBoxText() const {
+  /// The modal window that the live report says is up: its X window, and a message box's text.
+  struct ReportedModal {
+    std::string xid;
+    std::optional<std::string> text;
+  };
+
+  /// The modal window of the live report; nothing when none is up.
+  std::optional<ReportedModal> ReportedModalWindow() const {
     std::ifstream in(m_report);
+    const std::string xidMarker = " xid=";
     const std::string marker = " text=\"";
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("modal ", 0) != 0) continue;
+      ReportedModal modal;
+      const size_t xid = line.find(xidMarker);
+      if (xid != std::string::npos) {
+        const size_t from = xid + xidMarker.size();
+        modal.xid = line.substr(from, line.find(' ', from) - from);
+      }
       const size_t at = line.find(marker);
-      if (at == std::string::npos || line.back() != '"') return std::nullopt;
+      if (at == std::string::npos || line.back() != '"') return modal;
       std::string text;
       const std::string quoted = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
       for (size_t i = 0; i < quoted.size(); ++i) {
@@ -895,22 +940,51 @@ class BoxAnswerer {
           text += quoted[i];
         }
       }
-      return text;
+      modal.text = text;
+      return modal;
     }
     return std::nullopt;
   }
 
+  /// The live report of the window: the program writes it from its own loop, so it can still
+  /// tell of the window before; it is read again until it names this one, for a while.
+  std::optional<ReportedModal> ReportedModalWindow(const std::string& id) {
+    const Clock::time_point until = Clock::now() + kReportWithin;
+    for (;;) {
+      std::optional<ReportedModal> modal = ReportedModalWindow();
+      if (modal && modal->xid == id) return modal;
+      if (Clock::now() >= until) {
+        Log("the live report does not name " + id);
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  /// Escape as a key of the display's own keyboard: the focus is put on the window first, and
+  /// the key goes down and up through one request stream (XTEST), so that it cannot stay down.
+  /// (`key --window` on the focused box sends the press through the display's keyboard; once
+  /// the box has closed on it, the release does not go the same way, and the display holds
+  /// Escape down and repeats it into every later window on it.)
   void Answer(const std::string& id, Window& w) {
     if (!w.answeredAt && !m_report.empty()) {
-      if (const std::optional<std::string> text = ReportedBoxText()) {
-        m_result.texts.push_back(*text);
-        Log("its text: " + *text);
+      const std::optional<ReportedModal> modal = ReportedModalWindow(id);
+      if (modal && modal->text) {
+        m_result.texts.push_back(*modal->text);
+        Log("its text: " + *modal->text);
       }
     }
     Output("timeout 10 xdotool windowfocus --sync " + id);
-    Output("xdotool key Escape");
+    const auto typed = m_typed.find(w.title);
+    if (typed == m_typed.end()) {
+      Output("xdotool key Escape");
+    } else {
+      // Typed as keys of the display's own keyboard, as Escape is.
+      Output("xdotool type --delay 5 '" + typed->second + "'");
+      Output("xdotool key Return");
+    }
     w.answeredAt = Clock::now();
-    Log("answered " + id + " with Escape");
+    Log("answered " + id + (typed == m_typed.end() ? " with Escape" : " with " + typed->second));
     for (const std::string& line : Output("xinput query-state 'Virtual core XTEST keyboard'")) {
       if (line.find("=down") == std::string::npos) continue;
       m_result.heldKeys.push_back(line);
@@ -961,6 +1035,7 @@ class BoxAnswerer {
   std::string m_display;
   std::set<std::string> m_titles;
   std::string m_report;
+  std::map<std::string, std::string> m_typed;
   std::map<std::string, Window> m_windows;
   Result m_result;
   const Clock::time_point m_start = Clock::now();
@@ -974,13 +1049,8 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb, xdotool and xinput");
   const VirtualDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  folder.SetEnv("DISPLAY", display.Name());
-  // No D-Bus session on this display: Qt's look for one ends at once, where without an
-  // address libdbus would try to launch a bus of its own.
-  folder.SetEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder.AppDir() + "no-bus");
   // What the boxes say is read from the program's live report.
-  const std::string report = folder.AppDir() + "live-report.txt";
-  folder.SetEnv("TRILLOT_UI_LIVE_REPORT", report);
+  const std::string report = UseDisplay(display.Name());
   WriteBytes(Song(), TuneSmf());
   WriteBytes(Out("old.mmf"), {'o', 'l', 'd'});
   const Bytes tune = TuneSmf();
@@ -993,6 +1063,16 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   const std::string nothingVelk = folder.AppDir() + "0bytes.mmf";
   WriteBytes(nothingVelk, {});
   const std::string missingSong = folder.AppDir() + "not-there.mid";
+  const std::string xtrk = WriteNoTrackSongs().xtrk;
+  const std::string voices129 =
+      Written("voices129.mid", VoicesSong({{0, std::nullopt, Numbers(0, 128), {60}}, {9, std::nullopt, {0}, {36}}}));
+  const std::string tooFast = Written("tempo59999.mid", SongAtTempo(59999));
+  const std::string frames23 = TestInput("smpte-23-frames.mid");
+  // One byte more than the readers take, sparse.
+  const std::string overSmf = Written("over.mid", startuptest::SmfHeader(0, 1, 480));
+  ASSERT_EQ(::truncate(overSmf.c_str(), 613566757), 0);
+  const std::string overVelk = Written("over.mmf", {'M', 'M', 'M', 'D'});
+  ASSERT_EQ(::truncate(overVelk.c_str(), 1073741824), 0);
   ASSERT_EQ(::mkfifo(Out("fifo.mmf").c_str(), 0600), 0);
   const std::string missingPlugIn = " can not be loaded: it is not in " + folder.AppDir() + ".\n";
   const std::string saveFailed = "Can not save VELK(SMF) file.\n- Illegal output stream.";
@@ -1052,6 +1132,49 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
        {"Trillot"},
        {"Can not open " + nothingVelk + ": The file is empty."},
        nothingVelk},
+      {"a chunk where the track should begin that is no track", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The file has no track chunk where track 1 should begin.\nTrillot: Can not open " + xtrk + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {notConverted + "\n- The file has no track chunk where track 1 should begin."},
+       xtrk},
+      {"a tempo out of range", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\n"
+       "Trillot: - The tempo of 59999 microseconds a quarter note is outside 60000 to 6000000.\n"
+       "Trillot: Can not open " + tooFast + ".\n" + kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {notConverted + "\n- The tempo of 59999 microseconds a quarter note is outside 60000 to 6000000."},
+       tooFast},
+      // No other box says these: the program's own line is a box of its own.
+      {"a song of 129 voices", nullptr, Out("old.mmf"),
+       "Trillot: The song needs 129 voices: at most 128 fit.\nTrillot: Can not open " + voices129 + ".\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {"The song needs 129 voices: at most 128 fit."},
+       voices129},
+      {"a time code of 23 frames", nullptr, Out("old.mmf"),
+       "Trillot: Can not convert file.\nTrillot: - DLL: Illegal format type.\nTrillot: Can not open " + frames23 +
+           ": The time division in its header can not be read.\n" + kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot", "Trillot"},
+       {"Can not convert file.\n- DLL: Illegal format type.",
+        "Can not open " + frames23 + ": The time division in its header can not be read."},
+       frames23},
+      {"a Standard MIDI File too large to read", nullptr, Out("old.mmf"),
+       "Trillot: Can not open " + overSmf + ": Larger than the 613566756 bytes a song file of its kind may have.\n" +
+           kNothingWritten + Out("old.mmf") + ".\n",
+       {"Trillot"},
+       {"Can not open " + overSmf + ": Larger than the 613566756 bytes a song file of its kind may have."},
+       overSmf},
+      // The VELK reader's own box stays; the size is the reason.
+      {"a VELK file too large to read", nullptr, Out("old.mid"),
+       "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + overVelk +
+           ": Larger than the 1073741823 bytes a song file of its kind may have.\n" + kNothingWritten + Out("old.mid") +
+           ".\n",
+       {"Trillot", "Trillot"},
+       {"Can not open VELK(SMF) file.\n- Illegal file format.",
+        "Can not open " + overVelk + ": Larger than the 1073741823 bytes a song file of its kind may have."},
+       overVelk},
       // A song that is not there: the line alone, as before.
       {"a missing song", nullptr, Out("old.mmf"),
        "Trillot: Can not open " + missingSong + ": No such file or directory.\n" + kNothingWritten +
@@ -1084,6 +1207,47 @@ TEST_F(TrillotBatchProcess, WithADisplayEveryLineGoesToStandardErrorToo) {
   EXPECT_EQ(ReadBytes(Out("old.mmf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_FALSE(fs::exists(Out("old.mid")));
   EXPECT_TRUE(fs::is_fifo(Out("fifo.mmf")));
+}
+
+TEST_F(TrillotBatchProcess, WithADisplayASaveAsToAnotherNameEndsByNamingTheFileWritten) {
+  // The failed save's box, then Save As: the name typed there is written, and the run, which
+  // ends with 0, says that it wrote that file and not the output named.
+  TRILLOT_REQUIRE_TOOL(VirtualDisplay::Available(), "needs Xvfb, xdotool and xinput");
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const std::string report = UseDisplay(display.Name());
+  WriteBytes(Song(), TuneSmf());
+  const std::string named = Out("gone/x.mmf");
+  const std::string typed = Out("saved-as.mmf");
+  struct Case {
+    const char* language;
+    std::string dialog;  // the Save As dialog's title
+    std::string err;
+  };
+  const Case cases[] = {
+      {"en", "Save As",
+       kSaveFailed + ("Trillot: " + named + ": No such file or directory.\n") + "Trillot: The song was written to " +
+           typed + ", not to " + named + ".\n"},
+      {"zh_CN", "另存为",
+       "Trillot: 无法保存 VELK(SMF) 文件。\nTrillot: - 输出流不合法。\nTrillot: " + named +
+           "：No such file or directory。\nTrillot: 乐曲已写入 " + typed + "，而不是 " + named + "。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    folder.SetEnv("TRILLOT_LANG", c.language);
+    fs::remove(typed);
+    BoxAnswerer answerer(display.Name(), {"Trillot", c.dialog}, report, {{c.dialog, typed}});
+    RunResult run = Convert(Song(), named);
+    const BoxAnswerer::Result windows = answerer.Stop();
+    EXPECT_EQ(run.status, 0) << windows.log;
+    EXPECT_EQ(run.err, c.err) << windows.log;
+    EXPECT_EQ(windows.shown, (std::vector<std::string>{"Trillot", c.dialog})) << windows.log;
+    EXPECT_THAT(windows.unanswered, ::testing::IsEmpty()) << windows.log;
+    EXPECT_THAT(windows.heldKeys, ::testing::IsEmpty()) << windows.log;
+    const Bytes written = ReadBytes(typed);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + std::min<size_t>(written.size(), 4)), "MMMD");
+    EXPECT_FALSE(fs::exists(named));
+  }
 }
 
 /// A long format-0 song: `notes` notes an eighth long, one after the other, within every
@@ -1422,12 +1586,11 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
     return "Trillot: Can not convert SMF file.\nTrillot: - DLL: Nonsupport Format 1.\nTrillot: Can not open " + song +
            ".\n";
   };
-  // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the run
-  // names the one it refused before the converter's own message.
+  // The SMF converter takes tempos of 60000 to 6000000 microseconds a quarter note; the
+  // converter's box names the one it refused.
   const auto tempoRefused = [](const std::string& tempo, const std::string& path) {
-    return "Trillot: The tempo of " + tempo +
-           " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not convert file.\n"
-           "Trillot: - DLL: Can not create file.\nTrillot: Can not open " + path + ".\n";
+    return "Trillot: Can not convert file.\nTrillot: - DLL: Can not create file.\nTrillot: - The tempo of " + tempo +
+           " microseconds a quarter note is outside 60000 to 6000000.\nTrillot: Can not open " + path + ".\n";
   };
   const std::string tooFast = Written("tempo59999.mid", SongAtTempo(59999));
   const std::string tooSlow = Written("tempo6000001.mid", SongAtTempo(6000001));
@@ -1447,6 +1610,7 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
   // Files the readers refuse for their bytes: the converter's box says why, in a line of its
   // own under the converter's lines.
   const auto [nothingMid, nothingMmf, cutHeader, cutTrack, textMid, textMmf] = WriteRefusedSongs();
+  const auto [unknownChunk, header8, xtrk] = WriteNoTrackSongs();
   const std::string velk = Out("whole.mmf");
   ASSERT_EQ(Convert(Song(), velk).status, 0);
   const Bytes velkBytes = ReadBytes(velk);
@@ -1506,11 +1670,11 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"65 drum keys under two kits exported to SMF", kitChange, Out("kitchange.mid"), 1,
        voicesRefused(130, kitChange)},
       {"a tempo of 59999 in Chinese", tooFast, Out("tempo59999.mmf"), 1,
-       "Trillot: 速度为每四分音符 59999 微秒，超出了 60000 至 6000000 的范围。\nTrillot: 无法转换文件。\n"
-       "Trillot: - DLL：无法创建文件。\nTrillot: 无法打开 " + tooFast + "。\n",
+       "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\n"
+       "Trillot: - 速度为每四分音符 59999 微秒，超出了 60000 至 6000000 的范围。\nTrillot: 无法打开 " + tooFast + "。\n",
        "zh_CN"},
       {"65 drum keys under two kits in Chinese", kitChange, Out("kitchange.mmf"), 1,
-       "Trillot: 乐曲需要 130 个音色: 最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
+       "Trillot: 乐曲需要 130 个音色：最多只能容纳 128 个。\nTrillot: 无法打开 " + kitChange + "。\n", "zh_CN"},
       {"an empty SMF", nothingMid, Out("nothing.mmf"), 1, emptyRefused(nothingMid)},
       {"an empty VELK file", nothingMmf, Out("nothing.mid"), 1, emptyRefused(nothingMmf)},
       {"an SMF cut inside its header", cutHeader, Out("cutheader.mmf"), 1,
@@ -1520,13 +1684,25 @@ TEST_F(TrillotBatchProcess, RunsThatWriteNothingSayWhy) {
       {"an SMF cut inside its track exported to SMF", cutTrack, Out("cuttrack.mid"), 1,
        smfRefused("The file ends before the end of track 1.", cutTrack)},
       {"a text named as an SMF", textMid, Out("text.mmf"), 1, smfRefused("The file is not a Standard MIDI File.", textMid)},
+      {"an unknown chunk before the track", unknownChunk, Out("unknownchunk.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", unknownChunk)},
+      {"a header whose length is 8", header8, Out("header8.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", header8)},
+      {"a track chunk named XTrk", xtrk, Out("xtrk.mmf"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", xtrk)},
+      {"a track chunk named XTrk exported to SMF", xtrk, Out("xtrk.mid"), 1,
+       smfRefused("The file has no track chunk where track 1 should begin.", xtrk)},
       {"a text named as a VELK file", textMmf, Out("text.mid"), 1,
        velkRefused("Illegal format type.", "The file is not a VELK file.", textMmf)},
       {"a VELK file cut short", cutVelk, Out("cut.mid"), 1,
        velkRefused("Can not create file.", "The file has 30 bytes, fewer than the " + velkDeclared + " its header declares.",
                    cutVelk)},
       {"an empty SMF in Chinese", nothingMid, Out("nothing.mmf"), 1,
-       "Trillot: 无法打开 " + nothingMid + ": 文件是空的。\n", "zh_CN"},
+       "Trillot: 无法打开 " + nothingMid + "：文件是空的。\n", "zh_CN"},
+      {"a track chunk named XTrk in Chinese", xtrk, Out("xtrk.mmf"), 1,
+       "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\nTrillot: - 文件在第 1 个音轨应开始的位置没有音轨块。\n"
+       "Trillot: 无法打开 " + xtrk + "。\n",
+       "zh_CN"},
       {"an SMF cut inside its track in Chinese", cutTrack, Out("cuttrack.mmf"), 1,
        "Trillot: 无法转换文件。\nTrillot: - DLL：无法创建文件。\nTrillot: - 文件在第 1 个音轨结束之前就结束了。\n"
        "Trillot: 无法打开 " + cutTrack + "。\n",
@@ -1575,7 +1751,7 @@ TEST_F(TrillotBatchProcess, AFileTooLargeToReadIsRefusedForItsSize) {
       {"a VELK file of one byte too many", overVelk, "en",
        "Trillot: Can not open VELK(SMF) file.\nTrillot: - Illegal file format.\nTrillot: Can not open " + overVelk + ": Larger than the 1073741823 bytes a song file of its kind may have.\n"},
       {"in Chinese", overSmf, "zh_CN",
-       "Trillot: 无法打开 " + overSmf + ": 大于此类乐曲文件所允许的 613566756 字节。\n"},
+       "Trillot: 无法打开 " + overSmf + "：大于此类乐曲文件所允许的 613566756 字节。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

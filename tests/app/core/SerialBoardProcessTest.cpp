@@ -63,7 +63,7 @@ TEST(TrillotSerialBoard, BoardThatDiesDuringABatchRunIsNamedAndTheRunEndsAsEvery
   const Case cases[] = {
       {"en", ": No board answers.\n", "Trillot: Exit application.\nTrillot: - Unexpected problem is occurred.\n",
        "Trillot: Nothing was written to ", ".\n"},
-      {"zh", ": 没有评估板应答。\n",
+      {"zh", "：没有评估板应答。\n",
        "Trillot: 退出应用程序。\nTrillot: - 发生了意外问题。\n",
        "Trillot: 没有写入 ", "。\n"},
   };

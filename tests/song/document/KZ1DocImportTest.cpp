@@ -116,6 +116,23 @@ TEST_F(KZ1DocImport, RefusedFilesAreReportedWithWhatTheirBytesSay) {
   t.Event(0, {0x90, 60, 100}).EndOfTrack();
   const Bytes twoTracks = smftest::Image({t, t});
   const std::string text = "This is text, not a song.\n";
+  // Plain SMFs at a tempo, in microseconds a quarter note: 500000 is taken, 59999 is not.
+  const auto atTempo = [&t](uint32_t tempo) {
+    smftest::Track timed;
+    return smftest::Image({timed.TickTempo(0, tempo).Append(t)});
+  };
+  const Bytes whole = atTempo(500000);
+  // A chunk where the header's one track should begin that is not "MTrk": one of another id
+  // before the track, a header two bytes longer than the 6 it has, a track of another name.
+  Bytes unknownChunk(whole.begin(), whole.begin() + 14);
+  unknownChunk.insert(unknownChunk.end(), {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2});
+  unknownChunk.insert(unknownChunk.end(), whole.begin() + 14, whole.end());
+  Bytes header8 = smftest::Header(0, 1, 480);
+  header8[7] = 8;
+  header8.insert(header8.end(), {0, 0});
+  header8.insert(header8.end(), whole.begin() + 14, whole.end());
+  Bytes xtrk = whole;
+  xtrk[14] = 'X';
   struct Case {
     const char* name;
     std::string file;
@@ -130,7 +147,13 @@ TEST_F(KZ1DocImport, RefusedFilesAreReportedWithWhatTheirBytesSay) {
        "The file ends before the end of track 1."},
       {"an SMF cut inside its second track", "a.mid", Bytes(twoTracks.begin(), twoTracks.end() - 2),
        "The file ends before the end of track 2."},
-      {"a whole SMF", "a.mid", song, ""},
+      {"an unknown chunk before the track", "a.mid", unknownChunk,
+       "The file has no track chunk where track 1 should begin."},
+      {"a header whose length is 8", "a.mid", header8, "The file has no track chunk where track 1 should begin."},
+      {"a track chunk named XTrk", "a.mid", xtrk, "The file has no track chunk where track 1 should begin."},
+      {"an SMF at a tempo out of range", "a.mid", atTempo(59999),
+       "The tempo of 59999 microseconds a quarter note is outside 60000 to 6000000."},
+      {"a whole SMF", "a.mid", whole, ""},
       {"text as a VELK file", "a.mmf", Bytes(text.begin(), text.end()), "The file is not a VELK file."},
       {"a VELK file cut inside its header", "a.mmf", {'M', 'M', 'M', 'D', 0, 0}, "The file ends before the end of its header."},
       {"a VELK file cut short", "a.mmf", {'M', 'M', 'M', 'D', 0, 0, 0, 100, 1, 2, 3, 4},
