@@ -89,7 +89,19 @@ class SmfWriter {
   std::vector<uint8_t> TakeBytes() { return std::move(m_track); }
 
  private:
-  void Put(uint32_t tick, const uint8_t* bytes, uint32_t n);
+  void Put(uint32_t tick, const uint8_t* bytes, uint32_t n) {
+    // Most events are channel messages a short delta on, with room behind them.
+    if (tick >= m_lastTick && tick - m_lastTick < 0x80 && n <= 3 && m_track.size() - m_used > 3) {
+      uint8_t* out = m_track.data() + m_used;
+      out[0] = static_cast<uint8_t>(tick - m_lastTick);
+      for (uint32_t i = 0; i < n; ++i) out[1 + i] = bytes[i];
+      m_used += 1 + n;
+      m_lastTick = tick;
+      return;
+    }
+    PutAny(tick, bytes, n);
+  }
+  void PutAny(uint32_t tick, const uint8_t* bytes, uint32_t n);
   /// n bytes at the end of the track, which grows when it has no room for them.
   uint8_t* Room(uint32_t n);
   void Put(uint32_t tick, const std::vector<uint8_t>& bytes) {
@@ -186,7 +198,7 @@ uint8_t* SmfWriter::Room(uint32_t n) {
   return at;
 }
 
-void SmfWriter::Put(uint32_t tick, const uint8_t* bytes, uint32_t n) {
+void SmfWriter::PutAny(uint32_t tick, const uint8_t* bytes, uint32_t n) {
   uint8_t delta[5];
   const uint32_t d = EncodeVlq(tick > m_lastTick ? tick - m_lastTick : 0, delta);
   uint8_t* out = Room(d + n);
