@@ -440,6 +440,16 @@ std::vector<Point> DensityPoints(const CMidiList& midi) {
   return out;
 }
 
+void ExpectSameDensity(const CMidiList& a, const CMidiList& b) {
+  EXPECT_EQ(a.GetDensityFailed(), b.GetDensityFailed());
+  EXPECT_EQ(a.GetMaxDensity(), b.GetMaxDensity());
+  EXPECT_EQ(a.GetMaxDensityTime(), b.GetMaxDensityTime());
+  EXPECT_EQ(a.GetDensityTotal(), b.GetDensityTotal());
+  EXPECT_EQ(a.GetDensityLength(), b.GetDensityLength());
+  EXPECT_EQ(a.GetAveDensity(), b.GetAveDensity());
+  EXPECT_EQ(DensityPoints(a), DensityPoints(b));
+}
+
 // The reader measures the density along its own passes where it can: the figures must be
 // those of the analysis over the image alone.
 TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
@@ -477,22 +487,10 @@ TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
     CMidiList alone;
     std::unique_ptr<CMemStream> s(NewStream(image));
     alone.AnalyseDensity(*s, alone.GetDensWidth());
-    EXPECT_EQ(read.GetDensityFailed(), alone.GetDensityFailed());
-    EXPECT_EQ(read.GetMaxDensity(), alone.GetMaxDensity());
-    EXPECT_EQ(read.GetMaxDensityTime(), alone.GetMaxDensityTime());
-    EXPECT_EQ(read.GetDensityTotal(), alone.GetDensityTotal());
-    EXPECT_EQ(read.GetDensityLength(), alone.GetDensityLength());
-    EXPECT_EQ(read.GetAveDensity(), alone.GetAveDensity());
-    EXPECT_EQ(DensityPoints(read), DensityPoints(alone));
+    ExpectSameDensity(read, alone);
     EXPECT_FALSE(DensityPoints(alone).empty() && !alone.GetDensityFailed());
   }
 }
-
-}  // namespace
-}  // namespace midilisttest
-
-namespace midilisttest {
-namespace {
 
 // A judgement of song data reads it without its channel events: each song, refused or read,
 // must give the full read's result, failure code and density figures.
@@ -566,14 +564,8 @@ TEST_F(MidiListReader, FiguresAloneGiveTheResultAndDensityOfTheWholeRead) {
     // Failure codes whole; of a read, the bits less those of the channel events rewritten.
     const uint32_t rewrites = wholeResult == 1 ? CMidiList::kFlagVoiceChanged : 0;
     EXPECT_EQ(figureFlags, wholeFlags & ~rewrites);
-    EXPECT_EQ(figures.GetDensityFailed(), whole.GetDensityFailed());
-    EXPECT_EQ(figures.GetMaxDensity(), whole.GetMaxDensity());
-    EXPECT_EQ(figures.GetMaxDensityTime(), whole.GetMaxDensityTime());
-    EXPECT_EQ(figures.GetDensityTotal(), whole.GetDensityTotal());
-    EXPECT_EQ(figures.GetDensityLength(), whole.GetDensityLength());
-    EXPECT_EQ(figures.GetAveDensity(), whole.GetAveDensity());
+    ExpectSameDensity(figures, whole);
     EXPECT_EQ(figures.GetEventCount(), whole.GetEventCount());
-    EXPECT_EQ(DensityPoints(figures), DensityPoints(whole));
   }
 }
 
