@@ -31,13 +31,7 @@ bool IsDialectTempo(const SmfEvent& event) {
 
 // Bytes of MIDI data that an event costs the chip.
 uint32_t CountedBytes(const SmfEvent& event) {
-  if (event.IsChannel()) {
-    switch (event.Kind()) {
-      case 0x80: case 0x90: case 0xB0: case 0xE0: return 3;
-      case 0xC0: return 2;
-      default: return 0;  // key and channel pressure
-    }
-  }
+  if (event.IsChannel()) return CSmfTimedEventList::ChannelBytes(event.Kind());
   if (!event.IsSysEx() || event.dataSize < 5 || event.data[3] != kGroupDevice) return 0;
   switch (event.data[4]) {
     case kDeviceMasterVolume:
@@ -81,15 +75,6 @@ bool CSmfTimedEventList::FirstTempos(const SmfEvent& event) {
     m_quarterTempoFound = true;
   }
   return m_tickTempoFound && m_quarterTempoFound;
-}
-
-uint64_t CSmfTimedEventList::TimeOf(uint32_t tick) const {
-  const uint64_t ticks = tick - m_tempo.lastChangeTick;
-  // The product first: a tick of 500000 / 480 us taken as 1041 would run a long song short
-  // enough to lift its average density over the limit.
-  const uint64_t span = m_tempo.division != 0 ? ticks * m_tempo.quarterLength / m_tempo.division
-                                              : ticks * m_tempo.tickLength;
-  return m_tempo.accumulated + span;
 }
 
 uint32_t CSmfTimedEventList::StartTickAt(uint64_t us) const {

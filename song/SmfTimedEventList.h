@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "song/MsgKey.h"
-
-struct SmfEvent;
+#include "song/SmfTrackCursor.h"
 
 class CSmfTimedEventList {
  public:
@@ -36,8 +35,30 @@ class CSmfTimedEventList {
   /// endTick, when known, is where the song ends: the curve's room is taken for it at once, so
   /// that it does not grow in steps among the caller's own allocations.
   void Start(uint32_t endTick = 0);
-  void Count(const SmfEvent& event) { CountEvent(event); }
+  void Count(const SmfEvent& event) {
+    // Nearly every event: a channel event that closes no window and changes no tempo.
+    if (event.IsChannel()) {
+      const uint64_t t = TimeOf(event.tick);
+      if (t < m_a.end && t < m_b.end && t < (kLastAllowedMs + 1) * 1000) {
+        const uint32_t bytes = ChannelBytes(event.Kind());
+        if (m_a.start <= t) m_a.count += bytes;
+        if (m_b.start <= t) m_b.count += bytes;
+        m_total += bytes;
+        m_lastTime = t;
+        return;
+      }
+    }
+    CountEvent(event);
+  }
   void Finish();
+  /// Bytes of MIDI data that a channel event of the kind costs the chip.
+  static uint32_t ChannelBytes(uint8_t kind) {
+    switch (kind) {
+      case 0x80: case 0x90: case 0xB0: case 0xE0: return 3;
+      case 0xC0: return 2;
+      default: return 0;  // key and channel pressure
+    }
+  }
   /// Appends a point (window start in ms, density in bytes per second, tick at the start).
   int AddPoint(uint32_t ms, uint32_t density, uint32_t tick);
   /// Appends a copy of every point to an empty target and returns 1; 0 when it was not empty.
@@ -66,7 +87,14 @@ class CSmfTimedEventList {
     bool fixed = false;         // a time code: no tempo event changes the time of a tick
   };
 
-  uint64_t TimeOf(uint32_t tick) const;
+  uint64_t TimeOf(uint32_t tick) const {
+    const uint64_t ticks = tick - m_tempo.lastChangeTick;
+    // The product first: a tick of 500000 / 480 us taken as 1041 would run a long song short
+    // enough to lift its average density over the limit.
+    const uint64_t span = m_tempo.division != 0 ? ticks * m_tempo.quarterLength / m_tempo.division
+                                                : ticks * m_tempo.tickLength;
+    return m_tempo.accumulated + span;
+  }
   uint32_t StartTickAt(uint64_t us) const;
   void ApplyTempoChange(const SmfEvent& event);
   void CountEvent(const SmfEvent& event);

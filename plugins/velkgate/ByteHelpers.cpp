@@ -43,24 +43,6 @@ void AppendBE32(std::vector<uint8_t>& buffer, uint32_t value) {
   AppendBytes(buffer, bytes, 4);
 }
 
-namespace {
-
-uint32_t EncodeVlq(uint32_t value, uint8_t (&out)[5]) {
-  uint8_t reversed[5];
-  uint32_t n = 0;
-  do {
-    reversed[n++] = static_cast<uint8_t>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t b = reversed[n - 1 - i];
-    out[i] = i + 1 < n ? static_cast<uint8_t>(b | 0x80) : b;
-  }
-  return n;
-}
-
-}  // namespace
-
 void AppendLongVlq(std::vector<uint8_t>& buffer, uint32_t value) {
   uint8_t bytes[5];
   AppendShort(buffer, bytes, EncodeVlq(value, bytes));

@@ -34,6 +34,24 @@ void AppendBytes(std::vector<uint8_t>& buffer, const uint8_t* bytes, uint32_t n)
 /// The same when the buffer must grow first, or for a quantity of more than one byte.
 void AppendByteGrowing(std::vector<uint8_t>& buffer, uint8_t value);
 void AppendLongVlq(std::vector<uint8_t>& buffer, uint32_t value);
+/// The one to five bytes of a variable-length quantity into out; returns their count.
+inline uint32_t EncodeVlq(uint32_t value, uint8_t (&out)[5]) {
+  if (value < 0x80) {
+    out[0] = static_cast<uint8_t>(value);
+    return 1;
+  }
+  uint8_t reversed[5];
+  uint32_t n = 0;
+  do {
+    reversed[n++] = static_cast<uint8_t>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t b = reversed[n - 1 - i];
+    out[i] = i + 1 < n ? static_cast<uint8_t>(b | 0x80) : b;
+  }
+  return n;
+}
 
 // Encoders append a few bytes per event: inline while the buffer has room.
 inline void AppendByte(std::vector<uint8_t>& buffer, uint8_t value) {

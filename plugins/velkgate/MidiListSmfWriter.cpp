@@ -89,7 +89,21 @@ class SmfWriter {
   std::vector<uint8_t> TakeBytes() { return std::move(m_track); }
 
  private:
-  void Put(uint32_t tick, const uint8_t* bytes, uint32_t n);
+  void Put(uint32_t tick, const uint8_t* bytes, uint32_t n) {
+    // Most events are channel messages a short delta on, with room behind them.
+    if (tick >= m_lastTick && tick - m_lastTick < 0x80 && n <= 3 && m_track.size() - m_used > 3) {
+      uint8_t* out = m_track.data() + m_used;
+      out[0] = static_cast<uint8_t>(tick - m_lastTick);
+      for (uint32_t i = 0; i < n; ++i) out[1 + i] = bytes[i];
+      m_used += 1 + n;
+      m_lastTick = tick;
+      return;
+    }
+    PutAny(tick, bytes, n);
+  }
+  void PutAny(uint32_t tick, const uint8_t* bytes, uint32_t n);
+  /// n bytes at the end of the track, which grows when it has no room for them.
+  uint8_t* Room(uint32_t n);
   void Put(uint32_t tick, const std::vector<uint8_t>& bytes) {
     Put(tick, bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
@@ -130,7 +144,9 @@ class SmfWriter {
   uint32_t* m_report;
   CEventArray m_events;
   std::span<CSeqEvent* const> m_order;
+  // The track is sized ahead: the first m_used bytes of it are written.
   std::vector<uint8_t> m_track;
+  size_t m_used = 0;
   uint32_t m_lastTick = 0;
 
   uint32_t m_ram = 0;
@@ -167,10 +183,31 @@ class SmfWriter {
   uint32_t m_trackEnd = 0;
 };
 
-void SmfWriter::Put(uint32_t tick, const uint8_t* bytes, uint32_t n) {
-  AppendVlq(m_track, tick > m_lastTick ? tick - m_lastTick : 0);
-  if (n <= kShortMessage) AppendShort(m_track, bytes, n);
-  else AppendBytes(m_track, bytes, n);
+uint8_t* SmfWriter::Room(uint32_t n) {
+  if (m_track.size() - m_used < n) {
+    try {
+      m_track.resize(std::max(m_track.size() * 2, m_used + n));
+    } catch (const std::bad_alloc&) {
+      throw kErrOutOfMemory;
+    } catch (const std::length_error&) {
+      throw kErrOutOfMemory;
+    }
+  }
+  uint8_t* at = m_track.data() + m_used;
+  m_used += n;
+  return at;
+}
+
+void SmfWriter::PutAny(uint32_t tick, const uint8_t* bytes, uint32_t n) {
+  uint8_t delta[5];
+  const uint32_t d = EncodeVlq(tick > m_lastTick ? tick - m_lastTick : 0, delta);
+  uint8_t* out = Room(d + n);
+  for (uint32_t i = 0; i < d; ++i) out[i] = delta[i];
+  if (n <= kShortMessage) {
+    for (uint32_t i = 0; i < n; ++i) out[d + i] = bytes[i];
+  } else {
+    std::memcpy(out + d, bytes, n);
+  }
   m_lastTick = std::max(m_lastTick, tick);
 }
 
@@ -619,16 +656,16 @@ bool SmfWriter::Build(const CEventList& main, const CEventList& stream, CEventLi
   Order(main, stream);
   try {
     // Room for the file header and a few bytes an event: a large song's bytes grow once.
-    m_track.reserve(kSmfFileHead + kHeadRoom + m_order.size() * kBytesPerEvent);
+    m_track.resize(kSmfFileHead + kHeadRoom + m_order.size() * kBytesPerEvent);
   } catch (const std::bad_alloc&) {
     throw kErrOutOfMemory;
   } catch (const std::length_error&) {
     throw kErrOutOfMemory;
   }
-  m_track.resize(kSmfFileHead);  // filled in at the end
+  m_used = kSmfFileHead;  // filled in at the end
   WriteHead();
   if (!CheckRam()) return false;
-  m_volumesAt = m_track.size();
+  m_volumesAt = m_used;
   WriteDefaults();
 
   if (consumed == &main && stream.IsEmpty()) {
@@ -641,6 +678,7 @@ bool SmfWriter::Build(const CEventList& main, const CEventList& stream, CEventLi
   FlushLoopEnd(m_lastTick);
   static constexpr uint8_t kEnd[3] = {0xFF, kMetaEndOfTrack, 0x00};
   Put(std::max(m_trackEnd, m_lastTick), kEnd, 3);
+  m_track.resize(m_used);
   WriteVolumes();
   WriteFileHeader();
   return true;

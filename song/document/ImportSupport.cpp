@@ -138,6 +138,15 @@ std::string RefusalReason(int kind, uint32_t result, const std::vector<uint8_t>&
   return {};
 }
 
+bool ReadQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags,
+                 int (CMidiList::*read)(CMemStream&, uint32_t*)) {
+  list.SetDensWidth(static_cast<uint32_t>(
+      platform::profile().GetProfileInt("Setting", "DensWidth", 500)));
+  CMemStream stream(const_cast<uint8_t*>(bytes), static_cast<int32_t>(size), false);
+  flags = 0;
+  return (list.*read)(stream, &flags) == 1;
+}
+
 }  // namespace
 
 void NoteTooManyVoices(int needed, int fit) {
@@ -209,11 +218,11 @@ std::optional<Conversion> ConvertSongFile(const std::string& path, int kind, uin
 }
 
 bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags) {
-  list.SetDensWidth(static_cast<uint32_t>(
-      platform::profile().GetProfileInt("Setting", "DensWidth", 500)));
-  CMemStream stream(const_cast<uint8_t*>(bytes), static_cast<int32_t>(size), false);
-  flags = 0;
-  return list.ReadSmf(stream, &flags) == 1;
+  return ReadQuietly(bytes, size, list, flags, &CMidiList::ReadSmf);
+}
+
+bool ReadSongFiguresQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags) {
+  return ReadQuietly(bytes, size, list, flags, &CMidiList::ReadSmfFigures);
 }
 
 int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list) {

@@ -64,6 +64,9 @@ int ReadSongData(const uint8_t* bytes, uint32_t size, CMidiList& list);
 /// ReadSongData without the busy picture and the report: true when the reader took the data;
 /// its flags in `flags`. The list's density figures are those an open of the data gives.
 bool ReadSongDataQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags);
+/// ReadSongDataQuietly for a judgement of the data alone: the same answer and density figures,
+/// with none of the song's channel events kept in the list (see CMidiList::ReadSmfFigures).
+bool ReadSongFiguresQuietly(const uint8_t* bytes, uint32_t size, CMidiList& list, uint32_t& flags);
 
 /// The batch line of a song refused for its voices: how many it needs, and how many fit. No
 /// other box says it: on a display it is a box of its own.

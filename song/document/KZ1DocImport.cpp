@@ -186,7 +186,7 @@ int CKZ1Doc::CheckWrittenVelkDensity(const uint8_t* image, uint32_t size) {
   CMidiList list;
   uint32_t flags = 0;
   if (!out.Succeeded() ||
-      !songimport::ReadSongDataQuietly(out.bytes.get(), out.result, list, flags)) {
+      !songimport::ReadSongFiguresQuietly(out.bytes.get(), out.result, list, flags)) {
     // The program could not open the file it made: it is not written.
     platform::ShowMessage(kMsgCannotSaveVelk);
     platform::messages().NoteForBatch(

@@ -84,6 +84,10 @@ class CMidiList {
   /// Returns 1; 0 for a malformed or refused file (flags may hold a failure code), -108 when
   /// memory runs out. Events read before a failure stay in the lists.
   int ReadSmf(CMemStream& stream, uint32_t* flags);
+  /// ReadSmf for a judgement of the song data only: the same result, failure code and density
+  /// figures, but no channel event is kept, so that its cost is mostly the density analysis.
+  /// Of the result bits, those of a bank or program rewritten (kFlagVoiceChanged) are not set.
+  int ReadSmfFigures(CMemStream& stream, uint32_t* flags);
   /// Writes the song and the two event lists, merged by tick, as one format-0 track and appends
   /// it to out. With group codes (16 bytes) and mode 1 it also splits the song into the group
   /// streams. Returns 1; 0 when the write fails (flags tells why: 0x80000001 RAM, 0x80000002 a
@@ -191,6 +195,7 @@ class CMidiList {
   friend class CMidiListWriter;
 
   void DeleteEvents();
+  int Read(CMemStream& stream, uint32_t* flags, bool keepChannelEvents);
   /// Takes the figures of a finished analysis; null: the analysis failed.
   int TakeDensity(const CSmfTimedEventList* analysis);
   void SplitGroups(const CMemStream& file, CMemStream& out, const uint8_t* groupCodes);

@@ -67,8 +67,17 @@ void EndTrack(CMemStream& out, int32_t lengthPosition, uint32_t& lastTick, uint3
 }  // namespace
 
 int CMidiList::ReadSmf(CMemStream& stream, uint32_t* flags) {
+  return Read(stream, flags, true);
+}
+
+int CMidiList::ReadSmfFigures(CMemStream& stream, uint32_t* flags) {
+  return Read(stream, flags, false);
+}
+
+int CMidiList::Read(CMemStream& stream, uint32_t* flags, bool keepChannelEvents) {
   try {
     CMidiListReader reader(*this, flags);
+    reader.KeepChannelEvents(keepChannelEvents);
     reader.Read(stream.GetData(), static_cast<uint32_t>(stream.GetSize()));
   } catch (int code) {
     return code;

@@ -777,6 +777,11 @@ void CMidiListReader::HandleStreamSetting(const SmfEvent& e, const DialectMessag
 
 void CMidiListReader::HandleChannel(const SmfEvent& e) {
   m_list.m_eventCount += e.ChannelSize();
+  if (!m_keepChannelEvents) {
+    // A master volume of 128 or more refuses the file before the first struck note.
+    if (e.Kind() == 0x90 && e.Data2() != 0) m_noteSeen = true;
+    return;
+  }
   switch (e.Kind()) {
     case 0x90:
       if (e.Data2() != 0) {

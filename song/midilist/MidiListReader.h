@@ -20,6 +20,10 @@ class CMidiListReader {
   /// Fills the list from the image. Throws 0 for a malformed or refused file, -108 without
   /// memory; result bits and failure codes go to the flags word first.
   void Read(const uint8_t* image, uint32_t size);
+  /// Off: channel events leave only what can refuse the file (whether a note was struck) and
+  /// the counts, not their rewrites. Nothing else that can refuse it, nor the density, depends
+  /// on them.
+  void KeepChannelEvents(bool keep) { m_keepChannelEvents = keep; }
 
  private:
   static constexpr int kChannels = 16;
@@ -97,6 +101,7 @@ class CMidiListReader {
   int m_maker = 1;
   bool m_clamp = false;
   bool m_phrase = false;
+  bool m_keepChannelEvents = true;
   CSmfMultiTrackWalk m_walk;
   uint16_t m_division = 0;
   /// The quarter-note length of a time code, which no tempo event changes; 0 for a division.

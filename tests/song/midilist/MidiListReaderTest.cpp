@@ -440,6 +440,16 @@ std::vector<Point> DensityPoints(const CMidiList& midi) {
   return out;
 }
 
+void ExpectSameDensity(const CMidiList& a, const CMidiList& b) {
+  EXPECT_EQ(a.GetDensityFailed(), b.GetDensityFailed());
+  EXPECT_EQ(a.GetMaxDensity(), b.GetMaxDensity());
+  EXPECT_EQ(a.GetMaxDensityTime(), b.GetMaxDensityTime());
+  EXPECT_EQ(a.GetDensityTotal(), b.GetDensityTotal());
+  EXPECT_EQ(a.GetDensityLength(), b.GetDensityLength());
+  EXPECT_EQ(a.GetAveDensity(), b.GetAveDensity());
+  EXPECT_EQ(DensityPoints(a), DensityPoints(b));
+}
+
 // The reader measures the density along its own passes where it can: the figures must be
 // those of the analysis over the image alone.
 TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
@@ -477,14 +487,85 @@ TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
     CMidiList alone;
     std::unique_ptr<CMemStream> s(NewStream(image));
     alone.AnalyseDensity(*s, alone.GetDensWidth());
-    EXPECT_EQ(read.GetDensityFailed(), alone.GetDensityFailed());
-    EXPECT_EQ(read.GetMaxDensity(), alone.GetMaxDensity());
-    EXPECT_EQ(read.GetMaxDensityTime(), alone.GetMaxDensityTime());
-    EXPECT_EQ(read.GetDensityTotal(), alone.GetDensityTotal());
-    EXPECT_EQ(read.GetDensityLength(), alone.GetDensityLength());
-    EXPECT_EQ(read.GetAveDensity(), alone.GetAveDensity());
-    EXPECT_EQ(DensityPoints(read), DensityPoints(alone));
+    ExpectSameDensity(read, alone);
     EXPECT_FALSE(DensityPoints(alone).empty() && !alone.GetDensityFailed());
+  }
+}
+
+// A judgement of song data reads it without its channel events: each song, refused or read,
+// must give the full read's result, failure code and density figures.
+TEST_F(MidiListReader, FiguresAloneGiveTheResultAndDensityOfTheWholeRead) {
+  const Bytes volume50 = Device(kGroupDevice, kDeviceMasterVolume, {0x50});
+  const Bytes volume80 = Device(kGroupDevice, kDeviceMasterVolume, {0x80});
+  Track tempos, dense, late, pastEnd;
+  tempos.TickTempo(0, 1000).Event(0, MakeTempoMessage(400000)).TickTempo(900, 250).EndOfTrack(10);
+  // About a note a window's edge, on four channels: the figures sit at the limits.
+  for (uint32_t i = 0; i < 400; ++i) {
+    const uint8_t ch = static_cast<uint8_t>(i % 4);
+    dense.Event(i % 9 == 0 ? 7 : 1, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + i % 30), 90});
+    dense.Event(1, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(i % 128)});
+    dense.Event(1, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(40 + i % 30), 0});
+  }
+  dense.EndOfTrack();
+  late.Event(0, {0x90, 60, 100}).Event(10375000, {0x80, 60, 0}).EndOfTrack();
+  pastEnd.Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).EndOfTrack(0);
+  pastEnd.Event(100, {0x90, 61, 100}).Event(900, {0x80, 61, 0}).EndOfTrack();
+  Track stopFirst, voices, loudFirst, loudAfterNote, loudAfterBoth, loudAfterSilentNote;
+  stopFirst.Meta(0, 0x07, "STOP").Append(dense).Meta(10, 0x07, "START").EndOfTrack();
+  const Bytes fm(17, 0);
+  for (int i = 0; i < 129; ++i) voices.Event(0, VoiceMessage(0x7C, static_cast<uint8_t>(i % 128), 0, fm));
+  voices.Append(dense);
+  loudFirst.Event(0, volume80).Append(dense);
+  loudAfterNote.Event(0, {0x90, 60, 1}).Event(5, volume80).EndOfTrack();
+  loudAfterBoth.Event(0, volume50).Event(0, {0x90, 60, 1}).Event(5, volume80).Append(dense);
+  loudAfterSilentNote.Event(0, volume50).Event(0, {0x90, 60, 0}).Event(5, volume80).EndOfTrack();
+  // A drum bank on channel 2: its keys 0..12 and 92..110 are stream keys, above 110 dropped.
+  Track streamKeys, droppedKey;
+  streamKeys.Event(0, volume50).Event(0, {0xB1, 0, 0x7D}).Event(0, {0xC1, 1}).Event(0, {0xB1, 10, 20})
+      .Event(0, {0x91, 5, 100}).Event(10, {0x81, 5, 0}).Event(0, volume80).Append(dense);
+  droppedKey.Event(0, volume50).Event(0, {0xB1, 0, 0x7D}).Event(0, {0xC1, 1})
+      .Event(0, {0x91, 120, 100}).Event(10, {0x81, 120, 0}).Event(0, volume80).EndOfTrack();
+  Track rewritten;
+  rewritten.Event(0, {0xB0, 0, 0x11}).Event(0, {0xC0, 3}).Append(dense);
+  Track noStatus;
+  noStatus.Append(dense).Event(0, {0x60, 0x00});
+  Bytes cut = Image({dense});
+  cut[21] = 0x40;  // its track runs far past the image
+
+  const struct {
+    const char* name;
+    Bytes image;
+  } cases[] = {
+      {"tempo changes over two tracks", Image({tempos, dense}, 0xFFFF, 480)},
+      {"tick tempos alone (division 0)", Image({tempos, dense}, 0xFFFF, 0)},
+      {"a note past the last time", Image({dense, late}, 0xFFFF, 480)},
+      {"events behind an end of track", Image({pastEnd, dense}, 0xFFFF, 480)},
+      {"stop before start", Image({stopFirst})},
+      {"129 voices", Image({voices})},
+      {"volume 128 first", Image({loudFirst})},
+      {"volume 128 after a note", Image({loudAfterNote})},
+      {"volume 128 after a volume and a note", Image({loudAfterBoth})},
+      {"volume 128 after a silent note", Image({loudAfterSilentNote})},
+      {"volume 128 after a stream key", Image({streamKeys})},
+      {"volume 128 after a dropped key", Image({droppedKey})},
+      {"a bank rewritten", Image({rewritten})},
+      {"data byte without running status", Image({noStatus})},
+      {"track length past the end", cut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMidiList whole;
+    uint32_t wholeFlags = 0;
+    const int wholeResult = Read(whole, c.image, &wholeFlags);
+    CMidiList figures;
+    uint32_t figureFlags = 0;
+    std::unique_ptr<CMemStream> s(NewStream(c.image));
+    EXPECT_EQ(figures.ReadSmfFigures(*s, &figureFlags), wholeResult);
+    // Failure codes whole; of a read, the bits less those of the channel events rewritten.
+    const uint32_t rewrites = wholeResult == 1 ? CMidiList::kFlagVoiceChanged : 0;
+    EXPECT_EQ(figureFlags, wholeFlags & ~rewrites);
+    ExpectSameDensity(figures, whole);
+    EXPECT_EQ(figures.GetEventCount(), whole.GetEventCount());
   }
 }
 
