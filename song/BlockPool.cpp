@@ -296,8 +296,11 @@ void* CBlockPool::TakeRecords(uint32_t count, uint32_t& taken) {
       ++taken;
     }
     uint32_t run = std::min(count - taken, m_perSlab - slab->used);
-    uint8_t* record = slab->Records() + std::size_t{slab->used} * m_size;
-    for (uint32_t i = 0; i < run; ++i, record += m_size) {
+    // Linked from the last down, so that the run is handed out in rising addresses: a list
+    // built record by record then lies in memory in its own order, and a walk of it reads on.
+    uint8_t* first = slab->Records() + std::size_t{slab->used} * m_size;
+    for (uint32_t i = run; i > 0; --i) {
+      uint8_t* record = first + std::size_t{i - 1} * m_size;
       SetNext(record, list);
       list = record;
     }

@@ -58,6 +58,35 @@ TEST(BlockPool, RecordsStayApartWhileSlabsFillEmptyAndAreReused) {
   for (uint32_t i = 0; i < 100; ++i) pool.Free(records[i], kRecord);
 }
 
+/// How many records of a run taken one after another do not lie right behind the one before.
+uint32_t StepsBackOrApart(CBlockPool& pool, std::vector<void*>& records) {
+  for (void*& r : records) r = pool.Allocate(kRecord);
+  uint32_t apart = 0;
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (static_cast<uint8_t*>(records[i]) != static_cast<uint8_t*>(records[i - 1]) + kRecord) ++apart;
+  }
+  for (void* r : records) pool.Free(r, kRecord);
+  return apart;
+}
+
+// A list built record by record is walked in its own order many times: its records must lie
+// in that order, on the thread that owns the pool and on any other, or each step of a walk
+// of a large song goes back in memory.
+TEST(BlockPool, RecordsTakenOneAfterAnotherLieInRisingAddresses) {
+  // Fewer than a slab holds: only a change of slab may break the run.
+  std::vector<void*> records(1000);
+  CBlockPool owned(kRecord);
+  EXPECT_LE(StepsBackOrApart(owned, records), 1u);
+  // This thread owns the second pool first; another takes its run from untouched records.
+  CBlockPool shared(kRecord);
+  void* first = shared.Allocate(kRecord);
+  uint32_t onOtherThread = 0;
+  std::thread other([&] { onOtherThread = StepsBackOrApart(shared, records); });
+  other.join();
+  EXPECT_LE(onOtherThread, 1u);
+  shared.Free(first, kRecord);
+}
+
 TEST(BlockPool, AnotherSizeComesFromTheHeap) {
   CBlockPool pool(kRecord);
   void* large = pool.Allocate(200);
