@@ -49,6 +49,13 @@ class CSmfMultiTrackWalk {
   template <typename Handler>
   void Walk(Handler&& handle);
 
+  /// Walk, but in an image of one track the channel events well before its end go to
+  /// channel(tick, status, data) as they are read (data: their one or two data bytes), with no
+  /// event record made for each; every other event goes to handle as in Walk. In an image of
+  /// more tracks it is Walk.
+  template <typename Handler, typename Channel>
+  void WalkChannelRuns(Handler&& handle, Channel&& channel);
+
   /// Calls handle(event, cursor) for every meta and SysEx event in the order of Walk, passing
   /// over channel events with the same checks; stops early when the handler returns true.
   /// Throws kSmfMalformed for a malformed track.
@@ -79,6 +86,24 @@ class CSmfMultiTrackWalk {
 template <typename Handler>
 void CSmfMultiTrackWalk::Walk(Handler&& handle) {
   WalkInOrder<false>(std::forward<Handler>(handle));
+}
+
+template <typename Handler, typename Channel>
+void CSmfMultiTrackWalk::WalkChannelRuns(Handler&& handle, Channel&& channel) {
+  if (m_cursors.size() != 1) {
+    Walk(std::forward<Handler>(handle));
+    return;
+  }
+  // One track is walked in file order.
+  CSmfTrackCursor& cursor = m_cursors[0];
+  SmfEvent event;
+  while (cursor.IsActive()) {
+    cursor.ReadChannelRun(channel);
+    if (!cursor.IsActive()) break;
+    m_currentTick = cursor.GetTick();
+    if (!cursor.ReadEvent(event)) break;
+    handle(static_cast<const SmfEvent&>(event), cursor);
+  }
 }
 
 template <typename Handler>

@@ -156,16 +156,18 @@ void CSmfTimedEventList::CloseDueWindows(uint64_t t) {
 }
 
 void CSmfTimedEventList::CountEvent(const SmfEvent& event) {
-  uint64_t t = TimeOf(event.tick);
+  CountAt(TimeOf(event.tick), CountedBytes(event));
+  // Channel events change no tempo.
+  if (!event.IsChannel()) ApplyTempoChange(event);
+}
+
+void CSmfTimedEventList::CountAt(uint64_t t, uint32_t bytes) {
   if (t >= (kLastAllowedMs + 1) * 1000) throw kSmfMalformed;
   if (m_a.end <= t || m_b.end <= t) CloseDueWindows(t);
-  uint32_t bytes = CountedBytes(event);
   if (m_a.start <= t && t < m_a.end) m_a.count += bytes;
   if (m_b.start <= t && t < m_b.end) m_b.count += bytes;
   m_total += bytes;
   m_lastTime = t;
-  // Channel events change no tempo.
-  if (!event.IsChannel()) ApplyTempoChange(event);
 }
 
 void CSmfTimedEventList::Finish() {

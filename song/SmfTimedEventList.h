@@ -36,19 +36,25 @@ class CSmfTimedEventList {
   /// that it does not grow in steps among the caller's own allocations.
   void Start(uint32_t endTick = 0);
   void Count(const SmfEvent& event) {
-    // Nearly every event: a channel event that closes no window and changes no tempo.
     if (event.IsChannel()) {
-      const uint64_t t = TimeOf(event.tick);
-      if (t < m_a.end && t < m_b.end && t < (kLastAllowedMs + 1) * 1000) {
-        const uint32_t bytes = ChannelBytes(event.Kind());
-        if (m_a.start <= t) m_a.count += bytes;
-        if (m_b.start <= t) m_b.count += bytes;
-        m_total += bytes;
-        m_lastTime = t;
-        return;
-      }
+      CountChannel(event.tick, event.Kind());
+    } else {
+      CountEvent(event);
     }
-    CountEvent(event);
+  }
+  /// Count for a channel event of the kind (status & 0xF0) at the tick.
+  void CountChannel(uint32_t tick, uint8_t kind) {
+    const uint64_t t = TimeOf(tick);
+    const uint32_t bytes = ChannelBytes(kind);
+    // Nearly every event: one that closes no window.
+    if (t < m_a.end && t < m_b.end && t < (kLastAllowedMs + 1) * 1000) {
+      if (m_a.start <= t) m_a.count += bytes;
+      if (m_b.start <= t) m_b.count += bytes;
+      m_total += bytes;
+      m_lastTime = t;
+      return;
+    }
+    CountAt(t, bytes);
   }
   void Finish();
   /// Bytes of MIDI data that a channel event of the kind costs the chip.
@@ -98,6 +104,8 @@ class CSmfTimedEventList {
   uint32_t StartTickAt(uint64_t us) const;
   void ApplyTempoChange(const SmfEvent& event);
   void CountEvent(const SmfEvent& event);
+  /// Counts bytes at time t, closing the windows that end by then first.
+  void CountAt(uint64_t t, uint32_t bytes);
   /// True when the last two points are empty windows.
   bool InZeroRun() const;
   void CloseWindow(Window& window);

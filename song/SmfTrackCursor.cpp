@@ -3,25 +3,6 @@
 
 #include "song/SmfStreamReaders.h"
 
-namespace {
-
-/// A delta time where at least kMaxVarLenBytes bytes are known to be there; most take one.
-inline uint32_t ReadShortDelta(const uint8_t*& p) {
-  uint32_t delta = *p++;
-  if (delta & 0x80) {
-    delta &= 0x7F;
-    for (uint32_t i = 1;; ++i) {
-      if (i == kMaxVarLenBytes) throw kSmfMalformed;
-      uint8_t b = *p++;
-      delta = (delta << 7) | (b & 0x7F);
-      if (!(b & 0x80)) break;
-    }
-  }
-  return delta;
-}
-
-}  // namespace
-
 void CSmfTrackCursor::Start(const uint8_t* data, const uint8_t* end, uint32_t track) {
   m_position = data;
   m_end = end;
@@ -123,47 +104,9 @@ bool CSmfTrackCursor::ReadChannelEvent(SmfEvent& event) {
 void CSmfTrackCursor::SkipChannelEvents() {
   SmfEvent skipped;
   while (m_active) {
-    // As in ReadChannelEvent, with nothing stored but the cursor's own state, kept in locals
-    // while the run of channel events lasts.
-    const uint8_t* p = m_position;
-    const uint8_t* const end = m_end;
-    uint32_t tick = m_tick;
-    uint32_t delta = m_delta;
-    uint8_t running = m_runningStatus;
-    bool broken = false;
-    while (end - p > 7 && p[0] < 0xF0) {
-      const uint8_t* q = p;
-      uint8_t status = q[0];
-      if (status < 0x80) {
-        if (running == 0) throw kSmfMalformed;
-        status = running;
-      } else {
-        running = status;
-        ++q;
-      }
-      uint8_t kind = status & 0xF0;
-      bool one = kind == 0xC0 || kind == 0xD0;
-      if ((q[0] & 0x80) || (!one && (q[1] & 0x80))) {
-        broken = true;  // the track ends before this event
-        break;
-      }
-      q += one ? 1 : 2;
-      uint32_t next = ReadShortDelta(q);
-      if (next > UINT32_MAX - tick) throw kSmfMalformed;
-      p = q;
-      delta = next;
-      tick += next;
-    }
-    m_position = p;
-    m_tick = tick;
-    m_delta = delta;
-    m_runningStatus = running;
-    if (broken) {
-      m_active = false;
-      return;
-    }
-    if (p < end && p[0] >= 0xF0) return;
-    // Near the end every byte is checked; a status byte there ends the loop above next time.
+    ReadChannelRun([](uint32_t, uint8_t, const uint8_t*) {});
+    if (!m_active || (m_position < m_end && m_position[0] >= 0xF0)) return;
+    // Near the end every byte is checked; a status byte there ends the run above next time.
     ReadAnyEvent(skipped);
   }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "song/SmfStreamReaders.h"
+
 /// One event as the walkers see it. Pointers point into the caller's image.
 struct SmfEvent {
   uint32_t tick = 0;
@@ -52,6 +54,12 @@ class CSmfTrackCursor {
   /// or to the end of the track. The channel events are checked as ReadEvent checks them: a
   /// broken one ends the track there. Throws kSmfMalformed.
   void SkipChannelEvents();
+  /// Reads the channel events up to the next meta or SysEx event while each, with the delta
+  /// time after it, lies well before the track's end, handing each to
+  /// each(tick, status, data) (data: its one or two data bytes); ReadEvent reads what follows.
+  /// A broken one ends the track there, as in ReadEvent. Throws kSmfMalformed.
+  template <typename Each>
+  void ReadChannelRun(Each&& each);
   /// Ends the track early (the rest of its data is not read).
   void End() { m_active = false; }
 
@@ -81,6 +89,21 @@ class CSmfTrackCursor {
   /// ReadEvent for any event, each byte checked against the end.
   bool ReadAnyEvent(SmfEvent& event);
 
+  /// A delta time where at least kMaxVarLenBytes bytes are known to be there; most take one.
+  static uint32_t ReadShortDelta(const uint8_t*& p) {
+    uint32_t delta = *p++;
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      for (uint32_t i = 1;; ++i) {
+        if (i == kMaxVarLenBytes) throw kSmfMalformed;
+        uint8_t b = *p++;
+        delta = (delta << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+      }
+    }
+    return delta;
+  }
+
   const uint8_t* m_position = nullptr;
   const uint8_t* m_end = nullptr;
   uint32_t m_tick = 0;
@@ -90,3 +113,45 @@ class CSmfTrackCursor {
   bool m_active = false;
   uint32_t m_pendingDelta = 0;
 };
+
+template <typename Each>
+void CSmfTrackCursor::ReadChannelRun(Each&& each) {
+  if (!m_active) return;
+  // As ReadChannelEvent, with the cursor's own state kept in locals while the run lasts.
+  const uint8_t* p = m_position;
+  const uint8_t* const end = m_end;
+  uint32_t tick = m_tick;
+  uint32_t delta = m_delta;
+  uint8_t running = m_runningStatus;
+  bool broken = false;
+  while (end - p > 7 && p[0] < 0xF0) {
+    const uint8_t* q = p;
+    uint8_t status = q[0];
+    if (status < 0x80) {
+      if (running == 0) throw kSmfMalformed;
+      status = running;
+    } else {
+      running = status;
+      ++q;
+    }
+    uint8_t kind = status & 0xF0;
+    bool one = kind == 0xC0 || kind == 0xD0;
+    if ((q[0] & 0x80) || (!one && (q[1] & 0x80))) {
+      broken = true;  // the track ends before this event
+      break;
+    }
+    const uint8_t* data = q;
+    q += one ? 1 : 2;
+    uint32_t next = ReadShortDelta(q);
+    if (next > UINT32_MAX - tick) throw kSmfMalformed;
+    each(tick, status, data);
+    p = q;
+    delta = next;
+    tick += next;
+  }
+  m_position = p;
+  m_tick = tick;
+  m_delta = delta;
+  m_runningStatus = running;
+  if (broken) m_active = false;
+}

@@ -143,11 +143,31 @@ void CMidiListReader::FinishDensity(const uint8_t* image, uint32_t size) {
   m_list.AnalyseDensity(input, m_list.m_densWidth);
 }
 
+// The two below are taken for nearly every event of a read that keeps no channel event.
+inline void CMidiListReader::CountChannelDensity(uint32_t tick, uint8_t status) {
+  try {
+    m_density.CountChannel(tick, status & 0xF0);
+  } catch (int) {
+    // The song is read all the same; only its density is unknown.
+    m_densityFailed = true;
+  }
+}
+
+inline void CMidiListReader::CountChannelEvent(uint8_t status, const uint8_t* data) {
+  const uint8_t kind = status & 0xF0;
+  m_list.m_eventCount += (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+  // A master volume of 128 or more refuses the file before the first struck note.
+  if (kind == 0x90 && data[1] != 0) m_noteSeen = true;
+}
+
 void CMidiListReader::CountDensity(const SmfEvent& e) {
+  if (e.IsChannel()) {
+    CountChannelDensity(e.tick, e.status);
+    return;
+  }
   try {
     m_density.Count(e);
   } catch (int) {
-    // The song is read all the same; only its density is unknown.
     m_densityFailed = true;
   }
 }
@@ -265,10 +285,19 @@ void CMidiListReader::AddDefaults() {
 // ---- Second pass ---------------------------------------------------------------------------
 
 void CMidiListReader::SecondPass() {
-  m_walk.Walk([this](const SmfEvent& e, CSmfTrackCursor& cursor) {
+  const auto handle = [this](const SmfEvent& e, CSmfTrackCursor& cursor) {
     if (m_densityAlong && !m_densityFailed) CountDensity(e);
     HandleEvent(e, cursor);
     if (!cursor.IsActive()) EndTrack(e.track, e.tick);
+  };
+  if (m_keepChannelEvents) {
+    m_walk.Walk(handle);
+    return;
+  }
+  // Channel events leave only their counts: most of them are taken as they are read.
+  m_walk.WalkChannelRuns(handle, [this](uint32_t tick, uint8_t status, const uint8_t* data) {
+    if (m_densityAlong && !m_densityFailed) CountChannelDensity(tick, status);
+    CountChannelEvent(status, data);
   });
 }
 
@@ -776,12 +805,11 @@ void CMidiListReader::HandleStreamSetting(const SmfEvent& e, const DialectMessag
 // ---- Channel messages ----------------------------------------------------------------------
 
 void CMidiListReader::HandleChannel(const SmfEvent& e) {
-  m_list.m_eventCount += e.ChannelSize();
   if (!m_keepChannelEvents) {
-    // A master volume of 128 or more refuses the file before the first struck note.
-    if (e.Kind() == 0x90 && e.Data2() != 0) m_noteSeen = true;
+    CountChannelEvent(e.status, e.data);
     return;
   }
+  m_list.m_eventCount += e.ChannelSize();
   switch (e.Kind()) {
     case 0x90:
       if (e.Data2() != 0) {

@@ -55,6 +55,10 @@ class CMidiListReader {
   void SecondPass();
   void HandleEvent(const SmfEvent& e, CSmfTrackCursor& cursor);
   void CountDensity(const SmfEvent& e);
+  void CountChannelDensity(uint32_t tick, uint8_t status);
+  /// What a channel event leaves when channel events are not kept: its bytes in the count, and
+  /// whether a note was struck.
+  void CountChannelEvent(uint8_t status, const uint8_t* data);
   /// Notes a track ended at its FF 2F with data behind it, which the density analysis reads.
   void NoteEnd(const CSmfTrackCursor& cursor);
   void FinishDensity(const uint8_t* image, uint32_t size);

@@ -497,16 +497,16 @@ TEST_F(MidiListReader, DensityOfTheReadIsThatOfTheImageAlone) {
 TEST_F(MidiListReader, FiguresAloneGiveTheResultAndDensityOfTheWholeRead) {
   const Bytes volume50 = Device(kGroupDevice, kDeviceMasterVolume, {0x50});
   const Bytes volume80 = Device(kGroupDevice, kDeviceMasterVolume, {0x80});
-  Track tempos, dense, late, pastEnd;
+  Track tempos, notes, dense, late, pastEnd;
   tempos.TickTempo(0, 1000).Event(0, MakeTempoMessage(400000)).TickTempo(900, 250).EndOfTrack(10);
   // About a note a window's edge, on four channels: the figures sit at the limits.
   for (uint32_t i = 0; i < 400; ++i) {
     const uint8_t ch = static_cast<uint8_t>(i % 4);
-    dense.Event(i % 9 == 0 ? 7 : 1, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + i % 30), 90});
-    dense.Event(1, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(i % 128)});
-    dense.Event(1, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(40 + i % 30), 0});
+    notes.Event(i % 9 == 0 ? 7 : 1, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + i % 30), 90});
+    notes.Event(1, {static_cast<uint8_t>(0xB0 | ch), 7, static_cast<uint8_t>(i % 128)});
+    notes.Event(1, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(40 + i % 30), 0});
   }
-  dense.EndOfTrack();
+  dense.Append(notes).EndOfTrack();
   late.Event(0, {0x90, 60, 100}).Event(10375000, {0x80, 60, 0}).EndOfTrack();
   pastEnd.Event(0, {0x90, 60, 100}).Event(10, {0x80, 60, 0}).EndOfTrack(0);
   pastEnd.Event(100, {0x90, 61, 100}).Event(900, {0x80, 61, 0}).EndOfTrack();
@@ -529,6 +529,16 @@ TEST_F(MidiListReader, FiguresAloneGiveTheResultAndDensityOfTheWholeRead) {
   rewritten.Event(0, {0xB0, 0, 0x11}).Event(0, {0xC0, 3}).Append(dense);
   Track noStatus;
   noStatus.Append(dense).Event(0, {0x60, 0x00});
+  // One track read in runs of channel events: what ends or refuses the read in the middle of
+  // a run, and short events under running status.
+  Track lateInRun, brokenInRun, noStatusFirst, longDelta, shortEvents;
+  lateInRun.Append(notes).Event(10375000, {0x90, 60, 100}).Event(1, {0x80, 60, 0}).Append(dense);
+  brokenInRun.Append(notes).Event(0, {0x91, 60, 0xA0}).Append(dense);
+  noStatusFirst.Event(0, {0x3C, 0x40}).Append(dense);
+  // A delta time of five bytes behind a note.
+  longDelta.Append(notes).Event(0, {0x90, 60, 100, 0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0}).Append(dense);
+  shortEvents.Event(0, {0xC2, 5}).Event(3, {6}).Event(0, {0xD2, 7}).Event(2, {8})
+      .Event(0, {0x92, 60, 0}).Event(1, {0x92, 61, 9}).Event(1, {61, 0}).Append(dense);
   Bytes cut = Image({dense});
   cut[21] = 0x40;  // its track runs far past the image
 
@@ -551,6 +561,11 @@ TEST_F(MidiListReader, FiguresAloneGiveTheResultAndDensityOfTheWholeRead) {
       {"a bank rewritten", Image({rewritten})},
       {"data byte without running status", Image({noStatus})},
       {"track length past the end", cut},
+      {"a note past the last time, one track", Image({lateInRun})},
+      {"a status byte for a data byte", Image({brokenInRun})},
+      {"running status with none before", Image({noStatusFirst})},
+      {"a delta time of five bytes", Image({longDelta})},
+      {"short events under running status", Image({shortEvents})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
