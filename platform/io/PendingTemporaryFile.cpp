@@ -28,7 +28,7 @@ enum SlotState : int { kFree, kClaimed, kArmed };
 // in place before its slot is armed, and what a placing needs before its thread is set.
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
   // The thread putting the file in place under the target's name, 0 for none; the unnamed
   // file's descriptor when it is linked there (-1: `path` is renamed there); what that marks.
   std::atomic<pid_t> placingThread{0};
@@ -41,7 +41,9 @@ static_assert(std::atomic<pid_t>::is_always_lock_free);
 // More than the writes one program makes at once; a write that finds none free still works,
 // it just is not cleaned up by a signal.
 constexpr int kSlots = 8;
-Slot g_slots[kSlots];
+// Set before any code runs: a module that holds them (every plug-in does) then writes none of
+// their pages as it loads, and each page costs a fault only once a write takes its slot.
+constinit Slot g_slots[kSlots];
 
 // Set by a signal that ends the program: from then on no file is put in place.
 std::atomic<bool> g_stopped{false};
