@@ -51,16 +51,18 @@ std::optional<std::string_view> StringTable::Find(int id) const {
   const IdEntry* end = begin + m_data.idCount;
   const IdEntry* it = std::lower_bound(begin, end, id, [](const IdEntry& e, int v) { return e.id < v; });
   if (it == end || it->id != id) return std::nullopt;
-  return std::string_view(it->text);
+  return std::string_view(m_data.texts + it->text);
 }
 
 std::optional<std::string_view> StringTable::Find(std::string_view key) const {
   const KeyEntry* begin = m_data.keys;
   const KeyEntry* end = begin + m_data.keyCount;
-  const KeyEntry* it = std::lower_bound(
-      begin, end, key, [](const KeyEntry& e, std::string_view v) { return std::string_view(e.key) < v; });
-  if (it == end || std::string_view(it->key) != key) return std::nullopt;
-  return std::string_view(it->text);
+  const char* texts = m_data.texts;
+  const KeyEntry* it = std::lower_bound(begin, end, key, [texts](const KeyEntry& e, std::string_view v) {
+    return std::string_view(texts + e.key) < v;
+  });
+  if (it == end || std::string_view(texts + it->key) != key) return std::nullopt;
+  return std::string_view(texts + it->text);
 }
 
 std::vector<int> StringTable::Ids() const {
@@ -71,7 +73,7 @@ std::vector<int> StringTable::Ids() const {
 
 std::vector<std::string> StringTable::Keys() const {
   std::vector<std::string> keys;
-  for (size_t i = 0; i < m_data.keyCount; ++i) keys.emplace_back(m_data.keys[i].key);
+  for (size_t i = 0; i < m_data.keyCount; ++i) keys.emplace_back(m_data.texts + m_data.keys[i].key);
   return keys;
 }
 

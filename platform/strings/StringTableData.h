@@ -2,22 +2,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform::strings_data {
 
+// Keys and texts are offsets into the language's texts, where each ends with a NUL: tables of
+// pointers would be relocated, page by page, in every module that links them, at each load.
 struct IdEntry {
   int id;
-  const char* text;
+  uint32_t text;
 };
 
 struct KeyEntry {
-  const char* key;
-  const char* text;
+  uint32_t key;
+  uint32_t text;
 };
 
 /// One language; ids ascending, keys in byte order.
 struct LanguageData {
   const char* code;
+  const char* texts;
   const IdEntry* ids;
   size_t idCount;
   const KeyEntry* keys;

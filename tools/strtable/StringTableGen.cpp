@@ -1,6 +1,7 @@
 // Compiles the tab-separated string sources into C++ tables: strtable <out.cpp> <lang>=<file.tsv>...
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -107,18 +108,30 @@ std::string Identifier(const std::string& code) {
   return id;
 }
 
+// Every key and text of a language stands in one block, each ended by a NUL, and the entries
+// hold offsets into it: the tables hold no pointer, so a module that links them has nothing of
+// them to relocate, and their pages are not copied at each load.
 void WriteLanguage(std::ostream& out, const Language& lang) {
   std::string id = Identifier(lang.code);
-  if (!lang.ids.empty()) {
-    out << "const IdEntry kIds_" << id << "[] = {\n";
-    for (const auto& [key, text] : lang.ids) out << "    {" << key << ", " << Literal(text) << "},\n";
-    out << "};\n";
+  std::ostringstream texts;
+  uint64_t offset = 0;
+  auto put = [&](const std::string& text) {
+    const uint64_t at = offset;
+    texts << "    " << Literal(text + '\0') << "\n";
+    offset += text.size() + 1;
+    if (offset > UINT32_MAX) throw SourceError("the texts of " + lang.code + " pass 4 GiB");
+    return at;
+  };
+  std::ostringstream ids;
+  for (const auto& [key, text] : lang.ids) ids << "    {" << key << ", " << put(text) << "},\n";
+  std::ostringstream keys;
+  for (const auto& [key, text] : lang.keys) {
+    const uint64_t keyAt = put(key);
+    keys << "    {" << keyAt << ", " << put(text) << "},\n";
   }
-  if (!lang.keys.empty()) {
-    out << "const KeyEntry kKeys_" << id << "[] = {\n";
-    for (const auto& [key, text] : lang.keys) out << "    {" << Literal(key) << ", " << Literal(text) << "},\n";
-    out << "};\n";
-  }
+  out << "const char kTexts_" << id << "[] =\n" << (offset == 0 ? "    \"\"\n" : texts.str()) << ";\n";
+  if (!lang.ids.empty()) out << "const IdEntry kIds_" << id << "[] = {\n" << ids.str() << "};\n";
+  if (!lang.keys.empty()) out << "const KeyEntry kKeys_" << id << "[] = {\n" << keys.str() << "};\n";
 }
 
 std::string Generate(const std::vector<Language>& languages) {
@@ -130,7 +143,7 @@ std::string Generate(const std::vector<Language>& languages) {
   out << "\n}  // namespace\n\nconst LanguageData kLanguages[] = {\n";
   for (const Language& lang : languages) {
     std::string id = Identifier(lang.code);
-    out << "    {" << Literal(lang.code) << ", "
+    out << "    {" << Literal(lang.code) << ", kTexts_" << id << ", "
         << (lang.ids.empty() ? "nullptr" : "kIds_" + id) << ", " << lang.ids.size() << ", "
         << (lang.keys.empty() ? "nullptr" : "kKeys_" + id) << ", " << lang.keys.size() << "},\n";
   }
