@@ -979,7 +979,10 @@ class BoxAnswerer {
     if (typed == m_typed.end()) {
       Output("xdotool key Escape");
     } else {
-      // Typed as keys of the display's own keyboard, as Escape is.
+      // Typed as keys of the display's own keyboard, as Escape is, over all the field holds: a
+      // Return that the name field's completion list took (it can come up late on a busy
+      // machine) leaves the name there, and the answer again must not add to it.
+      Output("xdotool key ctrl+a");
       Output("xdotool type --delay 5 '" + typed->second + "'");
       Output("xdotool key Return");
     }
